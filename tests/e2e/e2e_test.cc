@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "kcf_bytes.h"
+
+namespace zova::e2e {
+namespace {
+
+using test::kcfFile;
+using test::kcfHeader;
+using namespace std::string_literals;
+
+std::string analysing(const std::string& name) { return console(name + "を解析中...\n"); }
+std::string skipped(const std::string& name) { return console(name + "をスキップします。\n"); }
+std::string writing(const std::string& name) { return console(name + "に出力中...\n"); }
+std::string info(unsigned groups, unsigned colors, unsigned bits) {
+  return console("パレット組数 = " + std::to_string(groups) + "  色数 = " + std::to_string(colors) +
+                 "  １色あたりのビット数 = " + std::to_string(bits) + "\n");
+}
+const std::string badSwitch = "オプションスイッチが不正です。\n";
+const std::string openFailed = "ファイルのオープンに失敗しました。\n";
+
+TEST(Run, NoArgumentsPrintTheUsageAndFail) {
+  Sandbox box;
+  const Result r = box.run({});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, console("ZOVA v1.02 for "s + (win32() ? "Win32" : "Linux") +
+                           "\n"
+                           "usage : ZOVA [option(s)] filename(s)\n"
+                           "         /oNAME  NAME:出力ファイル名\n"
+                           "         /bN        N:１色当たりのビット数（12|24)\n"
+                           "         /pN        N:パレット組数（最大10）\n"
+                           "         /cN        N:色数（最大256）\n"
+                           "         /sN        N:スキップパレット組数\n"));
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Run, MergesTwoFilesIntoOne) {
+  Sandbox box;
+  box.write("a.kcf", kcfFile(12, 16, 2, 1));
+  box.write("b.kcf", kcfFile(12, 16, 3, 2));
+  const Result r = box.run({"/oall.kcf", "a.kcf", "b.kcf"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, analysing("a.kcf") + info(2, 16, 12) + analysing("b.kcf") + info(3, 16, 12) +
+                       writing("all.kcf") + info(5, 16, 12));
+  EXPECT_EQ(box.read("all.kcf"), kcfHeader(12, 16, 5) + kcfFile(12, 16, 2, 1).substr(32) +
+                                     kcfFile(12, 16, 3, 2).substr(32));
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Run, SwitchesAreReadBeforeTheFilesWhereverTheyStand) {
+  Sandbox box;
+  box.write("a.kcf", kcfFile(24, 4, 5, 1));
+  box.write("-x", kcfFile(24, 4, 3, 2));
+  const Result r = box.run({"a.kcf", "/b8", "-x", "--x", "/Oout", "/p11", "/s-1", "/c257", "-S2"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, console("/b8 " + badSwitch + "-x " + badSwitch + "/p11 " + badSwitch +
+                           "/s-1 " + badSwitch + "/c257 " + badSwitch) +
+                       analysing("a.kcf") + info(5, 4, 24) + analysing("-x") + info(3, 4, 24) +
+                       console("各ファイルの2組みのパレットをスキップして処理します。\n") +
+                       writing("out") + info(4, 4, 24));
+  const std::string a = kcfFile(24, 4, 5, 1), x = kcfFile(24, 4, 3, 2);
+  EXPECT_EQ(box.read("out"), kcfHeader(24, 4, 4) + a.substr(32 + 2 * 12) + x.substr(32 + 2 * 12));
+}
+
+TEST(Run, OnlySwitchesPrintOnlyTheirReports) {
+  Sandbox box;
+  const Result r = box.run({"/p10", "/s0", "/c256", "/b24", "/", "-"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, console("/ " + badSwitch + "- " + badSwitch));
+}
+
+TEST(Run, AFileThatCannotBeOpenedIsSkipped) {
+  Sandbox box;
+  box.write("good.kcf", kcfFile(12, 16, 1));
+  const Result r = box.run({"missing.kcf", "*.nomatch", "good.kcf", "/oout.kcf"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, analysing("missing.kcf") + console(openFailed) + skipped("missing.kcf") +
+                       analysing("*.nomatch") + console(openFailed) + skipped("*.nomatch") +
+                       analysing("good.kcf") + info(1, 16, 12) + writing("out.kcf") +
+                       info(1, 16, 12));
+  EXPECT_EQ(box.read("out.kcf"), kcfFile(12, 16, 1));
+}
+
+TEST(Run, ARejectedFileIsReportedAndLeavesTheMergeAlone) {
+  Sandbox box;
+  box.write("bad.kcf", kcfHeader(12, 300, 1));
+  box.write("short.kcf", kcfHeader(24, 2, 1) + "\x01\x02\x03\x04\x05"s);
+  box.write("good.kcf", kcfFile(24, 2, 1));
+  const Result r = box.run({"bad.kcf", "short.kcf", "good.kcf", "/oout.kcf"});
+  EXPECT_EQ(r.out, analysing("bad.kcf") + console("KCFファイルが不正です。\n") +
+                       skipped("bad.kcf") + analysing("short.kcf") +
+                       console("ファイルの読み込みに失敗しました。\n") + skipped("short.kcf") +
+                       analysing("good.kcf") + info(1, 2, 24) + writing("out.kcf") +
+                       info(1, 2, 24));
+  EXPECT_EQ(box.read("out.kcf"), kcfFile(24, 2, 1));
+}
+
+TEST(Run, LegacyAndReservedLinesComeBeforeTheSummary) {
+  Sandbox box;
+  box.write("old.kcf", std::string(320, '\x11'));
+  std::string odd = kcfFile(12, 16, 1);
+  odd[20] = 0x40;
+  box.write("odd.kcf", odd);
+  const Result r = box.run({"old.kcf", "odd.kcf", "/onew.kcf"});
+  EXPECT_EQ(r.out, analysing("old.kcf") + console("旧フォーマットです。\n") + info(10, 16, 12) +
+                       analysing("odd.kcf") +
+                       console("予約領域が０ではありません。未知のフォーマットであるかもしれません"
+                               "が、処理を続行します。\n") +
+                       info(1, 16, 12) + writing("new.kcf") + info(11, 16, 12));
+  const std::string out = box.read("new.kcf");
+  ASSERT_EQ(out.size(), 32u + 11 * 16 * 2);
+  EXPECT_EQ(out[20], 0x40);  // the reserved bits reappear
+  std::string legacyWritten;
+  for (int i = 0; i < 160; ++i) legacyWritten += "\x11\x01";  // green's high nibble cleared
+  EXPECT_EQ(out.substr(32, 320), legacyWritten);
+}
+
+TEST(Run, AnEmptyOutputNameFailsToOpen) {
+  Sandbox box;
+  const Result r = box.run({"/o"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, writing("") + info(0, 0, 0) + console(openFailed));
+}
+
+TEST(Run, NoInputGivesAZeroHeader) {
+  Sandbox box;
+  const Result r = box.run({"/oempty.kcf", "missing"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(box.read("empty.kcf"), std::string(32, '\0'));
+}
+
+TEST(Run, NoDepthWithCountsKeepsTheHeaderAndFails) {
+  Sandbox box;
+  const Result r = box.run({"/ox.kcf", "/p2", "/c4"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, writing("x.kcf") + info(2, 4, 0) + console("KCFファイルが不正です。\n"));
+  EXPECT_EQ(box.read("x.kcf"), std::string("\0\0\0\0\0\0\0\0\x04\0\x02\0", 12) + std::string(20, '\0'));
+}
+
+TEST(Run, OverridesForceDepthGroupsAndColours) {
+  Sandbox box;
+  box.write("deep.kcf", kcfHeader(24, 1, 1) + "\xF0\x80\x0F"s);
+  Result r = box.run({"deep.kcf", "/b12", "/c3", "/o12.kcf"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(box.read("12.kcf"), kcfHeader(12, 3, 1) + "\xF0\x08\0\0\0\0"s);
+
+  box.write("five.kcf", kcfFile(12, 16, 5, 3));
+  r = box.run({"five.kcf", "/p3", "/b24", "/o24.kcf"});
+  std::string expected = kcfHeader(24, 16, 3);
+  const std::string five = kcfFile(12, 16, 5, 3);
+  for (std::size_t at = 32; at < 32 + 3 * 16 * 2; at += 2) {
+    const auto first = static_cast<unsigned char>(five[at]), second = static_cast<unsigned char>(five[at + 1]);
+    expected += static_cast<char>((first >> 4) * 17);
+    expected += static_cast<char>((second & 15) * 17);
+    expected += static_cast<char>((first & 15) * 17);
+  }
+  EXPECT_EQ(box.read("24.kcf"), expected);
+}
+
+TEST(Run, TheOutputMayNameAnInput) {
+  Sandbox box;
+  box.write("a.kcf", kcfFile(12, 16, 2, 4));
+  const Result r = box.run({"a.kcf", "a.kcf", "/oa.kcf"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(box.read("a.kcf"), kcfHeader(12, 16, 4) + kcfFile(12, 16, 2, 4).substr(32) +
+                                   kcfFile(12, 16, 2, 4).substr(32));
+}
+
+TEST(Run, FilesWrittenByZovaReadBackTheSame) {
+  Sandbox box;
+  box.write("in.kcf", kcfFile(24, 256, 2, 6));
+  ASSERT_EQ(box.run({"in.kcf", "/o24.kcf"}).status, 0);
+  ASSERT_EQ(box.run({"24.kcf", "/o24again.kcf"}).status, 0);
+  EXPECT_EQ(box.read("24again.kcf"), kcfFile(24, 256, 2, 6));
+  ASSERT_EQ(box.run({"24.kcf", "/b12", "/o12.kcf"}).status, 0);
+  ASSERT_EQ(box.run({"12.kcf", "/o12again.kcf"}).status, 0);
+  EXPECT_EQ(box.read("12again.kcf"), box.read("12.kcf"));
+}
+
+TEST(Run, AFailedWriteIsReportedWithTheSystemErrorNumber) {
+  Sandbox box;
+  box.write("a.kcf", kcfFile(24, 256, 10));
+  const Result r = box.run({"a.kcf", "/o/dev/full"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, analysing("a.kcf") + info(10, 256, 24) + writing("/dev/full") +
+                       info(10, 256, 24) + console("致命的なエラーが発生しました。\ntype=1 num=28\n"));
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
+}  // namespace zova::e2e

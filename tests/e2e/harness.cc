@@ -1,0 +1,134 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "console_text.h"
+
+extern char** environ;
+
+namespace zova::e2e {
+namespace {
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> words(const std::string& s) {
+  std::istringstream in(s);
+  return {std::istream_iterator<std::string>(in), {}};
+}
+
+}  // namespace
+
+bool win32() {
+  const std::string binary = env("ZOVA_BINARY");
+  return binary.size() > 4 && binary.substr(binary.size() - 4) == ".exe";
+}
+
+std::string console(std::string_view utf8) {
+  const std::string bytes = test::consoleText(utf8);
+  if (!win32()) return bytes;
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+Sandbox::Sandbox() {
+  std::string templ = (std::filesystem::temp_directory_path() / "zova-e2e-XXXXXX").string();
+  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp");
+  dir_ = templ;
+}
+
+Sandbox::~Sandbox() {
+  std::error_code ignored;
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+std::string Sandbox::path(std::string_view name) const {
+  return dir_ + "/" + std::string(name);
+}
+
+void Sandbox::write(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path(name));
+}
+
+std::string Sandbox::read(std::string_view name) const {
+  return slurp(path(name));
+}
+
+bool Sandbox::exists(std::string_view name) const {
+  return std::filesystem::exists(path(name));
+}
+
+Result Sandbox::run(const std::vector<std::string>& args, Stdout to) const {
+  const std::string binary = env("ZOVA_BINARY");
+  if (binary.empty()) throw std::runtime_error("ZOVA_BINARY is not set");
+  std::vector<std::string> command = words(env("ZOVA_LAUNCHER"));
+  command.push_back(binary);
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : command) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  // Kept beside the sandbox, so that the run sees only its own files.
+  const std::string outPath = dir_ + ".stdout";
+  const std::string errPath = dir_ + ".stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  int pipeFds[2] = {-1, -1};
+  if (to == Stdout::File) {
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  } else if (to == Stdout::DevFull) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+  } else {
+    if (pipe(pipeFds) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    close(pipeFds[0]);  // nobody reads: every write to the pipe fails
+  }
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (pipeFds[1] >= 0) close(pipeFds[1]);
+  if (rc != 0) throw std::runtime_error("cannot start " + command.front());
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+
+  Result r;
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  if (to == Stdout::File) r.out = slurp(outPath);
+  r.err = slurp(errPath);
+  std::filesystem::remove(outPath);
+  std::filesystem::remove(errPath);
+  return r;
+}
+
+}  // namespace zova::e2e

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zova::e2e {
+
+struct Result {
+  std::string out;  // standard output, bytes
+  std::string err;  // standard error, bytes
+  int status = -1;  // exit status; -1 when killed by a signal
+};
+
+// Where standard output of a run goes.
+enum class Stdout { File, DevFull, ClosedPipe };
+
+// True when the binary under test is the Win32 build (run under a launcher).
+bool win32();
+
+// What the binary prints for a UTF-8 text: console bytes, line ends of its
+// platform.
+std::string console(std::string_view utf8);
+
+// A fresh directory per test, removed at the end. Runs the binary with this
+// directory as its working directory.
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  std::string path(std::string_view name) const;
+  void write(std::string_view name, std::string_view bytes) const;
+  std::string read(std::string_view name) const;
+  bool exists(std::string_view name) const;
+
+  Result run(const std::vector<std::string>& args, Stdout to = Stdout::File) const;
+
+ private:
+  std::string dir_;
+};
+
+}  // namespace zova::e2e

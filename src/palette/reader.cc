@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 #include "messages/error.h"
@@ -62,7 +61,7 @@ bool readRecords(std::istream& in, std::span<const unsigned char> pending, std::
     if (static_cast<std::size_t>(in.gcount()) != drop) return false;
   }
   const std::size_t keptPending = std::min(pending.size(), keep.size());
-  std::memcpy(keep.data(), pending.data(), keptPending);
+  std::copy_n(pending.begin(), keptPending, keep.begin());
   const std::size_t rest = keep.size() - keptPending;
   if (rest > 0) {
     in.read(reinterpret_cast<char*>(keep.data() + keptPending), static_cast<std::streamsize>(rest));

@@ -108,7 +108,7 @@ inline constexpr Mapping Table[] = {
     {0xFF11, 0x8250},  // １
 };
 
-consteval std::uint16_t lookup(char32_t codePoint) {
+constexpr std::uint16_t lookup(char32_t codePoint) {
   for (const Mapping& m : Table) {
     if (m.codePoint == codePoint) return m.code;
   }

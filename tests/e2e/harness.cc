@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "console_text.h"
 
 extern char** environ;
@@ -84,10 +86,16 @@ bool Sandbox::exists(std::string_view name) const {
   return std::filesystem::exists(path(name));
 }
 
-Result Sandbox::run(const std::vector<std::string>& args, Stdout to) const {
+Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user) const {
   const std::string binary = env("ZOVA_BINARY");
   if (binary.empty()) throw std::runtime_error("ZOVA_BINARY is not set");
-  std::vector<std::string> command = words(env("ZOVA_LAUNCHER"));
+  std::vector<std::string> command;
+  if (user == User::Unprivileged && geteuid() == 0) {
+    command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    std::filesystem::permissions(dir_, std::filesystem::perms::all & ~std::filesystem::perms::others_write &
+                                           ~std::filesystem::perms::group_write);
+  }
+  for (std::string& w : words(env("ZOVA_LAUNCHER"))) command.push_back(w);
   command.push_back(binary);
   command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -128,6 +136,7 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to) const {
   r.err = slurp(errPath);
   std::filesystem::remove(outPath);
   std::filesystem::remove(errPath);
+  EXPECT_EQ(r.err, "") << "standard error of " << binary;
   return r;
 }
 

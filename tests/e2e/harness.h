@@ -15,6 +15,10 @@ struct Result {
 // Where standard output of a run goes.
 enum class Stdout { File, DevFull, ClosedPipe };
 
+// Who runs the binary: this process's user, or (when that is root, for
+// permission tests) an unprivileged one.
+enum class User { Same, Unprivileged };
+
 // True when the binary under test is the Win32 build (run under a launcher).
 bool win32();
 
@@ -37,7 +41,9 @@ class Sandbox {
   std::string read(std::string_view name) const;
   bool exists(std::string_view name) const;
 
-  Result run(const std::vector<std::string>& args, Stdout to = Stdout::File) const;
+  // Runs the binary; fails the test when it writes to standard error.
+  Result run(const std::vector<std::string>& args, Stdout to = Stdout::File,
+             User user = User::Same) const;
 
  private:
   std::string dir_;

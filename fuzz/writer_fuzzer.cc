@@ -1,0 +1,81 @@
+// Builds a store from arbitrary bytes, writes it with the overrides the input
+// picks, and checks the length of what was written and that it reads back
+// as the colours at the written depth.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include "messages/error.h"
+#include "palette/output.h"
+#include "palette/reader.h"
+#include "palette/writer.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+std::uint8_t quantized(std::uint8_t v, unsigned bits) {
+  return bits == 12 ? static_cast<std::uint8_t>((v >> 4) * 17) : v;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 6) return 0;
+  static constexpr std::uint8_t Depths[] = {0, 12, 24, 8};
+  auto store = std::make_unique<zova::PaletteStore>();
+  zova::clearStore(*store);
+  zova::KcfHeader& h = store->header;
+  h.magic = {'K', 'i', 'S', 'S'};
+  h.mark = 0x10;
+  h.bitsPerColor = Depths[data[0] & 3];
+  h.groupCount = data[1] % (zova::MaxGroups + 1);
+  h.colorCount = static_cast<std::uint16_t>((data[2] | (data[3] & 1) << 8) % (zova::MaxColors + 1));
+  static constexpr std::uint8_t ForcedDepths[] = {0, 12, 24, 0};
+  const zova::Overrides overrides{
+      ForcedDepths[(data[0] >> 2) & 3],
+      static_cast<std::uint16_t>(data[4] % (zova::MaxOutputGroups + 1)),
+      static_cast<std::uint16_t>((data[5] * 3) % (zova::MaxColors + 1))};
+  const std::uint8_t* p = data + 6;
+  const std::uint8_t* end = data + size;
+  for (auto& row : store->colorTable) {
+    for (zova::Rgb& slot : row) {
+      if (end - p < 3) break;
+      slot = {p[0], p[1], p[2]};
+      p += 3;
+    }
+  }
+
+  std::ostringstream console;
+  zova::prepareOutput("out", overrides, *store, console);
+  const unsigned bits = h.bitsPerColor;
+  const std::size_t records = std::size_t{h.groupCount} * h.colorCount;
+  std::ostringstream out;
+  try {
+    zova::writePalette(out, *store);
+  } catch (const zova::XERR& e) {
+    check(e.type == zova::ErrorBadFile);
+    check(zova::recordSize(bits) == 0 && records > 0);
+    check(out.str().size() == 32);
+    return 0;
+  }
+  check(out.str().size() == 32 + records * zova::recordSize(bits));
+  if (zova::recordSize(bits) == 0) return 0;
+
+  auto back = std::make_unique<zova::PaletteStore>();
+  zova::clearStore(*back);
+  std::istringstream in(out.str());
+  zova::readPalette(in, *back, console);
+  check(back->header == h);
+  for (int g = 0; g < h.groupCount; ++g) {
+    for (int c = 0; c < h.colorCount; ++c) {
+      const zova::Rgb& a = store->colorTable[g][c];
+      const zova::Rgb& b = back->colorTable[g][c];
+      check(b.r == quantized(a.r, bits) && b.g == quantized(a.g, bits) && b.b == quantized(a.b, bits));
+    }
+  }
+  return 0;
+}

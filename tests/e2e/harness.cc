@@ -22,10 +22,15 @@ extern char** environ;
 namespace zova::e2e {
 namespace {
 
-std::string env(const char* name) {
+// The binary under test and its launcher: as built in, unless the
+// environment names others.
+std::string setting(const char* name, const char* builtIn) {
   const char* v = std::getenv(name);
-  return v ? v : "";
+  return v ? v : builtIn;
 }
+
+std::string binary() { return setting("ZOVA_BINARY", ZOVA_E2E_BINARY); }
+std::string launcher() { return setting("ZOVA_LAUNCHER", ZOVA_E2E_LAUNCHER); }
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -40,8 +45,8 @@ std::vector<std::string> words(const std::string& s) {
 }  // namespace
 
 bool win32() {
-  const std::string binary = env("ZOVA_BINARY");
-  return binary.size() > 4 && binary.substr(binary.size() - 4) == ".exe";
+  const std::string b = binary();
+  return b.size() > 4 && b.substr(b.size() - 4) == ".exe";
 }
 
 std::string console(std::string_view utf8) {
@@ -87,17 +92,37 @@ bool Sandbox::exists(std::string_view name) const {
 }
 
 Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user) const {
-  const std::string binary = env("ZOVA_BINARY");
-  if (binary.empty()) throw std::runtime_error("ZOVA_BINARY is not set");
   std::vector<std::string> command;
   if (user == User::Unprivileged && geteuid() == 0) {
     command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    if (!launcher().empty()) {
+      // wine runs only in a prefix that its user owns.
+      command.insert(command.end(), {"env", "HOME=" ZOVA_E2E_WINEPREFIX "-unprivileged",
+                                     "WINEPREFIX=" ZOVA_E2E_WINEPREFIX "-unprivileged/prefix"});
+    }
     std::filesystem::permissions(dir_, std::filesystem::perms::all & ~std::filesystem::perms::others_write &
                                            ~std::filesystem::perms::group_write);
   }
-  for (std::string& w : words(env("ZOVA_LAUNCHER"))) command.push_back(w);
-  command.push_back(binary);
+  for (std::string& w : words(launcher())) command.push_back(w);
+  command.push_back(binary());
   command.insert(command.end(), args.begin(), args.end());
+  return spawn(std::move(command), {}, to);
+}
+
+Result Sandbox::runCommandLine(const std::string& arguments) const {
+  // cmd expands the variable into its own command line and runs it as it
+  // stands; wine would re-quote arguments handed over one by one.
+  std::string exe = "Z:" + std::filesystem::absolute(binary()).string();
+  for (char& c : exe) {
+    if (c == '/') c = '\\';
+  }
+  std::vector<std::string> command = words(launcher());
+  command.insert(command.end(), {"cmd", "/c", "%ZOVA_CMDLINE%"});
+  return spawn(std::move(command), {"ZOVA_CMDLINE=" + exe + " " + arguments}, Stdout::File);
+}
+
+Result Sandbox::spawn(std::vector<std::string> command, std::vector<std::string> extraEnv,
+                      Stdout to) const {
   std::vector<char*> argv;
   for (std::string& a : command) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -122,8 +147,20 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user) 
   }
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
+  // Under wine: the suite's own prefix, and none of wine's chatter.
+  std::vector<std::string> envStrings;
+  for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+  envStrings.insert(envStrings.end(), extraEnv.begin(), extraEnv.end());
+  if (!launcher().empty()) {
+    if (!std::getenv("WINEPREFIX")) envStrings.push_back("WINEPREFIX=" ZOVA_E2E_WINEPREFIX);
+    if (!std::getenv("WINEDEBUG")) envStrings.push_back("WINEDEBUG=-all");
+  }
+  std::vector<char*> envp;
+  for (std::string& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (pipeFds[1] >= 0) close(pipeFds[1]);
   if (rc != 0) throw std::runtime_error("cannot start " + command.front());
@@ -136,7 +173,7 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user) 
   r.err = slurp(errPath);
   std::filesystem::remove(outPath);
   std::filesystem::remove(errPath);
-  EXPECT_EQ(r.err, "") << "standard error of " << binary;
+  EXPECT_EQ(r.err, "") << "standard error of " << command.front();
   return r;
 }
 

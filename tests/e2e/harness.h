@@ -45,7 +45,13 @@ class Sandbox {
   Result run(const std::vector<std::string>& args, Stdout to = Stdout::File,
              User user = User::Same) const;
 
+  // Win32 build only: runs the binary with the raw command line
+  // "<binary> <arguments>", exactly as typed, through wine's cmd.
+  Result runCommandLine(const std::string& arguments) const;
+
  private:
+  Result spawn(std::vector<std::string> command, std::vector<std::string> extraEnv, Stdout to) const;
+
   std::string dir_;
 };
 

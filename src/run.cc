@@ -14,10 +14,10 @@ namespace {
 
 // Every switch is read before the first file, so a switch applies to all
 // files wherever it stands.
-Options readSwitches(std::span<const std::string> args, std::ostream& console) {
+Options readSwitches(std::span<const char* const> args, std::ostream& console) {
   Options options;
-  for (const std::string& arg : args.subspan(1)) {
-    const char* cursor = arg.c_str();
+  for (const char* arg : args.subspan(1)) {
+    const char* cursor = arg;
     if (!isSwitch(cursor)) continue;
     try {
       applySwitch(options, cursor);
@@ -47,7 +47,7 @@ void analyse(std::ifstream& in, const char* name, PaletteStore& store, std::ostr
 
 }  // namespace
 
-int run(std::span<const std::string> args, std::ostream& console) {
+int run(std::span<const char* const> args, std::ostream& console) {
   if (args.size() <= 1) {
     printUsage(console);
     return ExitUsage;
@@ -59,8 +59,8 @@ int run(std::span<const std::string> args, std::ostream& console) {
   store.skipCount = options.skip;
 
   std::ifstream in;  // one stream serves every file in turn
-  for (const std::string& arg : args.subspan(1)) {
-    const char* name = arg.c_str();
+  for (const char* arg : args.subspan(1)) {
+    const char* name = arg;
     if (isSwitch(name)) continue;
     console << name << text(Text::Analysing);
     endLine(console);

@@ -2,7 +2,6 @@
 
 #include <ostream>
 #include <span>
-#include <string>
 
 namespace zova {
 
@@ -11,7 +10,8 @@ inline constexpr int ExitOutputFailed = 1;
 inline constexpr int ExitUsage = 255;
 
 // One run of zova: args[0] is the program's name, the rest switches and file
-// names. Every message goes to `console`. Returns the exit status.
-int run(std::span<const std::string> args, std::ostream& console);
+// names, each alive for the whole run. Every message goes to `console`.
+// Returns the exit status.
+int run(std::span<const char* const> args, std::ostream& console);
 
 }  // namespace zova

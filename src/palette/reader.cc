@@ -49,25 +49,26 @@ KcfHeader legacyHeader() {
 
 // Consumes `drop` record bytes, then fills `keep`, taking the bytes in
 // `pending` (already read from the stream) first. False when the stream ends
-// before all of them. Reading everything before the store is touched is what
-// lets a short file leave the store as it was.
+// or fails before all of them. Reading everything before the store is
+// touched is what lets a short file leave the store as it was. Dropped bytes
+// are read, not ignored: istream::ignore asks the file for one byte more.
 bool readRecords(std::istream& in, std::span<const unsigned char> pending, std::size_t drop,
                  std::span<unsigned char> keep) {
+  const auto readAll = [&in](char* to, std::size_t n) {
+    return in.read(to, static_cast<std::streamsize>(n)).gcount() == static_cast<std::streamsize>(n);
+  };
   const std::size_t droppedPending = std::min(pending.size(), drop);
   pending = pending.subspan(droppedPending);
   drop -= droppedPending;
-  if (drop > 0) {
-    in.ignore(static_cast<std::streamsize>(drop));
-    if (static_cast<std::size_t>(in.gcount()) != drop) return false;
+  char scratch[4096];
+  for (std::size_t chunk; drop > 0; drop -= chunk) {
+    chunk = std::min(drop, sizeof scratch);
+    if (!readAll(scratch, chunk)) return false;
   }
   const std::size_t keptPending = std::min(pending.size(), keep.size());
   std::copy_n(pending.begin(), keptPending, keep.begin());
   const std::size_t rest = keep.size() - keptPending;
-  if (rest > 0) {
-    in.read(reinterpret_cast<char*>(keep.data() + keptPending), static_cast<std::streamsize>(rest));
-    if (static_cast<std::size_t>(in.gcount()) != rest) return false;
-  }
-  return true;
+  return rest == 0 || readAll(reinterpret_cast<char*>(keep.data() + keptPending), rest);
 }
 
 void mergeHeader(KcfHeader& merged, const KcfHeader& h) {

@@ -19,16 +19,18 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-std::string header(std::uint8_t bits, std::uint16_t colors, std::uint16_t groups) {
-  std::string h(32, '\0');
-  h.replace(0, 4, "KiSS");
-  h[4] = 0x10;
-  h[5] = static_cast<char>(bits);
-  h[8] = static_cast<char>(colors & 0xFF);
-  h[9] = static_cast<char>(colors >> 8);
-  h[10] = static_cast<char>(groups & 0xFF);
-  h[11] = static_cast<char>(groups >> 8);
-  return h;
+// A valid 12-bit file of `groups` groups of 16 colours.
+std::string twelveBitFile(unsigned groups) {
+  zova::KcfHeader h;
+  h.magic = {'K', 'i', 'S', 'S'};
+  h.mark = zova::PaletteMark;
+  h.bitsPerColor = 12;
+  h.colorCount = 16;
+  h.groupCount = static_cast<std::uint16_t>(groups);
+  const zova::HeaderBytes bytes = h.encode();
+  std::string file(bytes.begin(), bytes.end());
+  for (unsigned i = 0; i < groups * 16; ++i) file += std::string{char(i), char(i >> 4)};
+  return file;
 }
 
 }  // namespace
@@ -41,9 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const unsigned held = data[0] % 33;
   if (held > 0) {
-    std::string first = header(12, 16, static_cast<std::uint16_t>(held));
-    for (unsigned i = 0; i < held * 16; ++i) first += std::string{char(i), char(i >> 4)};
-    std::istringstream in(first);
+    std::istringstream in(twelveBitFile(held));
     zova::readPalette(in, *store, console);
     check(store->header.groupCount == held);
   }

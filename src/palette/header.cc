@@ -6,7 +6,7 @@ namespace zova {
 namespace {
 
 std::uint16_t get16(const unsigned char* p) {
-  return static_cast<std::uint16_t>(p[0] | unsigned{p[1]} << 8);
+  return static_cast<std::uint16_t>(unsigned{p[0]} | unsigned{p[1]} << 8);
 }
 
 std::uint32_t get32(const unsigned char* p) {

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(e.type == zova::ErrorBadFile || e.type == zova::ErrorRead ||
           e.type == zova::ErrorTooManyGroups);
     check(e.num == 0);
-    check(*store == *before);     // a rejected file changes nothing
+    check(*store == *before);      // a rejected file changes nothing
     check(console.str().empty());  // and prints nothing
     return 0;
   }
@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zova::readPalette(back, *again, console);
   check(again->header == store->header);
   for (int g = 0; g < h.groupCount; ++g) {
-    for (int c = 0; c < h.colorCount; ++c) check(again->colorTable[g][c] == store->colorTable[g][c]);
+    for (int c = 0; c < h.colorCount; ++c)
+      check(again->colorTable[g][c] == store->colorTable[g][c]);
   }
   return 0;
 }

@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int c = 0; c < h.colorCount; ++c) {
       const zova::Rgb& a = store->colorTable[g][c];
       const zova::Rgb& b = back->colorTable[g][c];
-      check(b.r == quantized(a.r, bits) && b.g == quantized(a.g, bits) && b.b == quantized(a.b, bits));
+      check(b.r == quantized(a.r, bits) && b.g == quantized(a.g, bits) &&
+            b.b == quantized(a.b, bits));
     }
   }
   return 0;

@@ -44,9 +44,7 @@ void applySwitch(Options& options, const char* letter) {
   const char* value = letter + (*letter != '\0');
   switch (*letter) {
     case 'o':
-    case 'O':
-      options.outputName = value;
-      return;
+    case 'O': options.outputName = value; return;
     case 'b':
     case 'B': {
       const std::int32_t bits = readNumber(value);
@@ -64,11 +62,8 @@ void applySwitch(Options& options, const char* letter) {
           static_cast<std::uint16_t>(numberInRange(value, 0, MaxOutputGroups));
       return;
     case 's':
-    case 'S':
-      options.skip = static_cast<std::uint16_t>(numberInRange(value, 0, MaxSkip));
-      return;
-    default:
-      raise(ErrorBadSwitch);
+    case 'S': options.skip = static_cast<std::uint16_t>(numberInRange(value, 0, MaxSkip)); return;
+    default: raise(ErrorBadSwitch);
   }
 }
 

@@ -55,14 +55,15 @@ TEST(ExpandArguments, OrdinaryMatchesInListingOrder) {
     const auto it = listing.find(pattern);
     return it == listing.end() ? std::vector<DirEntry>{} : it->second;
   };
-  const std::vector<Word> words = {{"*.exe", true},        {"*.kcf", true}, {"*.kcf", false},
-                                   {"sub\\?.kcf", true},   {"none*", true}, {"only\\*", true},
+  const std::vector<Word> words = {{"*.exe", true},      {"*.kcf", true}, {"*.kcf", false},
+                                   {"sub\\?.kcf", true}, {"none*", true}, {"only\\*", true},
                                    {"/o*.out", true}};
   EXPECT_EQ(expandArguments(words, list),
             (std::vector<std::string>{"*.exe", "b.kcf", "A.kcf", "*.kcf", "sub\\x.kcf", "none*",
                                       "only\\*", "/o*.out"}));
   // The program's own name is never expanded; quoted patterns are never listed.
-  EXPECT_EQ(asked, (std::vector<std::string>{"*.kcf", "sub\\?.kcf", "none*", "only\\*", "/o*.out"}));
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{"*.kcf", "sub\\?.kcf", "none*", "only\\*", "/o*.out"}));
 }
 
 }  // namespace

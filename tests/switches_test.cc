@@ -15,9 +15,9 @@ TEST(IsSwitch, FirstCharacterDecides) {
     bool isSwitch;
     const char* rest;  // where the cursor is left
   } cases[] = {
-      {"/o", true, "o"},      {"-x", true, "x"},   {"--x", false, "-x"}, {"x", false, "x"},
-      {"/", true, ""},        {"-", true, ""},     {"", false, ""},      {"a/b", false, "a/b"},
-      {"---", false, "--"},   {"/-", true, "-"},
+      {"/o", true, "o"},    {"-x", true, "x"}, {"--x", false, "-x"}, {"x", false, "x"},
+      {"/", true, ""},      {"-", true, ""},   {"", false, ""},      {"a/b", false, "a/b"},
+      {"---", false, "--"}, {"/-", true, "-"},
   };
   for (const auto& c : cases) {
     const char* cursor = c.arg;
@@ -38,13 +38,13 @@ TEST(ReadNumber, ParsesLikeTheSwitchesNeed) {
       {" \t\n\v\f\r7", 7},
       {"+10", 10},
       {"-1", -1},
-      {"- 1", 0},            // blanks only before the sign
-      {"+-1", 0},            // one sign at most
-      {"4294967306", 10},    // 2^32 + 10 wraps to 10
+      {"- 1", 0},          // blanks only before the sign
+      {"+-1", 0},          // one sign at most
+      {"4294967306", 10},  // 2^32 + 10 wraps to 10
       {"2147483648", INT32_MIN},
       {"-2147483648", INT32_MIN},
       {"4294967295", -1},
-      {"-4294967297", -1},   // -(2^32 + 1)
+      {"-4294967297", -1},                   // -(2^32 + 1)
       {"99999999999999999999", 1661992959},  // 10^20 - 1 mod 2^32
   };
   for (const auto& c : cases) EXPECT_EQ(readNumber(c.text), c.value) << '"' << c.text << '"';
@@ -84,7 +84,8 @@ TEST(ApplySwitch, SetsValuesAndKeepsThemOnRejection) {
   applySwitch(options, "p3");
   applySwitch(options, "c20");
   applySwitch(options, "s2");
-  for (const char* bad : {"b8", "p11", "c257", "s11"}) EXPECT_THROW(applySwitch(options, bad), XERR);
+  for (const char* bad : {"b8", "p11", "c257", "s11"})
+    EXPECT_THROW(applySwitch(options, bad), XERR);
   EXPECT_EQ(options.overrides.bits, 24);
   EXPECT_EQ(options.overrides.groups, 3);
   EXPECT_EQ(options.overrides.colors, 20);

@@ -20,9 +20,7 @@ struct XERR {
   int type = 0;          // one of the kinds above
 };
 
-[[noreturn]] inline void raise(int type, std::int32_t num = 0) {
-  throw XERR{num, type};
-}
+[[noreturn]] inline void raise(int type, std::int32_t num = 0) { throw XERR{num, type}; }
 
 // Prints the report of the record's kind; every report ends with a line end.
 // Kinds with no text of their own, and ErrorFatal, add "type=T num=N".

@@ -27,7 +27,9 @@ std::string_view text(Text t) {
     case Text::Writing: return encoded<u8"に出力中...">();
     case Text::LegacyFormat: return encoded<u8"旧フォーマットです。">();
     case Text::ReservedNotZero:
-      return encoded<u8"予約領域が０ではありません。未知のフォーマットであるかもしれませんが、処理を続行します。">();
+      return encoded<
+          u8"予約領域が０ではありません。未知のフォーマットであるかもしれませんが、処理を続行します"
+          u8"。">();
     case Text::SkipCountBefore: return encoded<u8"各ファイルの">();
     case Text::SkipCountAfter: return encoded<u8"組みのパレットをスキップして処理します。">();
     case Text::InfoGroups: return encoded<u8"パレット組数 = ">();
@@ -74,8 +76,7 @@ void printUsage(std::ostream& console) {
   console << encoded<u8"         /pN        N:パレット組数（最大">() << MaxOutputGroups
           << encoded<u8"）">();
   endLine(console);
-  console << encoded<u8"         /cN        N:色数（最大">() << MaxColors
-          << encoded<u8"）">();
+  console << encoded<u8"         /cN        N:色数（最大">() << MaxColors << encoded<u8"）">();
   endLine(console);
   console << encoded<u8"         /sN        N:スキップパレット組数">();
   endLine(console);

@@ -9,16 +9,16 @@ namespace zova {
 // Every fixed text the program prints, in console bytes (Shift-JIS, or UTF-8
 // in a build made with ZOVA_UTF8_MESSAGES).
 enum class Text {
-  Analysing,            // after a file name: analysing...
-  Skipping,             // after a file name: skipped
-  Writing,              // after the output name: writing...
-  LegacyFormat,         // headerless palette file
-  ReservedNotZero,      // reserved header bytes set; reading on
-  SkipCountBefore,      // "the first N groups of every file are skipped",
-  SkipCountAfter,       //   around the number N
-  InfoGroups,           // summary line, before the group count
-  InfoColors,           //   before the colour count
-  InfoBits,             //   before the depth
+  Analysing,        // after a file name: analysing...
+  Skipping,         // after a file name: skipped
+  Writing,          // after the output name: writing...
+  LegacyFormat,     // headerless palette file
+  ReservedNotZero,  // reserved header bytes set; reading on
+  SkipCountBefore,  // "the first N groups of every file are skipped",
+  SkipCountAfter,   //   around the number N
+  InfoGroups,       // summary line, before the group count
+  InfoColors,       //   before the colour count
+  InfoBits,         //   before the depth
   ErrorFatal,
   ErrorOpen,
   ErrorRead,

@@ -37,8 +37,6 @@ inline constexpr std::uint16_t LegacyColors = 16;
 inline constexpr std::uint8_t LegacyBits = 12;
 
 // Bytes of one colour record at a depth; 0 for a depth the format lacks.
-constexpr std::size_t recordSize(unsigned bits) {
-  return bits == 12 ? 2 : bits == 24 ? 3 : 0;
-}
+constexpr std::size_t recordSize(unsigned bits) { return bits == 12 ? 2 : bits == 24 ? 3 : 0; }
 
 }  // namespace zova

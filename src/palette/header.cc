@@ -55,9 +55,7 @@ HeaderBytes KcfHeader::encode() const {
   return bytes;
 }
 
-bool KcfHeader::hasMagic() const {
-  return std::equal(magic.begin(), magic.end(), Magic);
-}
+bool KcfHeader::hasMagic() const { return std::equal(magic.begin(), magic.end(), Magic); }
 
 bool KcfHeader::reservedIsZero() const {
   return reserved1 == 0 && reserved2 == 0 && reserved3 == 0 &&

@@ -88,9 +88,7 @@ int nextByte(std::streambuf& in) {
   return c;
 }
 
-std::uint8_t expand4(int nibble) {
-  return static_cast<std::uint8_t>((nibble & 0x0F) * 17);
-}
+std::uint8_t expand4(int nibble) { return static_cast<std::uint8_t>((nibble & 0x0F) * 17); }
 
 }  // namespace
 

@@ -13,8 +13,7 @@ std::ostream& writeHeader(std::ostream& out, const KcfHeader& header);
 // Writes the table slot (group, color), which must lie inside the table, as
 // one record of `depth` bits (0: the store's depth). Raises ErrorBadFile for
 // a depth other than 12 and 24.
-void writeColor(const PaletteStore& store, std::ostream& out, int group, int color,
-                unsigned depth);
+void writeColor(const PaletteStore& store, std::ostream& out, int group, int color, unsigned depth);
 
 // Writes the store's header and then groupCount x colorCount records at the
 // store's depth. Stops at the first failed write, leaving the stream's state

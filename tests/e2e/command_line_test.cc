@@ -14,10 +14,12 @@ using test::kcfFile;
 
 std::string analysing(const std::string& name) { return console(name + "を解析中...\n"); }
 std::string info(unsigned groups) {
-  return console("パレット組数 = " + std::to_string(groups) + "  色数 = 16  １色あたりのビット数 = 12\n");
+  return console("パレット組数 = " + std::to_string(groups) +
+                 "  色数 = 16  １色あたりのビット数 = 12\n");
 }
 std::string unopened(const std::string& name) {
-  return analysing(name) + console("ファイルのオープンに失敗しました。\n" + name + "をスキップします。\n");
+  return analysing(name) +
+         console("ファイルのオープンに失敗しました。\n" + name + "をスキップします。\n");
 }
 
 class CommandLine : public ::testing::Test {
@@ -59,8 +61,9 @@ TEST_F(CommandLine, QuotedOrUnmatchedPatternsStayAsTyped) {
 TEST_F(CommandLine, QuotesGroupBlanksAndABackslashQuoteIsAQuote) {
   const Result r = box.runCommandLine("  \"my palette.kcf\"\t/o\"out file.kcf\"  /x\\\"q\\\"");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, console("/x\"q\" オプションスイッチが不正です。\n") + analysing("my palette.kcf") +
-                       info(1) + console("out file.kcfに出力中...\n") + info(1));
+  EXPECT_EQ(r.out, console("/x\"q\" オプションスイッチが不正です。\n") +
+                       analysing("my palette.kcf") + info(1) +
+                       console("out file.kcfに出力中...\n") + info(1));
   EXPECT_EQ(box.read("out file.kcf"), kcfFile(12, 16, 1));
 }
 

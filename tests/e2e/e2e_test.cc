@@ -54,8 +54,8 @@ TEST(Run, SwitchesAreReadBeforeTheFilesWhereverTheyStand) {
   box.write("-x", kcfFile(24, 4, 3, 2));
   const Result r = box.run({"a.kcf", "/b8", "-x", "--x", "/Oout", "/p11", "/s-1", "/c257", "-S2"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, console("/b8 " + badSwitch + "-x " + badSwitch + "/p11 " + badSwitch +
-                           "/s-1 " + badSwitch + "/c257 " + badSwitch) +
+  EXPECT_EQ(r.out, console("/b8 " + badSwitch + "-x " + badSwitch + "/p11 " + badSwitch + "/s-1 " +
+                           badSwitch + "/c257 " + badSwitch) +
                        analysing("a.kcf") + info(5, 4, 24) + analysing("-x") + info(3, 4, 24) +
                        console("各ファイルの2組みのパレットをスキップして処理します。\n") +
                        writing("out") + info(4, 4, 24));
@@ -135,7 +135,8 @@ TEST(Run, NoDepthWithCountsKeepsTheHeaderAndFails) {
   const Result r = box.run({"/ox.kcf", "/p2", "/c4"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, writing("x.kcf") + info(2, 4, 0) + console("KCFファイルが不正です。\n"));
-  EXPECT_EQ(box.read("x.kcf"), std::string("\0\0\0\0\0\0\0\0\x04\0\x02\0", 12) + std::string(20, '\0'));
+  EXPECT_EQ(box.read("x.kcf"),
+            std::string("\0\0\0\0\0\0\0\0\x04\0\x02\0", 12) + std::string(20, '\0'));
 }
 
 TEST(Run, OverridesForceDepthGroupsAndColours) {
@@ -150,7 +151,8 @@ TEST(Run, OverridesForceDepthGroupsAndColours) {
   std::string expected = kcfHeader(24, 16, 3);
   const std::string five = kcfFile(12, 16, 5, 3);
   for (std::size_t at = 32; at < 32 + 3 * 16 * 2; at += 2) {
-    const auto first = static_cast<unsigned char>(five[at]), second = static_cast<unsigned char>(five[at + 1]);
+    const auto first = static_cast<unsigned char>(five[at]),
+               second = static_cast<unsigned char>(five[at + 1]);
     expected += static_cast<char>((first >> 4) * 17);
     expected += static_cast<char>((second & 15) * 17);
     expected += static_cast<char>((first & 15) * 17);
@@ -184,7 +186,8 @@ TEST(Run, AFailedWriteIsReportedWithTheSystemErrorNumber) {
   const Result r = box.run({"a.kcf", "/o/dev/full"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, analysing("a.kcf") + info(10, 256, 24) + writing("/dev/full") +
-                       info(10, 256, 24) + console("致命的なエラーが発生しました。\ntype=1 num=28\n"));
+                       info(10, 256, 24) +
+                       console("致命的なエラーが発生しました。\ntype=1 num=28\n"));
   EXPECT_EQ(r.err, "");
 }
 

@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,8 +13,6 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
-
-#include <gtest/gtest.h>
 
 #include "console_text.h"
 
@@ -73,9 +72,7 @@ Sandbox::~Sandbox() {
   std::filesystem::remove_all(dir_, ignored);
 }
 
-std::string Sandbox::path(std::string_view name) const {
-  return dir_ + "/" + std::string(name);
-}
+std::string Sandbox::path(std::string_view name) const { return dir_ + "/" + std::string(name); }
 
 void Sandbox::write(std::string_view name, std::string_view bytes) const {
   std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
@@ -83,13 +80,9 @@ void Sandbox::write(std::string_view name, std::string_view bytes) const {
   if (!out) throw std::runtime_error("cannot write " + path(name));
 }
 
-std::string Sandbox::read(std::string_view name) const {
-  return slurp(path(name));
-}
+std::string Sandbox::read(std::string_view name) const { return slurp(path(name)); }
 
-bool Sandbox::exists(std::string_view name) const {
-  return std::filesystem::exists(path(name));
-}
+bool Sandbox::exists(std::string_view name) const { return std::filesystem::exists(path(name)); }
 
 Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user) const {
   std::vector<std::string> command;
@@ -100,7 +93,8 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user) 
       command.insert(command.end(), {"env", "HOME=" ZOVA_E2E_WINEPREFIX "-unprivileged",
                                      "WINEPREFIX=" ZOVA_E2E_WINEPREFIX "-unprivileged/prefix"});
     }
-    std::filesystem::permissions(dir_, std::filesystem::perms::all & ~std::filesystem::perms::others_write &
+    std::filesystem::permissions(dir_, std::filesystem::perms::all &
+                                           ~std::filesystem::perms::others_write &
                                            ~std::filesystem::perms::group_write);
   }
   for (std::string& w : words(launcher())) command.push_back(w);
@@ -136,7 +130,8 @@ Result Sandbox::spawn(std::vector<std::string> command, std::vector<std::string>
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   int pipeFds[2] = {-1, -1};
   if (to == Stdout::File) {
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
   } else if (to == Stdout::DevFull) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
   } else {
@@ -145,7 +140,8 @@ Result Sandbox::spawn(std::vector<std::string> command, std::vector<std::string>
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
     close(pipeFds[0]);  // nobody reads: every write to the pipe fails
   }
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
 
   // Under wine: the suite's own prefix, and none of wine's chatter.
   std::vector<std::string> envStrings;

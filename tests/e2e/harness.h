@@ -50,7 +50,8 @@ class Sandbox {
   Result runCommandLine(const std::string& arguments) const;
 
  private:
-  Result spawn(std::vector<std::string> command, std::vector<std::string> extraEnv, Stdout to) const;
+  Result spawn(std::vector<std::string> command, std::vector<std::string> extraEnv,
+               Stdout to) const;
 
   std::string dir_;
 };

@@ -66,10 +66,11 @@ TEST(Hostile, DamagedAndForeignFiles) {
   const Row rows[] = {
       {"empty file", "", readFailed + skipped("in.kcf"), rejected},
       {"one byte", "K", readFailed + skipped("in.kcf"), rejected},
-      {"31 bytes of a header", kcfHeader(12, 16, 1).substr(0, 31), readFailed + skipped("in.kcf"), rejected},
-      {"a header alone", kcfHeader(12, 16, 1), readFailed + skipped("in.kcf"), rejected},
-      {"records one byte short", kcfFile(24, 4, 2).substr(0, 32 + 23), readFailed + skipped("in.kcf"),
+      {"31 bytes of a header", kcfHeader(12, 16, 1).substr(0, 31), readFailed + skipped("in.kcf"),
        rejected},
+      {"a header alone", kcfHeader(12, 16, 1), readFailed + skipped("in.kcf"), rejected},
+      {"records one byte short", kcfFile(24, 4, 2).substr(0, 32 + 23),
+       readFailed + skipped("in.kcf"), rejected},
       {"no groups", kcfHeader(12, 16, 0), info(0, 16, 12), kcfHeader(12, 16, 0)},
       {"no colours", kcfHeader(24, 0, 3), info(3, 0, 24), kcfHeader(24, 0, 3)},
       {"256 colours", kcfFile(24, 256, 1), info(1, 256, 24), kcfFile(24, 256, 1)},
@@ -84,7 +85,8 @@ TEST(Hostile, DamagedAndForeignFiles) {
       {"depth 32", withByte(kcfFile(12, 16, 1), 5, 32), badFile + skipped("in.kcf"), rejected},
       {"legacy 319 bytes", legacy320.substr(0, 319), readFailed + skipped("in.kcf"), rejected},
       {"legacy 320 bytes", legacy320, legacyLine + info(10, 16, 12), legacyWritten(legacy320)},
-      {"legacy 321 bytes", legacy320 + "x", legacyLine + info(10, 16, 12), legacyWritten(legacy320)},
+      {"legacy 321 bytes", legacy320 + "x", legacyLine + info(10, 16, 12),
+       legacyWritten(legacy320)},
       {"random bytes", noise(1000), legacyLine + info(10, 16, 12), legacyWritten(noise(1000))},
   };
   for (const Row& row : rows) {
@@ -92,8 +94,10 @@ TEST(Hostile, DamagedAndForeignFiles) {
     box.write("in.kcf", row.file);
     const Result r = box.run({"in.kcf", "/oout.kcf"});
     EXPECT_EQ(r.status, 0) << row.label;
-    const unsigned groups = row.output.size() >= 32 ? static_cast<unsigned char>(row.output[10]) : 0;
-    const unsigned colors = static_cast<unsigned char>(row.output[8]) | static_cast<unsigned char>(row.output[9]) << 8;
+    const unsigned groups =
+        row.output.size() >= 32 ? static_cast<unsigned char>(row.output[10]) : 0;
+    const unsigned colors =
+        static_cast<unsigned char>(row.output[8]) | static_cast<unsigned char>(row.output[9]) << 8;
     EXPECT_EQ(r.out, analysing("in.kcf") + row.report + console("out.kcfに出力中...\n") +
                          info(groups, colors, static_cast<unsigned char>(row.output[5])))
         << row.label;
@@ -160,8 +164,8 @@ TEST(Hostile, AnOutputThatCannotBeOpenedTouchesNothing) {
     chmod(box.path("locked.kcf").c_str(), 0444);
     const Result r = box.run({"a.kcf", "/o"s + c.output}, Stdout::File, User::Unprivileged);
     EXPECT_EQ(r.status, 1) << c.label;
-    EXPECT_EQ(r.out, analysing("a.kcf") + info(1, 16, 12) + console(c.output + "に出力中..."s + "\n") +
-                         info(1, 16, 12) + openFailed)
+    EXPECT_EQ(r.out, analysing("a.kcf") + info(1, 16, 12) +
+                         console(c.output + "に出力中..."s + "\n") + info(1, 16, 12) + openFailed)
         << c.label;
     EXPECT_EQ(box.read("a.kcf"), kcfFile(12, 16, 1)) << c.label;
     EXPECT_EQ(box.read("locked.kcf"), "keep me") << c.label;

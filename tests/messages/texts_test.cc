@@ -44,11 +44,12 @@ TEST(Texts, Usage) {
   printUsage(out);
   const std::string expected = "ZOVA v1.02 for " + std::string(platformWord()) + "\n" +
                                "usage : ZOVA [option(s)] filename(s)\n" +
-                               consoleText("         /oNAME  NAME:出力ファイル名\n"
-                                           "         /bN        N:１色当たりのビット数（12|24)\n"
-                                           "         /pN        N:パレット組数（最大10）\n"
-                                           "         /cN        N:色数（最大256）\n"
-                                           "         /sN        N:スキップパレット組数\n");
+                               consoleText(
+                                   "         /oNAME  NAME:出力ファイル名\n"
+                                   "         /bN        N:１色当たりのビット数（12|24)\n"
+                                   "         /pN        N:パレット組数（最大10）\n"
+                                   "         /cN        N:色数（最大256）\n"
+                                   "         /sN        N:スキップパレット組数\n");
   EXPECT_EQ(out.str(), expected);
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 TEST(KcfHeader, DecodesLittleEndianFieldsAndEncodesThemBack) {
   const HeaderBytes bytes = {
-      'K', 'i', 'S', 'S',      // magic
+      'K',  'i',  'S',  'S',   // magic
       0x10,                    // mark
       24,                      // bitsPerColor
       0x01, 0x80,              // reserved1

@@ -19,9 +19,9 @@ using test::patternRecords;
 using test::record12;
 
 std::string info(unsigned groups, unsigned colors, unsigned bits) {
-  return consoleText("パレット組数 = " + std::to_string(groups) + "  色数 = " +
-                     std::to_string(colors) + "  １色あたりのビット数 = " + std::to_string(bits) +
-                     "\n");
+  return consoleText("パレット組数 = " + std::to_string(groups) +
+                     "  色数 = " + std::to_string(colors) +
+                     "  １色あたりのビット数 = " + std::to_string(bits) + "\n");
 }
 
 class ReaderTest : public ::testing::Test {
@@ -188,7 +188,8 @@ TEST_F(ReaderTest, BadHeadersAreRejectedInOrder) {
 TEST_F(ReaderTest, EveryShorterFileIsRejectedAndLeavesTheStore) {
   read(kcfFile(24, 3, 2, 9));  // a store that already holds something
   store().skipCount = 1;
-  for (const std::string& file : {kcfFile(24, 5, 3), kcfFile(12, 256, 2), patternRecords(12, 16, 10)}) {
+  for (const std::string& file :
+       {kcfFile(24, 5, 3), kcfFile(12, 256, 2), patternRecords(12, 16, 10)}) {
     for (std::size_t n = 0; n < file.size(); ++n) {
       expectRejected(file.substr(0, n), ErrorRead, "length " + std::to_string(n));
     }
@@ -208,7 +209,7 @@ TEST_F(ReaderTest, EmptyCountsAreAccepted) {
 TEST_F(ReaderTest, MergesDepthColoursMarksAndReservedBits) {
   read(kcfFile(12, 16, 1, 1));
   std::string second = kcfFile(24, 256, 1, 2);
-  second[6] = 0x01;   // reserved1
+  second[6] = 0x01;     // reserved1
   second[31] = '\x80';  // reserved4[3], top bit
   EXPECT_EQ(read(second),
             consoleText("予約領域が０ではありません。未知のフォーマットであるかもしれませんが、"
@@ -219,7 +220,7 @@ TEST_F(ReaderTest, MergesDepthColoursMarksAndReservedBits) {
   read(third);
   const KcfHeader& h = store().header;
   EXPECT_EQ(h.groupCount, 3);
-  EXPECT_EQ(h.bitsPerColor, 24);   // never falls
+  EXPECT_EQ(h.bitsPerColor, 24);  // never falls
   EXPECT_EQ(h.colorCount, 256);
   EXPECT_EQ(h.reserved1, 0x0001);
   EXPECT_EQ(h.reserved2, 0x0002);

@@ -62,7 +62,8 @@ class FullBuffer : public std::streambuf {
 TEST(Writer, TwelveBitRecordsRoundTripWithTheUnusedNibbleCleared) {
   std::string file = kcfHeader(12, 3, 2) + "\xF5\xA3\x00\x0F\x12\xF4\x9C\x70\x01\xE2\xAB\xCD"s;
   std::string expected = file;
-  for (std::size_t at = 33; at < file.size(); at += 2) expected[at] = static_cast<char>(file[at] & 0x0F);
+  for (std::size_t at = 33; at < file.size(); at += 2)
+    expected[at] = static_cast<char>(file[at] & 0x0F);
   EXPECT_EQ(written(*storeOf(file)), expected);
 }
 
@@ -76,8 +77,7 @@ TEST(Writer, DepthOverrideConvertsRecords) {
   EXPECT_EQ(forced(*deep, {12, 0, 0}), kcfHeader(12, 1, 1) + "\xF0\x08");
 
   auto shallow = storeOf(kcfHeader(12, 2, 1) + "\xF5\x0A\x0F\x00"s);
-  EXPECT_EQ(forced(*shallow, {24, 0, 0}),
-            kcfHeader(24, 2, 1) + "\xFF\xAA\x55\x00\x00\xFF"s);
+  EXPECT_EQ(forced(*shallow, {24, 0, 0}), kcfHeader(24, 2, 1) + "\xFF\xAA\x55\x00\x00\xFF"s);
 }
 
 TEST(Writer, CountOverridesCutOrPadWithBlack) {
@@ -129,9 +129,10 @@ TEST(OutputPhase, PrintsTheSkipLineOnlyWithASkipCountThenTheOutputAndSummary) {
   auto store = storeOf(kcfFile(12, 16, 5), 2);
   std::ostringstream console;
   prepareOutput("all.kcf", {24, 0, 256}, *store, console);
-  EXPECT_EQ(console.str(), consoleText("各ファイルの2組みのパレットをスキップして処理します。\n"
-                                       "all.kcfに出力中...\n"
-                                       "パレット組数 = 3  色数 = 256  １色あたりのビット数 = 24\n"));
+  EXPECT_EQ(console.str(),
+            consoleText("各ファイルの2組みのパレットをスキップして処理します。\n"
+                        "all.kcfに出力中...\n"
+                        "パレット組数 = 3  色数 = 256  １色あたりのビット数 = 24\n"));
   store->skipCount = 0;
   std::ostringstream again;
   prepareOutput("", {}, *store, again);

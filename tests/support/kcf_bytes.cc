@@ -37,8 +37,7 @@ std::string patternRecords(std::uint8_t bits, std::uint16_t colors, std::uint16_
   return out;
 }
 
-std::string kcfFile(std::uint8_t bits, std::uint16_t colors, std::uint16_t groups,
-                    unsigned seed) {
+std::string kcfFile(std::uint8_t bits, std::uint16_t colors, std::uint16_t groups, unsigned seed) {
   return kcfHeader(bits, colors, groups) + patternRecords(bits, colors, groups, seed);
 }
 

@@ -196,6 +196,40 @@ TEST_F(ReaderTest, EveryShorterFileIsRejectedAndLeavesTheStore) {
   }
 }
 
+// Hands out `good` bytes of `data`, then fails as a device error does.
+class FailingBuffer : public std::streambuf {
+ public:
+  FailingBuffer(std::string data, std::size_t good) : data_(std::move(data)) {
+    setg(data_.data(), data_.data(), data_.data() + std::min(good, data_.size()));
+  }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("device error"); }
+
+ private:
+  std::string data_;
+};
+
+TEST_F(ReaderTest, AFailingDeviceIsAReadErrorAndLeavesTheStore) {
+  read(kcfFile(12, 16, 1));
+  const auto before = std::make_unique<PaletteStore>(store());
+  const std::string file = kcfFile(24, 16, 2);
+  for (const std::size_t good :
+       {std::size_t{0}, std::size_t{10}, std::size_t{32}, std::size_t{100}, file.size() - 1}) {
+    FailingBuffer buffer(file, good);
+    std::istream in(&buffer);
+    std::ostringstream console;
+    try {
+      readPalette(in, store(), console);
+      ADD_FAILURE() << good << ": accepted";
+    } catch (const XERR& e) {
+      EXPECT_EQ(e.type, ErrorRead) << good;
+    }
+    EXPECT_EQ(console.str(), "") << good;
+    EXPECT_TRUE(store() == *before) << good;
+  }
+}
+
 TEST_F(ReaderTest, ColourCountLimitIsInclusive) {
   EXPECT_EQ(read(kcfFile(24, 256, 1)), info(1, 256, 24));
 }

@@ -20,11 +20,11 @@ std::string record12(unsigned r, unsigned g, unsigned b) {
 }
 
 std::string patternRecords(std::uint8_t bits, std::uint16_t colors, std::uint16_t groups,
-                           unsigned seed) {
+                           unsigned variant) {
   std::string out;
   for (unsigned g = 0; g < groups; ++g) {
     for (unsigned c = 0; c < colors; ++c) {
-      const unsigned v = g * 7 + c * 3 + seed * 11;
+      const unsigned v = g * 7 + c * 3 + variant * 11;
       if (bits == 24) {
         out += static_cast<char>(v & 0xFF);
         out += static_cast<char>((v * 5 + 1) & 0xFF);
@@ -37,8 +37,9 @@ std::string patternRecords(std::uint8_t bits, std::uint16_t colors, std::uint16_
   return out;
 }
 
-std::string kcfFile(std::uint8_t bits, std::uint16_t colors, std::uint16_t groups, unsigned seed) {
-  return kcfHeader(bits, colors, groups) + patternRecords(bits, colors, groups, seed);
+std::string kcfFile(std::uint8_t bits, std::uint16_t colors, std::uint16_t groups,
+                    unsigned variant) {
+  return kcfHeader(bits, colors, groups) + patternRecords(bits, colors, groups, variant);
 }
 
 }  // namespace zova::test

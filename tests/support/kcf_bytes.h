@@ -13,12 +13,12 @@ std::string kcfHeader(std::uint8_t bits, std::uint16_t colors, std::uint16_t gro
 std::string record12(unsigned r, unsigned g, unsigned b);
 
 // `groups` x `colors` records whose values follow from (group, colour,
-// seed), so that every record of a file differs from its neighbours.
+// variant), so that every record of a file differs from its neighbours.
 std::string patternRecords(std::uint8_t bits, std::uint16_t colors, std::uint16_t groups,
-                           unsigned seed = 0);
+                           unsigned variant = 0);
 
 // Header and pattern records.
 std::string kcfFile(std::uint8_t bits, std::uint16_t colors, std::uint16_t groups,
-                    unsigned seed = 0);
+                    unsigned variant = 0);
 
 }  // namespace zova::test

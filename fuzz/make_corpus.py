@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the fuzzers' seed corpus under fuzz/corpus/; the output is committed."""
+"""Writes the fuzzers' starting corpus under fuzz/corpus/; the output is committed."""
 
 import os
 import struct

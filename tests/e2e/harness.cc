@@ -86,19 +86,22 @@ bool Sandbox::exists(std::string_view name) const { return std::filesystem::exis
 
 Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user) const {
   std::vector<std::string> command;
+  std::string program = binary();
   if (user == User::Unprivileged && geteuid() == 0) {
+    namespace fs = std::filesystem;
+    fs::permissions(dir_, fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
+    // The build tree may be closed to other users: run a copy from here.
+    program = path(fs::path(program).filename().string());
+    fs::copy_file(binary(), program, fs::copy_options::overwrite_existing);
     command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     if (!launcher().empty()) {
       // wine runs only in a prefix that its user owns.
-      command.insert(command.end(), {"env", "HOME=" ZOVA_E2E_WINEPREFIX "-unprivileged",
-                                     "WINEPREFIX=" ZOVA_E2E_WINEPREFIX "-unprivileged/prefix"});
+      command.insert(command.end(), {"env", "HOME=" ZOVA_E2E_UNPRIVILEGED_WINE,
+                                     "WINEPREFIX=" ZOVA_E2E_UNPRIVILEGED_WINE "/prefix"});
     }
-    std::filesystem::permissions(dir_, std::filesystem::perms::all &
-                                           ~std::filesystem::perms::others_write &
-                                           ~std::filesystem::perms::group_write);
   }
   for (std::string& w : words(launcher())) command.push_back(w);
-  command.push_back(binary());
+  command.push_back(program);
   command.insert(command.end(), args.begin(), args.end());
   return spawn(std::move(command), {}, to);
 }

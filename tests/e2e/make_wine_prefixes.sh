@@ -7,6 +7,7 @@ export WINEDEBUG=-all
 [ -d "$1" ] || { WINEPREFIX="$1" wineboot -i && WINEPREFIX="$1" wineserver -w; }
 if [ "$(id -u)" -eq 0 ] && [ ! -d "$2/prefix" ]; then
   mkdir -p "$2"
+  chmod 755 "$2"
   chown 65534:65534 "$2"
   setpriv --reuid=65534 --regid=65534 --clear-groups -- \
     env HOME="$2" WINEPREFIX="$2/prefix" sh -c 'wineboot -i && wineserver -w'

@@ -12,11 +12,6 @@ namespace {
 
 using test::kcfFile;
 
-std::string analysing(const std::string& name) { return console(name + "を解析中...\n"); }
-std::string info(unsigned groups) {
-  return console("パレット組数 = " + std::to_string(groups) +
-                 "  色数 = 16  １色あたりのビット数 = 12\n");
-}
 std::string unopened(const std::string& name) {
   return analysing(name) +
          console("ファイルのオープンに失敗しました。\n" + name + "をスキップします。\n");
@@ -43,13 +38,14 @@ class CommandLine : public ::testing::Test {
 TEST_F(CommandLine, APatternNamesTheOrdinaryFilesInListingOrder) {
   const Result r = box.runCommandLine("*.kcf");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, analysing("a.kcf") + info(1) + analysing("B.kcf") + info(1) +
-                       analysing("my palette.kcf") + info(1));
+  EXPECT_EQ(r.out, analysing("a.kcf") + info(1, 16, 12) + analysing("B.kcf") + info(1, 16, 12) +
+                       analysing("my palette.kcf") + info(1, 16, 12));
 }
 
 TEST_F(CommandLine, APatternKeepsItsDirectoryPart) {
   const Result r = box.runCommandLine("sub\\*.kcf sub/?.kcf");
-  EXPECT_EQ(r.out, analysing("sub\\c.kcf") + info(1) + analysing("sub/c.kcf") + info(1));
+  EXPECT_EQ(r.out,
+            analysing("sub\\c.kcf") + info(1, 16, 12) + analysing("sub/c.kcf") + info(1, 16, 12));
 }
 
 TEST_F(CommandLine, QuotedOrUnmatchedPatternsStayAsTyped) {
@@ -62,8 +58,8 @@ TEST_F(CommandLine, QuotesGroupBlanksAndABackslashQuoteIsAQuote) {
   const Result r = box.runCommandLine("  \"my palette.kcf\"\t/o\"out file.kcf\"  /x\\\"q\\\"");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, console("/x\"q\" オプションスイッチが不正です。\n") +
-                       analysing("my palette.kcf") + info(1) +
-                       console("out file.kcfに出力中...\n") + info(1));
+                       analysing("my palette.kcf") + info(1, 16, 12) +
+                       console("out file.kcfに出力中...\n") + info(1, 16, 12));
   EXPECT_EQ(box.read("out file.kcf"), kcfFile(12, 16, 1));
 }
 

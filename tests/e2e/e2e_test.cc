@@ -10,13 +10,6 @@ using test::kcfFile;
 using test::kcfHeader;
 using namespace std::string_literals;
 
-std::string analysing(const std::string& name) { return console(name + "を解析中...\n"); }
-std::string skipped(const std::string& name) { return console(name + "をスキップします。\n"); }
-std::string writing(const std::string& name) { return console(name + "に出力中...\n"); }
-std::string info(unsigned groups, unsigned colors, unsigned bits) {
-  return console("パレット組数 = " + std::to_string(groups) + "  色数 = " + std::to_string(colors) +
-                 "  １色あたりのビット数 = " + std::to_string(bits) + "\n");
-}
 const std::string badSwitch = "オプションスイッチが不正です。\n";
 const std::string openFailed = "ファイルのオープンに失敗しました。\n";
 

@@ -59,6 +59,13 @@ std::string console(std::string_view utf8) {
   return out;
 }
 
+std::string analysing(const std::string& name) { return console(name + "を解析中...\n"); }
+std::string skipped(const std::string& name) { return console(name + "をスキップします。\n"); }
+std::string writing(const std::string& name) { return console(name + "に出力中...\n"); }
+std::string info(unsigned groups, unsigned colors, unsigned bits) {
+  return console(test::summaryText(groups, colors, bits));
+}
+
 Sandbox::Sandbox() {
   std::string templ = (std::filesystem::temp_directory_path() / "zova-e2e-XXXXXX").string();
   if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp");

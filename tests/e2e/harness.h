@@ -26,6 +26,12 @@ bool win32();
 // platform.
 std::string console(std::string_view utf8);
 
+// Lines the binary prints, in its console bytes.
+std::string analysing(const std::string& name);  // "NAMEを解析中..."
+std::string skipped(const std::string& name);    // "NAMEをスキップします。"
+std::string writing(const std::string& name);    // "NAMEに出力中..."
+std::string info(unsigned groups, unsigned colors, unsigned bits);  // the summary line
+
 // A fresh directory per test, removed at the end. Runs the binary with this
 // directory as its working directory.
 class Sandbox {

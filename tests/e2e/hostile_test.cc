@@ -15,12 +15,6 @@ using test::kcfHeader;
 using test::patternRecords;
 using namespace std::string_literals;
 
-std::string analysing(const std::string& name) { return console(name + "を解析中...\n"); }
-std::string skipped(const std::string& name) { return console(name + "をスキップします。\n"); }
-std::string info(unsigned groups, unsigned colors, unsigned bits) {
-  return console("パレット組数 = " + std::to_string(groups) + "  色数 = " + std::to_string(colors) +
-                 "  １色あたりのビット数 = " + std::to_string(bits) + "\n");
-}
 const std::string readFailed = console("ファイルの読み込みに失敗しました。\n");
 const std::string badFile = console("KCFファイルが不正です。\n");
 const std::string tooMany = console("パレット組数が 32 を越えました。\n");

@@ -19,9 +19,7 @@ using test::patternRecords;
 using test::record12;
 
 std::string info(unsigned groups, unsigned colors, unsigned bits) {
-  return consoleText("パレット組数 = " + std::to_string(groups) +
-                     "  色数 = " + std::to_string(colors) +
-                     "  １色あたりのビット数 = " + std::to_string(bits) + "\n");
+  return consoleText(test::summaryText(groups, colors, bits));
 }
 
 class ReaderTest : public ::testing::Test {

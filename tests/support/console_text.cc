@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace zova::test {
 
@@ -24,6 +25,11 @@ std::string consoleText(std::string_view utf8) {
   out.resize(out.size() - dstLeft);
   return out;
 #endif
+}
+
+std::string summaryText(unsigned groups, unsigned colors, unsigned bits) {
+  return "パレット組数 = " + std::to_string(groups) + "  色数 = " + std::to_string(colors) +
+         "  １色あたりのビット数 = " + std::to_string(bits) + "\n";
 }
 
 }  // namespace zova::test

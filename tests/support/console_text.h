@@ -9,4 +9,7 @@ namespace zova::test {
 // form made by the C library's iconv, or the text itself in a UTF-8 build.
 std::string consoleText(std::string_view utf8);
 
+// The summary line of a palette, in UTF-8, line end included.
+std::string summaryText(unsigned groups, unsigned colors, unsigned bits);
+
 }  // namespace zova::test

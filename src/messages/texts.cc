@@ -27,9 +27,10 @@ std::string_view text(Text t) {
     case Text::Writing: return encoded<u8"に出力中...">();
     case Text::LegacyFormat: return encoded<u8"旧フォーマットです。">();
     case Text::ReservedNotZero:
-      return encoded<
-          u8"予約領域が０ではありません。未知のフォーマットであるかもしれませんが、処理を続行します"
-          u8"。">();
+      // clang-format off
+      return encoded<u8"予約領域が０ではありません。"
+                     u8"未知のフォーマットであるかもしれませんが、処理を続行します。">();
+      // clang-format on
     case Text::SkipCountBefore: return encoded<u8"各ファイルの">();
     case Text::SkipCountAfter: return encoded<u8"組みのパレットをスキップして処理します。">();
     case Text::InfoGroups: return encoded<u8"パレット組数 = ">();

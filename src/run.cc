@@ -1,87 +1,97 @@
 #include "run.h"
 
-#include <fstream>
-
 #include "messages/error.h"
 #include "messages/texts.h"
 #include "palette/output.h"
 #include "palette/reader.h"
 #include "palette/store.h"
+#include "platform.h"
 #include "switches.h"
+#include "target.h"
 
 namespace zova {
 namespace {
 
+// The run's memory: the merge buffer, and one file buffer that serves every
+// input file in turn and then the output.
+constinit PaletteStore store;
+unsigned char fileBuffer[target::FileBufferSize];
+static_assert(sizeof fileBuffer >= HeaderSize, "a legacy file goes back to its first byte");
+
 // Every switch is read before the first file, so a switch applies to all
 // files wherever it stands.
-Options readSwitches(std::span<const char* const> args, std::ostream& console) {
+Options readSwitches(std::span<const char* const> args, Console& console) {
   Options options;
   for (const char* arg : args.subspan(1)) {
     const char* cursor = arg;
     if (!isSwitch(cursor)) continue;
-    try {
-      applySwitch(options, cursor);
-    } catch (const XERR& error) {
-      console << arg << ' ';
+    XERR error;
+    if (!recover([&] { applySwitch(options, cursor); }, error)) {
+      console << arg << " ";
       reportError(console, error);
     }
   }
   return options;
 }
 
-// Closes the input when its file's scope is left, however it is left.
-struct InputScope {
-  std::ifstream& in;
-  ~InputScope() {
-    in.close();
-    in.clear();
+// The file recovery scope: the file is closed on both of its paths before
+// anything is reported.
+void analyse(const char* name, Console& console) {
+  platform::File file = platform::NoFile;
+  XERR error;
+  const bool read = recover(
+      [&] {
+        file = platform::openRead(name);
+        if (file == platform::NoFile) raise(ErrorOpen);
+        FileDevice device(file);
+        InStream in(device, fileBuffer, sizeof fileBuffer);
+        readPalette(in, store, console);
+      },
+      error);
+  if (file != platform::NoFile) platform::close(file);
+  if (!read) {
+    reportError(console, error);
+    console << name << text(Text::Skipping);
+    console.endLine();
   }
-};
-
-void analyse(std::ifstream& in, const char* name, PaletteStore& store, std::ostream& console) {
-  InputScope scope{in};
-  in.open(name, std::ios::binary);
-  if (!in) raise(ErrorOpen);
-  readPalette(in, store, console);
 }
 
-}  // namespace
-
-int run(std::span<const char* const> args, std::ostream& console) {
+int runPhases(std::span<const char* const> args, Console& console) {
   if (args.size() <= 1) {
     printUsage(console);
     return ExitUsage;
   }
   const Options options = readSwitches(args, console);
 
-  PaletteStore store;
   clearStore(store);
   store.skipCount = options.skip;
 
-  std::ifstream in;  // one stream serves every file in turn
   for (const char* arg : args.subspan(1)) {
     const char* name = arg;
     if (isSwitch(name)) continue;
     console << name << text(Text::Analysing);
-    endLine(console);
-    try {
-      analyse(in, name, store, console);
-    } catch (const XERR& error) {
-      reportError(console, error);
-      console << name << text(Text::Skipping);
-      endLine(console);
-    }
+    console.endLine();
+    analyse(name, console);
   }
 
   if (options.outputName == nullptr) return ExitOk;
   prepareOutput(options.outputName, options.overrides, store, console);
-  try {
-    writeOutputFile(options.outputName, store);
-  } catch (const XERR& error) {
+  OutputFile output(options.outputName, fileBuffer, sizeof fileBuffer);
+  XERR error;
+  if (!recover([&] { output.write(store); }, error)) {
+    output.abandon();
     reportError(console, error);
     return ExitOutputFailed;
   }
   return ExitOk;
+}
+
+}  // namespace
+
+int run(std::span<const char* const> args, Console& console) {
+  const int status = runPhases(args, console);
+  console.flush();
+  return status;
 }
 
 }  // namespace zova

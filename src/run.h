@@ -1,7 +1,8 @@
 #pragma once
 
-#include <ostream>
 #include <span>
+
+#include "messages/console.h"
 
 namespace zova {
 
@@ -10,8 +11,9 @@ inline constexpr int ExitOutputFailed = 1;
 inline constexpr int ExitUsage = 255;
 
 // One run of zova: args[0] is the program's name, the rest switches and file
-// names, each alive for the whole run. Every message goes to `console`.
-// Returns the exit status.
-int run(std::span<const char* const> args, std::ostream& console);
+// names, each alive for the whole run. Every message goes to `console`,
+// flushed on return. Returns the exit status. Not reentrant: the merge
+// buffer and the file buffer are the program's own static memory.
+int run(std::span<const char* const> args, Console& console);
 
 }  // namespace zova

@@ -2,6 +2,7 @@
 
 #include "messages/error.h"
 #include "palette/format.h"
+#include "target.h"
 
 namespace zova {
 namespace {
@@ -10,8 +11,12 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+std::int32_t switchNumber(const char* value) {
+  return narrowToInt(readNumber(value), target::IntBits);
+}
+
 std::int32_t numberInRange(const char* value, std::int32_t low, std::int32_t high) {
-  const std::int32_t n = readNumber(value);
+  const std::int32_t n = switchNumber(value);
   if (n < low || n > high) raise(ErrorBadSwitch);
   return n;
 }
@@ -47,7 +52,7 @@ void applySwitch(Options& options, const char* letter) {
     case 'O': options.outputName = value; return;
     case 'b':
     case 'B': {
-      const std::int32_t bits = readNumber(value);
+      const std::int32_t bits = switchNumber(value);
       if (bits != 0 && bits != 12 && bits != 24) raise(ErrorBadSwitch);
       options.overrides.bits = static_cast<std::uint8_t>(bits);
       return;

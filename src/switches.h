@@ -24,9 +24,16 @@ bool isSwitch(const char*& cursor);
 // no digits read as 0.
 std::int32_t readNumber(const char* text);
 
+// The value a switch number has in a build whose int is `bits` wide: all of
+// it at 32 bits; at 16 only its low 16 bits, taken as signed.
+constexpr std::int32_t narrowToInt(std::int32_t n, int bits) {
+  return bits == 16 ? static_cast<std::int16_t>(static_cast<std::uint16_t>(n)) : n;
+}
+
 // Applies the switch whose letter is at `letter` (either case) to the
 // options. Raises ErrorBadSwitch for an unknown letter or a value out of
-// range; the options are then unchanged.
+// range; the options are then unchanged. The range test is made on the
+// number as narrowToInt leaves it in this build.
 void applySwitch(Options& options, const char* letter);
 
 }  // namespace zova

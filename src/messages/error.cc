@@ -6,14 +6,14 @@
 namespace zova {
 namespace {
 
-void printNumbers(std::ostream& console, const XERR& error) {
+void printNumbers(Console& console, const XERR& error) {
   // A plain line end: a report flushes with the line that follows it.
-  console << "type=" << error.type << " num=" << error.num << '\n';
+  console << "type=" << std::int32_t{error.type} << " num=" << error.num << "\n";
 }
 
 }  // namespace
 
-void reportError(std::ostream& console, const XERR& error) {
+void reportError(Console& console, const XERR& error) {
   switch (error.type) {
     case ErrorFatal:
       console << text(Text::ErrorFatal);
@@ -23,7 +23,7 @@ void reportError(std::ostream& console, const XERR& error) {
     case ErrorRead: console << text(Text::ErrorRead); return;
     case ErrorBadFile: console << text(Text::ErrorBadFile); return;
     case ErrorTooManyGroups:
-      console << text(Text::ErrorTooManyGroupsBefore) << MaxGroups
+      console << text(Text::ErrorTooManyGroupsBefore) << std::int32_t{MaxGroups}
               << text(Text::ErrorTooManyGroupsAfter);
       return;
     case ErrorBadSwitch: console << text(Text::ErrorBadSwitch); return;

@@ -2,6 +2,7 @@
 
 #include "messages/sjis.h"
 #include "palette/format.h"
+#include "target.h"
 
 namespace zova {
 namespace {
@@ -48,46 +49,31 @@ std::string_view text(Text t) {
   return {};
 }
 
-std::string_view platformWord() {
-#if defined(_WIN32)
-  return "Win32";
-#elif defined(__APPLE__)
-  return "macOS";
-#elif defined(__linux__)
-  return "Linux";
-#else
-  return "POSIX";
-#endif
-}
+std::string_view platformWord() { return target::PlatformWord; }
 
-void endLine(std::ostream& console) {
-  console << '\n';
-  console.flush();
-}
-
-void printUsage(std::ostream& console) {
+void printUsage(Console& console) {
   console << "ZOVA v1.02 for " << platformWord();
-  endLine(console);
+  console.endLine();
   console << "usage : ZOVA [option(s)] filename(s)";
-  endLine(console);
+  console.endLine();
   console << encoded<u8"         /oNAME  NAME:出力ファイル名">();
-  endLine(console);
+  console.endLine();
   console << encoded<u8"         /bN        N:１色当たりのビット数（12|24)">();
-  endLine(console);
+  console.endLine();
   console << encoded<u8"         /pN        N:パレット組数（最大">() << MaxOutputGroups
           << encoded<u8"）">();
-  endLine(console);
+  console.endLine();
   console << encoded<u8"         /cN        N:色数（最大">() << MaxColors << encoded<u8"）">();
-  endLine(console);
+  console.endLine();
   console << encoded<u8"         /sN        N:スキップパレット組数">();
-  endLine(console);
+  console.endLine();
 }
 
-void printPaletteInfo(std::ostream& console, std::uint16_t groups, std::uint16_t colors,
+void printPaletteInfo(Console& console, std::uint16_t groups, std::uint16_t colors,
                       std::uint8_t bits) {
-  console << text(Text::InfoGroups) << groups << text(Text::InfoColors) << colors
-          << text(Text::InfoBits) << static_cast<unsigned>(bits);
-  endLine(console);
+  console << text(Text::InfoGroups) << std::uint32_t{groups} << text(Text::InfoColors)
+          << std::uint32_t{colors} << text(Text::InfoBits) << std::uint32_t{bits};
+  console.endLine();
 }
 
 }  // namespace zova

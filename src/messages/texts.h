@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <string_view>
+
+#include "messages/console.h"
 
 namespace zova {
 
@@ -34,13 +35,10 @@ std::string_view text(Text t);
 // The word that usage line 1 ends with: the platform of this build.
 std::string_view platformWord();
 
-// Writes a line end and flushes, as every finished console line does.
-void endLine(std::ostream& console);
-
-void printUsage(std::ostream& console);
+void printUsage(Console& console);
 
 // "groups = G  colours = C  bits per colour = B", then ends the line.
-void printPaletteInfo(std::ostream& console, std::uint16_t groups, std::uint16_t colors,
+void printPaletteInfo(Console& console, std::uint16_t groups, std::uint16_t colors,
                       std::uint8_t bits);
 
 }  // namespace zova

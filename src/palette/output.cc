@@ -1,8 +1,5 @@
 #include "palette/output.h"
 
-#include <cerrno>
-#include <fstream>
-
 #include "messages/error.h"
 #include "messages/texts.h"
 #include "palette/writer.h"
@@ -10,13 +7,14 @@
 namespace zova {
 
 void prepareOutput(const char* name, const Overrides& overrides, PaletteStore& store,
-                   std::ostream& console) {
+                   Console& console) {
   if (store.skipCount != 0) {
-    console << text(Text::SkipCountBefore) << store.skipCount << text(Text::SkipCountAfter);
-    endLine(console);
+    console << text(Text::SkipCountBefore) << std::uint32_t{store.skipCount}
+            << text(Text::SkipCountAfter);
+    console.endLine();
   }
   console << name << text(Text::Writing);
-  endLine(console);
+  console.endLine();
 
   KcfHeader& h = store.header;
   if (overrides.bits != 0) h.bitsPerColor = overrides.bits;
@@ -25,15 +23,23 @@ void prepareOutput(const char* name, const Overrides& overrides, PaletteStore& s
   printPaletteInfo(console, h.groupCount, h.colorCount, h.bitsPerColor);
 }
 
-void writeOutputFile(const char* name, const PaletteStore& store) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  if (!out) raise(ErrorOpen);
-  // The stream keeps no error number; errno still holds the failed call's.
-  errno = 0;
-  if (!writePalette(out, store)) raise(ErrorFatal, errno);
-  errno = 0;
-  out.close();
-  if (!out) raise(ErrorFatal, errno);
+void OutputFile::write(const PaletteStore& store) {
+  file_ = platform::createOutput(name_);
+  if (file_ == platform::NoFile) raise(ErrorOpen);
+  device_ = FileDevice(file_);
+  writePalette(out_, store);
+  if (!out_.flush()) raise(ErrorFatal, out_.error());
+  const platform::File file = file_;
+  file_ = platform::NoFile;  // closed by the commit, whatever it says
+  std::int32_t error = 0;
+  if (!platform::commitOutput(file, name_, error)) raise(ErrorFatal, error);
+}
+
+void OutputFile::abandon() {
+  if (file_ == platform::NoFile) return;
+  out_.flush();
+  platform::abandonOutput(file_);
+  file_ = platform::NoFile;
 }
 
 }  // namespace zova

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <ostream>
 
+#include "messages/console.h"
 #include "palette/store.h"
+#include "platform.h"
+#include "stream.h"
 
 namespace zova {
 
@@ -18,13 +21,29 @@ struct Overrides {
 // applies the overrides to the store's header and prints its summary.
 // Raises nothing.
 void prepareOutput(const char* name, const Overrides& overrides, PaletteStore& store,
-                   std::ostream& console);
+                   Console& console);
 
-// Creates or truncates the file `name` and writes the store to it; the file
-// is closed on return and when an error leaves. Raises ErrorOpen when it
-// cannot be opened, ErrorBadFile from the writer, and ErrorFatal with the OS
-// error number (0 where unknown) when a write or the close fails; bytes
-// written before a failure stay in the file.
-void writeOutputFile(const char* name, const PaletteStore& store);
+// The output file of a run, written through `buffer`, which must outlive it.
+class OutputFile {
+ public:
+  OutputFile(const char* name, unsigned char* buffer, std::size_t capacity)
+      : name_(name), device_(platform::NoFile), out_(device_, buffer, capacity) {}
+
+  // Opens the file, writes the store to it and closes it. Raises ErrorOpen
+  // when it cannot be opened, ErrorBadFile from the writer, and ErrorFatal
+  // with the system's error number (0 where unknown) when a write, the close
+  // or the replacing of an existing file fails.
+  void write(const PaletteStore& store);
+
+  // After write raised: closes the file, keeping the bytes written so far in
+  // a file written in place; a file being replaced stays as it was.
+  void abandon();
+
+ private:
+  const char* name_;
+  platform::File file_ = platform::NoFile;
+  FileDevice device_;
+  OutStream out_;
+};
 
 }  // namespace zova

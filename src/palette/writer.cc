@@ -4,39 +4,39 @@
 
 namespace zova {
 
-std::ostream& writeHeader(std::ostream& out, const KcfHeader& header) {
+OutStream& writeHeader(OutStream& out, const KcfHeader& header) {
   const HeaderBytes bytes = header.encode();
-  return out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  out.write(bytes.data(), bytes.size());
+  return out;
 }
 
-void writeColor(const PaletteStore& store, std::ostream& out, int group, int color,
+void writeColor(const PaletteStore& store, OutStream& out, int group, int color,
                 unsigned depth) {
   if (depth == 0) depth = store.header.bitsPerColor;
   const Rgb& rgb = store.colorTable[group][color];
   if (depth == 12) {
     // Each component keeps its high four bits.
-    const char record[2] = {static_cast<char>((rgb.r & 0xF0) | rgb.b >> 4),
-                            static_cast<char>(rgb.g >> 4)};
-    out.write(record, sizeof record);
+    out.put(static_cast<unsigned char>((rgb.r & 0xF0) | rgb.b >> 4));
+    out.put(static_cast<unsigned char>(rgb.g >> 4));
   } else if (depth == 24) {
-    const char record[3] = {static_cast<char>(rgb.r), static_cast<char>(rgb.g),
-                            static_cast<char>(rgb.b)};
-    out.write(record, sizeof record);
+    out.put(rgb.r);
+    out.put(rgb.g);
+    out.put(rgb.b);
   } else {
     raise(ErrorBadFile);
   }
 }
 
-std::ostream& writePalette(std::ostream& out, const PaletteStore& store) {
+OutStream& writePalette(OutStream& out, const PaletteStore& store) {
   // Counts past the table can only come from a store built by hand.
   if (store.header.groupCount > MaxGroups || store.header.colorCount > MaxColors) {
     raise(ErrorBadFile);
   }
-  if (!writeHeader(out, store.header)) return out;
+  if (!writeHeader(out, store.header).good()) return out;
   for (int g = 0; g < store.header.groupCount; ++g) {
     for (int c = 0; c < store.header.colorCount; ++c) {
       writeColor(store, out, g, c, 0);
-      if (!out) return out;
+      if (!out.good()) return out;
     }
   }
   return out;

@@ -90,8 +90,15 @@ std::string Sandbox::read(std::string_view name) const { return slurp(path(name)
 
 bool Sandbox::exists(std::string_view name) const { return std::filesystem::exists(path(name)); }
 
-Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user) const {
+Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
+                    Limits limits) const {
   std::vector<std::string> command;
+  if (limits.stackBytes != 0 || limits.fileBytes != 0) {
+    command.push_back("prlimit");
+    if (limits.stackBytes != 0) command.push_back("--stack=" + std::to_string(limits.stackBytes));
+    if (limits.fileBytes != 0) command.push_back("--fsize=" + std::to_string(limits.fileBytes));
+    command.push_back("--");
+  }
   std::string program = binary();
   if (user == User::Unprivileged && geteuid() == 0) {
     namespace fs = std::filesystem;
@@ -99,7 +106,8 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user) 
     // The build tree may be closed to other users: run a copy from here.
     program = path(fs::path(program).filename().string());
     fs::copy_file(binary(), program, fs::copy_options::overwrite_existing);
-    command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    command.insert(command.end(),
+                   {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
     if (!launcher().empty()) {
       // wine runs only in a prefix that its user owns.
       command.insert(command.end(), {"env", "HOME=" ZOVA_E2E_UNPRIVILEGED_WINE,

@@ -19,6 +19,12 @@ enum class Stdout { File, DevFull, ClosedPipe };
 // permission tests) an unprivileged one.
 enum class User { Same, Unprivileged };
 
+// Resource limits of a run (prlimit); 0 leaves a limit as it is.
+struct Limits {
+  unsigned long stackBytes = 0;
+  unsigned long fileBytes = 0;  // largest file the run may write
+};
+
 // True when the binary under test is the Win32 build (run under a launcher).
 bool win32();
 
@@ -49,7 +55,7 @@ class Sandbox {
 
   // Runs the binary; fails the test when it writes to standard error.
   Result run(const std::vector<std::string>& args, Stdout to = Stdout::File,
-             User user = User::Same) const;
+             User user = User::Same, Limits limits = {}) const;
 
   // Win32 build only: runs the binary with the raw command line
   // "<binary> <arguments>", exactly as typed, through wine's cmd.

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "console_text.h"
+#include "memory_streams.h"
 
 namespace zova {
 namespace {
@@ -27,8 +26,8 @@ TEST(ReportError, EveryKind) {
       {{-5, -1}, "未定義のエラーです。\ntype=-1 num=-5\n"},
   };
   for (const auto& c : cases) {
-    std::ostringstream out;
-    reportError(out, c.error);
+    test::ConsoleText out;
+    reportError(out.console(), c.error);
     EXPECT_EQ(out.str(), test::consoleText(c.utf8)) << "type " << c.error.type;
   }
 }

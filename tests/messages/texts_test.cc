@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "console_text.h"
+#include "memory_streams.h"
 
 namespace zova {
 namespace {
@@ -40,8 +39,8 @@ TEST(Texts, EveryTextHasItsConsoleBytes) {
 }
 
 TEST(Texts, Usage) {
-  std::ostringstream out;
-  printUsage(out);
+  test::ConsoleText out;
+  printUsage(out.console());
   const std::string expected = "ZOVA v1.02 for " + std::string(platformWord()) + "\n" +
                                "usage : ZOVA [option(s)] filename(s)\n" +
                                consoleText(
@@ -72,8 +71,8 @@ TEST(Texts, PaletteInfoPrintsPlainNumbersAndEndsTheLine) {
       {65535, 256, 255, "パレット組数 = 65535  色数 = 256  １色あたりのビット数 = 255\n"},
   };
   for (const auto& c : cases) {
-    std::ostringstream out;
-    printPaletteInfo(out, c.groups, c.colors, c.bits);
+    test::ConsoleText out;
+    printPaletteInfo(out.console(), c.groups, c.colors, c.bits);
     EXPECT_EQ(out.str(), consoleText(c.utf8)) << c.utf8;
   }
 }

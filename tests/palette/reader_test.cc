@@ -3,16 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 
 #include "console_text.h"
 #include "kcf_bytes.h"
+#include "memory_streams.h"
 #include "messages/error.h"
 
 namespace zova {
 namespace {
 
+using test::ConsoleText;
 using test::consoleText;
+using test::StringIn;
 using test::kcfFile;
 using test::kcfHeader;
 using test::patternRecords;
@@ -28,9 +30,9 @@ class ReaderTest : public ::testing::Test {
 
   // Reads `bytes` as one file; returns what it printed.
   std::string read(const std::string& bytes) {
-    std::istringstream in(bytes);
-    std::ostringstream console;
-    readPalette(in, *store_, console);
+    StringIn in(bytes);
+    ConsoleText console;
+    readPalette(in.stream(), *store_, console.console());
     return console.str();
   }
 
@@ -38,10 +40,10 @@ class ReaderTest : public ::testing::Test {
   // exactly as it was.
   void expectRejected(const std::string& bytes, int type, const std::string& label) {
     const auto before = std::make_unique<PaletteStore>(*store_);
-    std::istringstream in(bytes);
-    std::ostringstream console;
+    StringIn in(bytes);
+    ConsoleText console;
     try {
-      readPalette(in, *store_, console);
+      readPalette(in.stream(), *store_, console.console());
       ADD_FAILURE() << label << ": accepted";
     } catch (const XERR& e) {
       EXPECT_EQ(e.type, type) << label;
@@ -70,12 +72,12 @@ TEST_F(ReaderTest, TakesTwentyFourBitRecordsAsTheyAre) {
 
 TEST_F(ReaderTest, ReadColorUsesTheStoreDepthForZeroAndRejectsOthers) {
   store().header.bitsPerColor = 24;
-  std::istringstream in("\x01\x02\x03");
-  readColor(store(), *in.rdbuf(), 3, 7, 0);
+  StringIn in("\x01\x02\x03");
+  readColor(store(), in.stream(), 3, 7, 0);
   EXPECT_EQ(store().colorTable[3][7], (Rgb{1, 2, 3}));
   for (unsigned depth : {8u, 16u, 32u}) {
-    std::istringstream again("\x01\x02\x03\x04");
-    EXPECT_THROW(readColor(store(), *again.rdbuf(), 0, 0, depth), XERR) << depth;
+    StringIn again("\x01\x02\x03\x04");
+    EXPECT_THROW(readColor(store(), again.stream(), 0, 0, depth), XERR) << depth;
   }
 }
 
@@ -84,11 +86,11 @@ TEST_F(ReaderTest, AppendsGroupsAfterThoseMerged) {
   read(kcfFile(12, 16, 3, 2));
   EXPECT_EQ(store().header.groupCount, 5);
   // The second file's group 0 lands in row 2.
-  std::istringstream again(kcfFile(12, 16, 3, 2));
+  StringIn again(kcfFile(12, 16, 3, 2));
   auto fresh = std::make_unique<PaletteStore>();
   clearStore(*fresh);
-  std::ostringstream ignored;
-  readPalette(again, *fresh, ignored);
+  ConsoleText ignored;
+  readPalette(again.stream(), *fresh, ignored.console());
   for (int c = 0; c < 16; ++c) EXPECT_EQ(store().colorTable[2][c], fresh->colorTable[0][c]) << c;
 }
 
@@ -194,38 +196,36 @@ TEST_F(ReaderTest, EveryShorterFileIsRejectedAndLeavesTheStore) {
   }
 }
 
-// Hands out `good` bytes of `data`, then fails as a device error does.
-class FailingBuffer : public std::streambuf {
- public:
-  FailingBuffer(std::string data, std::size_t good) : data_(std::move(data)) {
-    setg(data_.data(), data_.data(), data_.data() + std::min(good, data_.size()));
-  }
-
- protected:
-  int_type underflow() override { throw std::ios_base::failure("device error"); }
-
- private:
-  std::string data_;
-};
-
 TEST_F(ReaderTest, AFailingDeviceIsAReadErrorAndLeavesTheStore) {
   read(kcfFile(12, 16, 1));
   const auto before = std::make_unique<PaletteStore>(store());
-  const std::string file = kcfFile(24, 16, 2);
-  for (const std::size_t good :
-       {std::size_t{0}, std::size_t{10}, std::size_t{32}, std::size_t{100}, file.size() - 1}) {
-    FailingBuffer buffer(file, good);
-    std::istream in(&buffer);
-    std::ostringstream console;
-    try {
-      readPalette(in, store(), console);
-      ADD_FAILURE() << good << ": accepted";
-    } catch (const XERR& e) {
-      EXPECT_EQ(e.type, ErrorRead) << good;
+  for (const std::string& file : {kcfFile(24, 16, 2), patternRecords(12, 16, 10)}) {
+    for (const std::size_t good :
+         {std::size_t{0}, std::size_t{10}, std::size_t{32}, std::size_t{100}, file.size() - 1}) {
+      StringIn in(file, good);
+      ConsoleText console;
+      try {
+        readPalette(in.stream(), store(), console.console());
+        ADD_FAILURE() << good << ": accepted";
+      } catch (const XERR& e) {
+        EXPECT_EQ(e.type, ErrorRead) << good;
+      }
+      EXPECT_EQ(console.str(), "") << good;
+      EXPECT_TRUE(store() == *before) << good;
     }
-    EXPECT_EQ(console.str(), "") << good;
-    EXPECT_TRUE(store() == *before) << good;
   }
+}
+
+TEST_F(ReaderTest, ALegacyFileInSmallPiecesIsReadWhole) {
+  // The source hands out 7 bytes a read: the header's bytes are records.
+  const std::string legacy = patternRecords(12, 16, 10, 4);
+  EXPECT_EQ(read(legacy), consoleText("旧フォーマットです。\n") + info(10, 16, 12));
+  StringIn whole(kcfHeader(12, 16, 10) + legacy);
+  auto reference = std::make_unique<PaletteStore>();
+  clearStore(*reference);
+  ConsoleText ignored;
+  readPalette(whole.stream(), *reference, ignored.console());
+  EXPECT_TRUE(store() == *reference);
 }
 
 TEST_F(ReaderTest, ColourCountLimitIsInclusive) {
@@ -262,12 +262,12 @@ TEST_F(ReaderTest, MergesDepthColoursMarksAndReservedBits) {
 }
 
 TEST_F(ReaderTest, StopsAtTheLastRecord) {
-  std::istringstream in(kcfFile(12, 4, 1) + "TAIL");
-  std::ostringstream console;
-  readPalette(in, store(), console);
-  std::string rest;
-  in >> rest;
-  EXPECT_EQ(rest, "TAIL");
+  StringIn in(kcfFile(12, 4, 1) + "TAIL");
+  ConsoleText console;
+  readPalette(in.stream(), store(), console.console());
+  unsigned char rest[8] = {};
+  EXPECT_EQ(in.stream().read(rest, sizeof rest), 4u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(rest), 4), "TAIL");
 }
 
 }  // namespace

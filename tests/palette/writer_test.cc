@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 
 #include "console_text.h"
 #include "kcf_bytes.h"
+#include "memory_streams.h"
 #include "messages/error.h"
 #include "palette/output.h"
 #include "palette/reader.h"
@@ -14,7 +14,10 @@
 namespace zova {
 namespace {
 
+using test::ConsoleText;
 using test::consoleText;
+using test::StringIn;
+using test::StringOut;
 using test::kcfFile;
 using test::kcfHeader;
 using namespace std::string_literals;
@@ -23,41 +26,23 @@ std::unique_ptr<PaletteStore> storeOf(const std::string& file, std::uint16_t ski
   auto store = std::make_unique<PaletteStore>();
   clearStore(*store);
   store->skipCount = skip;
-  std::istringstream in(file);
-  std::ostringstream console;
-  readPalette(in, *store, console);
+  StringIn in(file);
+  ConsoleText console;
+  readPalette(in.stream(), *store, console.console());
   return store;
 }
 
 std::string written(const PaletteStore& store) {
-  std::ostringstream out;
-  writePalette(out, store);
+  StringOut out;
+  writePalette(out.stream(), store);
   return out.str();
 }
 
 std::string forced(PaletteStore& store, Overrides overrides) {
-  std::ostringstream console;
-  prepareOutput("x", overrides, store, console);
+  ConsoleText console;
+  prepareOutput("x", overrides, store, console.console());
   return written(store);
 }
-
-// A stream buffer that accepts `room` bytes and then fails.
-class FullBuffer : public std::streambuf {
- public:
-  explicit FullBuffer(std::size_t room) : room_(room) {}
-  std::string bytes;
-
- protected:
-  int_type overflow(int_type c) override {
-    if (c == traits_type::eof()) return traits_type::not_eof(c);
-    if (bytes.size() == room_) return traits_type::eof();
-    bytes += traits_type::to_char_type(c);
-    return c;
-  }
-
- private:
-  std::size_t room_;
-};
 
 TEST(Writer, TwelveBitRecordsRoundTripWithTheUnusedNibbleCleared) {
   std::string file = kcfHeader(12, 3, 2) + "\xF5\xA3\x00\x0F\x12\xF4\x9C\x70\x01\xE2\xAB\xCD"s;
@@ -99,11 +84,11 @@ TEST(Writer, EmptyStoreWritesAZeroHeaderOnly) {
 TEST(Writer, NoDepthRaisesAfterTheHeaderWhenARecordIsDue) {
   auto store = std::make_unique<PaletteStore>();
   clearStore(*store);
-  std::ostringstream console;
-  prepareOutput("x", {0, 2, 4}, *store, console);
-  std::ostringstream out;
+  ConsoleText console;
+  prepareOutput("x", {0, 2, 4}, *store, console.console());
+  StringOut out;
   try {
-    writePalette(out, *store);
+    writePalette(out.stream(), *store);
     ADD_FAILURE() << "no error";
   } catch (const XERR& e) {
     EXPECT_EQ(e.type, ErrorBadFile);
@@ -117,25 +102,25 @@ TEST(Writer, NoDepthRaisesAfterTheHeaderWhenARecordIsDue) {
 TEST(Writer, StopsAtTheFirstFailedWrite) {
   auto store = storeOf(kcfFile(24, 16, 2));
   for (std::size_t room : {0u, 31u, 32u, 33u, 100u}) {
-    FullBuffer sink(room);
-    std::ostream out(&sink);
-    writePalette(out, *store);
-    EXPECT_TRUE(out.bad()) << room;
-    EXPECT_LE(sink.bytes.size(), room);
+    StringOut out(room);
+    writePalette(out.stream(), *store);
+    EXPECT_FALSE(out.stream().flush()) << room;
+    EXPECT_EQ(out.stream().error(), 28) << room;
+    EXPECT_EQ(out.str(), kcfFile(24, 16, 2).substr(0, room)) << room;
   }
 }
 
 TEST(OutputPhase, PrintsTheSkipLineOnlyWithASkipCountThenTheOutputAndSummary) {
   auto store = storeOf(kcfFile(12, 16, 5), 2);
-  std::ostringstream console;
-  prepareOutput("all.kcf", {24, 0, 256}, *store, console);
+  ConsoleText console;
+  prepareOutput("all.kcf", {24, 0, 256}, *store, console.console());
   EXPECT_EQ(console.str(),
             consoleText("各ファイルの2組みのパレットをスキップして処理します。\n"
                         "all.kcfに出力中...\n"
                         "パレット組数 = 3  色数 = 256  １色あたりのビット数 = 24\n"));
   store->skipCount = 0;
-  std::ostringstream again;
-  prepareOutput("", {}, *store, again);
+  ConsoleText again;
+  prepareOutput("", {}, *store, again.console());
   EXPECT_EQ(again.str(), consoleText("に出力中...\n"
                                      "パレット組数 = 3  色数 = 256  １色あたりのビット数 = 24\n"));
 }

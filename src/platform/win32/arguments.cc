@@ -1,4 +1,4 @@
-#include "win32_arguments.h"
+#include "arguments.h"
 
 #include <windows.h>
 

@@ -1,0 +1,13 @@
+#pragma once
+
+// What the 16-bit MS-DOS build differs in.
+
+namespace zova::target {
+
+inline constexpr char PlatformWord[] = "DOS";
+inline constexpr char LineEnd[] = "\r\n";
+// Buffer of the input files and of the output file, one at a time.
+inline constexpr unsigned FileBufferSize = 4096;
+inline constexpr int IntBits = 16;  // width of the int that switch values end in
+
+}  // namespace zova::target

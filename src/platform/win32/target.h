@@ -1,0 +1,13 @@
+#pragma once
+
+// What the Win32 console build differs in.
+
+namespace zova::target {
+
+inline constexpr char PlatformWord[] = "Win32";
+inline constexpr char LineEnd[] = "\r\n";
+// Buffer of the input files and of the output file, one at a time.
+inline constexpr unsigned FileBufferSize = 8192;
+inline constexpr int IntBits = 32;  // width of the int that switch values end in
+
+}  // namespace zova::target

@@ -48,5 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(accepted('s', text) == (n >= 0 && n <= 10));
   check(accepted('B', text) == (n == 0 || n == 12 || n == 24));
   check(accepted('o', text));
+  // A 16-bit build keeps the low 16 bits, as a signed value.
+  const std::int64_t low = (n % 65536 + 65536) % 65536;
+  check(zova::narrowToInt(static_cast<std::int32_t>(n), 16) == (low >= 32768 ? low - 65536 : low));
   return 0;
 }

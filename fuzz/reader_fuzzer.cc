@@ -3,9 +3,7 @@
 // the skip count (0..10), the rest is the file.
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <sstream>
-#include <string>
+#include <cstring>
 
 #include "messages/error.h"
 #include "palette/reader.h"
@@ -19,68 +17,97 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-// A valid 12-bit file of `groups` groups of 16 colours.
-std::string twelveBitFile(unsigned groups) {
-  zova::KcfHeader h;
-  h.magic = {'K', 'i', 'S', 'S'};
-  h.mark = zova::PaletteMark;
-  h.bitsPerColor = 12;
-  h.colorCount = 16;
-  h.groupCount = static_cast<std::uint16_t>(groups);
-  const zova::HeaderBytes bytes = h.encode();
-  std::string file(bytes.begin(), bytes.end());
-  for (unsigned i = 0; i < groups * 16; ++i) file += std::string{char(i), char(i >> 4)};
-  return file;
-}
+// Keeps what it is given in a fixed buffer: the console's lines, or a
+// written palette (at most 32 + 32 x 256 x 3 bytes).
+struct Collect final : zova::Sink {
+  unsigned char bytes[32 + 32 * 256 * 3];
+  std::size_t size = 0;
+  bool write(const unsigned char* from, std::size_t n, std::int32_t&) override {
+    check(n <= sizeof bytes - size);
+    std::memcpy(bytes + size, from, n);
+    size += n;
+    return true;
+  }
+};
+
+// A valid 12-bit file of 32 groups of 16 colours; a prefix of it with its
+// group count set gives any number of groups.
+struct HeldFile {
+  unsigned char bytes[32 + 32 * 16 * 2] = {};
+  HeldFile() {
+    zova::KcfHeader h;
+    h.magic = {'K', 'i', 'S', 'S'};
+    h.mark = zova::PaletteMark;
+    h.bitsPerColor = 12;
+    h.colorCount = 16;
+    const zova::HeaderBytes header = h.encode();
+    std::memcpy(bytes, header.data(), header.size());
+    for (unsigned i = 0; i < 32 * 16; ++i) {
+      bytes[32 + 2 * i] = static_cast<unsigned char>(i);
+      bytes[33 + 2 * i] = static_cast<unsigned char>(i >> 4);
+    }
+  }
+};
+
+PaletteStore store, before, again;
+Collect printed, written;
+unsigned char consoleBuffer[256], writeBuffer[4096];
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  auto store = std::make_unique<PaletteStore>();
-  zova::clearStore(*store);
-  std::ostringstream console;
+  static HeldFile held;
+  zova::OutStream consoleStream(printed, consoleBuffer, sizeof consoleBuffer);
+  zova::Console console(consoleStream);
 
-  const unsigned held = data[0] % 33;
-  if (held > 0) {
-    std::istringstream in(twelveBitFile(held));
-    zova::readPalette(in, *store, console);
-    check(store->header.groupCount == held);
+  zova::clearStore(store);
+  const unsigned groups = data[0] % 33;
+  if (groups > 0) {
+    held.bytes[10] = static_cast<unsigned char>(groups);
+    zova::InStream in(held.bytes, 32 + groups * 16 * 2);
+    zova::readPalette(in, store, console);
+    check(store.header.groupCount == groups);
   }
-  store->skipCount = data[1] % 11;
+  store.skipCount = data[1] % 11;
+  std::memcpy(&before, &store, sizeof store);
+  console.flush();
+  printed.size = 0;
 
-  const auto before = std::make_unique<PaletteStore>(*store);
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data + 2), size - 2));
-  console.str("");
-  try {
-    zova::readPalette(in, *store, console);
-  } catch (const zova::XERR& e) {
-    check(e.type == zova::ErrorBadFile || e.type == zova::ErrorRead ||
-          e.type == zova::ErrorTooManyGroups);
-    check(e.num == 0);
-    check(*store == *before);      // a rejected file changes nothing
-    check(console.str().empty());  // and prints nothing
+  zova::InStream in(data + 2, size - 2);
+  zova::XERR error;
+  if (!zova::recover([&] { zova::readPalette(in, store, console); }, error)) {
+    check(error.type == zova::ErrorBadFile || error.type == zova::ErrorRead ||
+          error.type == zova::ErrorTooManyGroups);
+    check(error.num == 0);
+    check(std::memcmp(&store, &before, sizeof store) == 0);  // a rejected file changes nothing
+    console.flush();
+    check(printed.size == 0);  // and prints nothing
     return 0;
   }
-  const zova::KcfHeader& h = store->header;
+  const zova::KcfHeader& h = store.header;
   check(h.groupCount <= zova::MaxGroups);
-  check(h.groupCount >= before->header.groupCount);
+  check(h.groupCount >= before.header.groupCount);
   check(h.colorCount <= zova::MaxColors);
   check(h.bitsPerColor == 12 || h.bitsPerColor == 24);
+  // Rows past the merged groups are still zero.
+  for (int g = h.groupCount; g < zova::MaxGroups; ++g) {
+    for (const zova::Rgb& slot : store.colorTable[g]) check(slot == zova::Rgb{});
+  }
 
   // What was merged reads back the same after a write.
-  std::ostringstream out;
-  zova::writePalette(out, *store);
-  check(out.str().size() ==
+  written.size = 0;
+  zova::OutStream out(written, writeBuffer, sizeof writeBuffer);
+  zova::writePalette(out, store);
+  check(out.flush());
+  check(written.size ==
         32 + std::size_t{h.groupCount} * h.colorCount * zova::recordSize(h.bitsPerColor));
-  auto again = std::make_unique<PaletteStore>();
-  zova::clearStore(*again);
-  std::istringstream back(out.str());
-  zova::readPalette(back, *again, console);
-  check(again->header == store->header);
+  zova::clearStore(again);
+  zova::InStream back(written.bytes, written.size);
+  zova::readPalette(back, again, console);
+  check(again.header == store.header);
   for (int g = 0; g < h.groupCount; ++g) {
-    for (int c = 0; c < h.colorCount; ++c)
-      check(again->colorTable[g][c] == store->colorTable[g][c]);
+    for (int c = 0; c < h.colorCount; ++c) check(again.colorTable[g][c] == store.colorTable[g][c]);
   }
   return 0;
 }

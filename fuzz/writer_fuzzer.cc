@@ -3,8 +3,7 @@
 // as the colours at the written depth.
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <sstream>
+#include <cstring>
 
 #include "messages/error.h"
 #include "palette/output.h"
@@ -21,14 +20,33 @@ std::uint8_t quantized(std::uint8_t v, unsigned bits) {
   return bits == 12 ? static_cast<std::uint8_t>((v >> 4) * 17) : v;
 }
 
+struct Collect final : zova::Sink {
+  unsigned char bytes[32 + 32 * 256 * 3];
+  std::size_t size = 0;
+  bool write(const unsigned char* from, std::size_t n, std::int32_t&) override {
+    check(n <= sizeof bytes - size);
+    std::memcpy(bytes + size, from, n);
+    size += n;
+    return true;
+  }
+};
+
+struct Discard final : zova::Sink {
+  bool write(const unsigned char*, std::size_t, std::int32_t&) override { return true; }
+};
+
+zova::PaletteStore store, back;
+Collect written;
+Discard discard;
+unsigned char consoleBuffer[256], writeBuffer[4096];
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 6) return 0;
   static constexpr std::uint8_t Depths[] = {0, 12, 24, 8};
-  auto store = std::make_unique<zova::PaletteStore>();
-  zova::clearStore(*store);
-  zova::KcfHeader& h = store->header;
+  zova::clearStore(store);
+  zova::KcfHeader& h = store.header;
   h.magic = {'K', 'i', 'S', 'S'};
   h.mark = 0x10;
   h.bitsPerColor = Depths[data[0] & 3];
@@ -41,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       static_cast<std::uint16_t>((data[5] * 3) % (zova::MaxColors + 1))};
   const std::uint8_t* p = data + 6;
   const std::uint8_t* end = data + size;
-  for (auto& row : store->colorTable) {
+  for (auto& row : store.colorTable) {
     for (zova::Rgb& slot : row) {
       if (end - p < 3) break;
       slot = {p[0], p[1], p[2]};
@@ -49,31 +67,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  std::ostringstream console;
-  zova::prepareOutput("out", overrides, *store, console);
+  zova::OutStream consoleStream(discard, consoleBuffer, sizeof consoleBuffer);
+  zova::Console console(consoleStream);
+  zova::prepareOutput("out", overrides, store, console);
   const unsigned bits = h.bitsPerColor;
   const std::size_t records = std::size_t{h.groupCount} * h.colorCount;
-  std::ostringstream out;
-  try {
-    zova::writePalette(out, *store);
-  } catch (const zova::XERR& e) {
-    check(e.type == zova::ErrorBadFile);
+  written.size = 0;
+  zova::OutStream out(written, writeBuffer, sizeof writeBuffer);
+  zova::XERR error;
+  const bool wrote = zova::recover([&] { zova::writePalette(out, store); }, error);
+  check(out.flush());
+  if (!wrote) {
+    check(error.type == zova::ErrorBadFile);
     check(zova::recordSize(bits) == 0 && records > 0);
-    check(out.str().size() == 32);
+    check(written.size == 32);
     return 0;
   }
-  check(out.str().size() == 32 + records * zova::recordSize(bits));
+  check(written.size == 32 + records * zova::recordSize(bits));
   if (zova::recordSize(bits) == 0) return 0;
 
-  auto back = std::make_unique<zova::PaletteStore>();
-  zova::clearStore(*back);
-  std::istringstream in(out.str());
-  zova::readPalette(in, *back, console);
-  check(back->header == h);
+  zova::clearStore(back);
+  zova::InStream in(written.bytes, written.size);
+  zova::readPalette(in, back, console);
+  check(back.header == h);
   for (int g = 0; g < h.groupCount; ++g) {
     for (int c = 0; c < h.colorCount; ++c) {
-      const zova::Rgb& a = store->colorTable[g][c];
-      const zova::Rgb& b = back->colorTable[g][c];
+      const zova::Rgb& a = store.colorTable[g][c];
+      const zova::Rgb& b = back.colorTable[g][c];
       check(b.r == quantized(a.r, bits) && b.g == quantized(a.g, bits) &&
             b.b == quantized(a.b, bits));
     }

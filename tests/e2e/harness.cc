@@ -94,6 +94,9 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
                     Limits limits) const {
   std::vector<std::string> command;
   if (limits.stackBytes != 0 || limits.fileBytes != 0) {
+    // The arguments and the environment count against a stack limit: the
+    // run gets none of the environment.
+    if (limits.stackBytes != 0) command.insert(command.end(), {"env", "-i"});
     command.push_back("prlimit");
     if (limits.stackBytes != 0) command.push_back("--stack=" + std::to_string(limits.stackBytes));
     if (limits.fileBytes != 0) command.push_back("--fsize=" + std::to_string(limits.fileBytes));

@@ -22,7 +22,7 @@ fi
 root=$PWD/build-bench
 cmake -S . -B "$root" -DCMAKE_BUILD_TYPE=Release -DZOVA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$root" -j"$(nproc)" >/dev/null
-cc -O2 -o "$root/floor" bench/floor.c
+cc -O2 -static -o "$root/floor" bench/floor.c
 cc -O2 -o "$root/make_workload" bench/make_workload.c
 zova=$root/zova floor=$root/floor
 

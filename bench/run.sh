@@ -73,7 +73,7 @@ done
 rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 syscalls() {
   strace -f -c -o "$work/strace.txt" "$@" >/dev/null 2>&1 || true
-  awk '/^[ 0-9.]+ +total$/ || /total$/ {print $(NF-2) + 0; exit}' "$work/strace.txt" 2>/dev/null
+  awk '/total$/ {print $4 + 0; exit}' "$work/strace.txt" 2>/dev/null
 }
 
 cd "$work/w10000"

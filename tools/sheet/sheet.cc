@@ -28,7 +28,9 @@ constexpr std::uint8_t Digits[10][DigitHeight] = {
 int labelWidth(int n) { return n == 0 ? 0 : DigitScale * (n * (DigitWidth + 1) - 1); }
 
 // Lines of squares a group takes; an empty group still has its line.
-int linesPerGroup(int colors) { return std::max(1, (colors + SwatchesPerLine - 1) / SwatchesPerLine); }
+int linesPerGroup(int colors) {
+  return std::max(1, (colors + SwatchesPerLine - 1) / SwatchesPerLine);
+}
 
 int span(int count, int size, int gap) { return count == 0 ? 0 : count * size + (count - 1) * gap; }
 
@@ -78,7 +80,8 @@ Image drawSheet(int groups, int colors, const std::function<Rgb(int, int)>& colo
   const int columns = groups == 0 ? 0 : std::min(colors, SwatchesPerLine);
   const int lines = linesPerGroup(colors);
   const int blockHeight = span(lines, Swatch, Gap);
-  const int labels = groups == 0 ? 0 : labelWidth(static_cast<int>(std::to_string(groups - 1).size()));
+  const int labels =
+      groups == 0 ? 0 : labelWidth(static_cast<int>(std::to_string(groups - 1).size()));
   const int swatchLeft = Margin + labels + (columns == 0 ? 0 : LabelGap);
 
   Image image;

@@ -26,13 +26,13 @@ TEST(Sheet, Size) {
     int groups, colors, width, height;
   };
   const Case cases[] = {
-      {2, 3, 82, 54},       // one line a group, one-digit numbers
-      {10, 16, 316, 230},   // the old format
-      {1, 256, 316, 302},   // 16 lines of 16
-      {12, 16, 324, 274},   // two-digit numbers
-      {3, 0, 22, 76},       // numbers only
-      {0, 16, 16, 16},      // margins only
-      {40, 300, 324, 9354}, // counts beyond the store: 32 x 256
+      {2, 3, 82, 54},        // one line a group, one-digit numbers
+      {10, 16, 316, 230},    // the old format
+      {1, 256, 316, 302},    // 16 lines of 16
+      {12, 16, 324, 274},    // two-digit numbers
+      {3, 0, 22, 76},        // numbers only
+      {0, 16, 16, 16},       // margins only
+      {40, 300, 324, 9354},  // counts beyond the store: 32 x 256
   };
   for (const Case& c : cases) {
     const Image image = drawSheet(*store(c.groups, c.colors));

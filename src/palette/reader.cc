@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "messages/error.h"
 #include "messages/texts.h"
@@ -97,7 +98,8 @@ InStream& readPalette(InStream& in, PaletteStore& store, Console& console) {
     }
   }
   if (!in.good()) {
-    for (unsigned i = 0; i < kept; ++i) std::fill(std::begin(store.colorTable[G + i]), std::end(store.colorTable[G + i]), Rgb{});
+    if (kept != 0)
+      std::memset(static_cast<void*>(store.colorTable[G]), 0, kept * sizeof store.colorTable[0]);
     raise(ErrorRead);
   }
 

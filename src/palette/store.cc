@@ -1,13 +1,12 @@
 #include "palette/store.h"
 
+#include <cstring>
+
 namespace zova {
 
 void clearStore(PaletteStore& store) {
-  store.header = KcfHeader{};
-  store.skipCount = 0;
-  for (auto& row : store.colorTable) {
-    for (Rgb& slot : row) slot = Rgb{};
-  }
+  // Every byte, padding too: a cleared store compares equal byte for byte.
+  std::memset(static_cast<void*>(&store), 0, sizeof store);
 }
 
 }  // namespace zova

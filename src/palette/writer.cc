@@ -10,8 +10,7 @@ OutStream& writeHeader(OutStream& out, const KcfHeader& header) {
   return out;
 }
 
-void writeColor(const PaletteStore& store, OutStream& out, int group, int color,
-                unsigned depth) {
+void writeColor(const PaletteStore& store, OutStream& out, int group, int color, unsigned depth) {
   if (depth == 0) depth = store.header.bitsPerColor;
   const Rgb& rgb = store.colorTable[group][color];
   if (depth == 12) {

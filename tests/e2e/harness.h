@@ -54,8 +54,8 @@ class Sandbox {
   bool exists(std::string_view name) const;
 
   // Runs the binary; fails the test when it writes to standard error.
-  Result run(const std::vector<std::string>& args, Stdout to = Stdout::File,
-             User user = User::Same, Limits limits = {}) const;
+  Result run(const std::vector<std::string>& args, Stdout to = Stdout::File, User user = User::Same,
+             Limits limits = {}) const;
 
   // Win32 build only: runs the binary with the raw command line
   // "<binary> <arguments>", exactly as typed, through wine's cmd.

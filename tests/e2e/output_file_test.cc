@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> names(const Sandbox& box) {
   std::vector<std::string> out;
-  for (const auto& entry : fs::directory_iterator(box.dir())) out.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(box.dir()))
+    out.push_back(entry.path().filename());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -96,9 +97,8 @@ TEST(OutputFile, TheWholeRunFitsASixteenKilobyteStack) {
   box.write("old.kcf", std::string(320, '\x11'));
   Limits limits;
   limits.stackBytes = 16 * 1024;
-  const Result r =
-      box.run({"a.kcf", "b.kcf", "old.kcf", "bad", "/s1", "/x", "/oout.kcf"}, Stdout::File,
-              User::Same, limits);
+  const Result r = box.run({"a.kcf", "b.kcf", "old.kcf", "bad", "/s1", "/x", "/oout.kcf"},
+                           Stdout::File, User::Same, limits);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(box.read("out.kcf").size(), 32u + 27 * 256 * 3);
 }

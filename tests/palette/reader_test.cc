@@ -14,11 +14,11 @@ namespace {
 
 using test::ConsoleText;
 using test::consoleText;
-using test::StringIn;
 using test::kcfFile;
 using test::kcfHeader;
 using test::patternRecords;
 using test::record12;
+using test::StringIn;
 
 std::string info(unsigned groups, unsigned colors, unsigned bits) {
   return consoleText(test::summaryText(groups, colors, bits));

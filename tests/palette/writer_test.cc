@@ -16,10 +16,10 @@ namespace {
 
 using test::ConsoleText;
 using test::consoleText;
-using test::StringIn;
-using test::StringOut;
 using test::kcfFile;
 using test::kcfHeader;
+using test::StringIn;
+using test::StringOut;
 using namespace std::string_literals;
 
 std::unique_ptr<PaletteStore> storeOf(const std::string& file, std::uint16_t skip = 0) {

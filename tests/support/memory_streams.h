@@ -56,7 +56,8 @@ class StringIn {
 // An output stream into a string.
 class StringOut {
  public:
-  explicit StringOut(std::size_t room = SIZE_MAX) : sink_(room), stream_(sink_, buffer_, sizeof buffer_) {}
+  explicit StringOut(std::size_t room = SIZE_MAX)
+      : sink_(room), stream_(sink_, buffer_, sizeof buffer_) {}
   OutStream& stream() { return stream_; }
   // What reached the sink, after a flush.
   const std::string& str() {

@@ -78,7 +78,7 @@ bool InStream::seek(std::uint32_t position) {
   return true;
 }
 
-void OutStream::write(const void* from, std::size_t size) {
+void OutStream::writeAcross(const void* from, std::size_t size) {
   const auto* p = static_cast<const unsigned char*>(from);
   while (size > 0) {
     if (next_ == end_) drain();

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform.h"
 
@@ -100,7 +101,14 @@ class OutStream {
     if (next_ == end_) drain();
     if (next_ != end_) *next_++ = c;
   }
-  void write(const void* from, std::size_t size);
+  void write(const void* from, std::size_t size) {
+    if (size <= static_cast<std::size_t>(end_ - next_)) {
+      std::memcpy(next_, from, size);
+      next_ += size;
+    } else {
+      writeAcross(from, size);
+    }
+  }
 
   // Hands the buffered bytes to the sink. False when this or an earlier
   // write of the sink failed.
@@ -118,6 +126,7 @@ class OutStream {
 
  private:
   void drain();
+  void writeAcross(const void* from, std::size_t size);
 
   Sink* sink_;
   unsigned char* buffer_;

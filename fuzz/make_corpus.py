@@ -54,3 +54,37 @@ writer = {
 }
 for name, data in writer.items():
     write("writer", name, data)
+
+# DOS tail: text room, entries (0: ample), garbage seed, then the 128-byte
+# area at PSP 80h (length byte, text, CR), then the listing: flags byte
+# (bit 0 ordinary, bits 1-4 which pattern lengths match, bits 5-7 how the
+# round trip writes it) and name per line.
+def area(text, length=None):
+    body = bytes([len(text) if length is None else length]) + text + b"\r"
+    return body + b"\0" * (128 - len(body))
+
+
+listing = b"\x3fB.KCF\n\x1fA.KCF\n\x1eHIDDEN.KCF\n\x7fMY FILE.KCF\n\xa3SUB\\X.KCF"
+dos_tail = {
+    "plain": b"\0\0\0" + area(b" A.KCF B.KCF /OALL.KCF"),
+    "pattern": b"\0\0\x11" + area(b" *.KCF /oOUT.KCF") + listing,
+    "quoted": b"\0\0\x22" + area(b' "MY FILE.KCF" SUB\\*.KCF /o"OUT.KCF"') + listing,
+    "switches": b"\0\0\x33" + area(b" /s2 C:*.KCF /b12 /p10 /c16 /oout.kcf") + listing,
+    "escaped": b"\0\0\x44" + area(b' \\"odd\\" x"y "a\\"b" ""') + listing,
+    "tight": b"\x20\x05\x55" + area(b" *.KCF ?.KCF\tX.KCF") + listing,
+    "longbyte": b"\0\0\x66" + area(b" A.KCF", length=200),
+    "full": b"\0\0\x77" + bytes([127]) + b" A.KCF" * 21 + b"B",
+}
+for name, data in dos_tail.items():
+    write("dos_tail", name, data)
+
+# Win32 line: the raw command line, then after a NUL the listing as above.
+win32_line = {
+    "plain": b"zova.exe a.kcf b.kcf /oall.kcf",
+    "pattern": b'"C:\\Program Files\\zova\\zova.exe" *.kcf /oout.kcf\0' + listing,
+    "quoted": b'zova "my file.kcf" sub\\*.kcf x"a b"y\0' + listing,
+    "escaped": b'zova \\"q\\" "say \\"hi\\" now" a\\\\"b c"\0' + listing,
+    "tabs": b"zova\t/s2\t C:*.kcf  ?.kcf\t\0" + listing,
+}
+for name, data in win32_line.items():
+    write("win32_line", name, data)

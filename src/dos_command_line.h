@@ -37,9 +37,50 @@ struct ArgumentSpace {
   std::size_t maxArgs;
 };
 
+// The DOS rule. Blanks (space, tab) separate arguments, and so does a NUL,
+// which no argument can hold, wherever it stands. An argument that begins with
+// a double quote runs to the next double quote or the end of the tail; any
+// other argument runs to the next blank or double quote. These quotes are
+// dropped and the next argument begins right after them: "a b"c and a"b are
+// two arguments each, "" is one empty argument. A backslash before a double
+// quote stands for the quote itself in either kind of argument and opens,
+// closes or ends nothing; any other backslash is an ordinary character. So a
+// quoted argument cannot end in a backslash.
+//
+// An unquoted argument that holds "*" or "?" and no backslash-quote is a
+// pattern: it is replaced by the names the lister returns, in its order, each
+// preceded by the pattern's directory part (up to and including its last "/",
+// "\" or ":"). A pattern that matches nothing is passed on as typed.
+//
+// Room. The typed arguments of a tail of n bytes take at most n + 1 bytes of
+// text (NULs included) and (n + 1) / 2 entries, so MaxTailText bytes and
+// MaxTailArgs + 1 entries hold any tail from dosCommandTail. If the space
+// cannot hold `program` and every typed argument, the result is 0 and the
+// space holds nothing usable. Otherwise no typed argument is lost: patterns
+// expand only into the room the typed arguments after them leave, and a
+// pattern's next name is taken only if room for the pattern itself remains
+// beside it; when it is not, the pattern follows the names taken so far as
+// typed (where it fails to open and is reported) and its search ends.
+inline constexpr std::size_t MaxTailText = 128;
+inline constexpr std::size_t MaxTailArgs = 64;
+
 // args[0] = `program`, then the arguments of `tail`, each NUL-terminated in
 // space.text. Returns the count, program included.
+// `tail` is read on while the lister searches, so it must not lie where the
+// lister writes (DOS's default disk transfer area is the command tail's own
+// area at PSP 80h).
 std::size_t formDosArguments(std::string_view tail, const char* program, PatternLister& lister,
                              const ArgumentSpace& space);
+
+// One argument of a tail as typed, read by nextDosArgument.
+struct DosArgument {
+  std::size_t size;  // bytes of its text, quotes dropped, no NUL
+  bool pattern;      // formDosArguments expands it
+};
+
+// Reads the argument at tail[at], after any blanks there, and moves `at` past
+// it; false, with `at` at the end, when only blanks remain. The text goes to
+// `out` unless that is nullptr; it is never longer than tail.size() - at.
+bool nextDosArgument(std::string_view tail, std::size_t& at, char* out, DosArgument& argument);
 
 }  // namespace zova

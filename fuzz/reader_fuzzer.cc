@@ -61,14 +61,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zova::OutStream consoleStream(printed, consoleBuffer, sizeof consoleBuffer);
   zova::Console console(consoleStream);
 
-  zova::clearStore(store);
+  // The store of `groups` groups already merged, made once for each count.
+  static PaletteStore heldStores[zova::MaxGroups + 1];
+  static bool made[zova::MaxGroups + 1];
   const unsigned groups = data[0] % 33;
-  if (groups > 0) {
-    held.bytes[10] = static_cast<unsigned char>(groups);
-    zova::InStream in(held.bytes, 32 + groups * 16 * 2);
-    zova::readPalette(in, store, console);
-    check(store.header.groupCount == groups);
+  if (!made[groups]) {
+    zova::clearStore(heldStores[groups]);
+    if (groups > 0) {
+      held.bytes[10] = static_cast<unsigned char>(groups);
+      zova::InStream in(held.bytes, 32 + groups * 16 * 2);
+      zova::readPalette(in, heldStores[groups], console);
+      check(heldStores[groups].header.groupCount == groups);
+    }
+    made[groups] = true;
   }
+  std::memcpy(&store, &heldStores[groups], sizeof store);
   store.skipCount = data[1] % 11;
   std::memcpy(&before, &store, sizeof store);
   console.flush();
@@ -91,9 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(h.colorCount <= zova::MaxColors);
   check(h.bitsPerColor == 12 || h.bitsPerColor == 24);
   // Rows past the merged groups are still zero.
-  for (int g = h.groupCount; g < zova::MaxGroups; ++g) {
-    for (const zova::Rgb& slot : store.colorTable[g]) check(slot == zova::Rgb{});
-  }
+  static_assert(sizeof(zova::Rgb) == 3, "rows compared as bytes");
+  static const zova::Rgb zeroRows[zova::MaxGroups][zova::MaxColors] = {};
+  const zova::Rgb* rest = &store.colorTable[0][0] + std::size_t{h.groupCount} * zova::MaxColors;
+  check(std::memcmp(rest, zeroRows,
+                    (zova::MaxGroups - h.groupCount) * sizeof store.colorTable[0]) == 0);
 
   // What was merged reads back the same after a write.
   written.size = 0;
@@ -107,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zova::readPalette(back, again, console);
   check(again.header == store.header);
   for (int g = 0; g < h.groupCount; ++g) {
-    for (int c = 0; c < h.colorCount; ++c) check(again.colorTable[g][c] == store.colorTable[g][c]);
+    check(std::memcmp(again.colorTable[g], store.colorTable[g], h.colorCount * 3) == 0);
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // Builds a store from arbitrary bytes, writes it with the overrides the input
 // picks, and checks the length of what was written and that it reads back
 // as the colours at the written depth.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -57,15 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ForcedDepths[(data[0] >> 2) & 3],
       static_cast<std::uint16_t>(data[4] % (zova::MaxOutputGroups + 1)),
       static_cast<std::uint16_t>((data[5] * 3) % (zova::MaxColors + 1))};
-  const std::uint8_t* p = data + 6;
-  const std::uint8_t* end = data + size;
-  for (auto& row : store.colorTable) {
-    for (zova::Rgb& slot : row) {
-      if (end - p < 3) break;
-      slot = {p[0], p[1], p[2]};
-      p += 3;
-    }
-  }
+  // The rest of the input fills the table's slots in order.
+  static_assert(sizeof(zova::Rgb) == 3, "slots filled as bytes");
+  const std::size_t slots = std::min((size - 6) / 3, sizeof store.colorTable / 3);
+  std::memcpy(static_cast<void*>(store.colorTable), data + 6, slots * 3);
 
   zova::OutStream consoleStream(discard, consoleBuffer, sizeof consoleBuffer);
   zova::Console console(consoleStream);
@@ -90,13 +86,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zova::InStream in(written.bytes, written.size);
   zova::readPalette(in, back, console);
   check(back.header == h);
+  // Rows the input filled are compared slot by slot; the black rest as bytes.
+  static const zova::Rgb black[zova::MaxColors] = {};
   for (int g = 0; g < h.groupCount; ++g) {
-    for (int c = 0; c < h.colorCount; ++c) {
+    const std::size_t filled =
+        std::size_t(g) * zova::MaxColors < slots
+            ? std::min<std::size_t>(slots - std::size_t(g) * zova::MaxColors, h.colorCount)
+            : 0;
+    for (std::size_t c = 0; c < filled; ++c) {
       const zova::Rgb& a = store.colorTable[g][c];
       const zova::Rgb& b = back.colorTable[g][c];
       check(b.r == quantized(a.r, bits) && b.g == quantized(a.g, bits) &&
             b.b == quantized(a.b, bits));
     }
+    check(std::memcmp(back.colorTable[g] + filled, black, (h.colorCount - filled) * 3) == 0);
   }
   return 0;
 }

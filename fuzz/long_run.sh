@@ -4,7 +4,8 @@
 # grows in BUILD/long-corpus/TARGET, seeded from fuzz/corpus/TARGET; what
 # fails lands in BUILD/long-found/. BUILD is build-fuzz (or $ZOVA_FUZZ_BUILD),
 # configured here if missing and brought up to date first. Naming targets
-# (reader, dos_tail, ...) builds and runs only those.
+# (reader, dos_tail, ...) builds and runs only those. ZOVA_FUZZ_JOBS sets the
+# number of processes (default: one a core).
 #
 #   fuzz/long_run.sh [SECONDS [TARGET...]]
 set -euo pipefail
@@ -14,7 +15,7 @@ seconds=${1:-300}
 [[ $seconds =~ ^[0-9]+$ ]] || { echo "usage: $0 [SECONDS [TARGET...]]" >&2; exit 2; }
 (($# == 0)) || shift
 build=${ZOVA_FUZZ_BUILD:-build-fuzz}
-cores=$(nproc)
+cores=${ZOVA_FUZZ_JOBS:-$(nproc)}
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
   CXX=clang++ cmake -S . -B "$build" -DZOVA_FUZZ=ON -DZOVA_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo

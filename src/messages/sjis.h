@@ -108,11 +108,18 @@ inline constexpr Mapping Table[] = {
     {0xFF11, 0x8250},  // １
 };
 
+// Not constexpr: reaching one in a constant evaluation stops the build, and
+// the message is in the compiler's note. Builds without exceptions need this
+// in place of a throw.
+void characterMissingFromTheShiftJisTable();
+void unsupportedUtf8SequenceInAText();
+
 constexpr std::uint16_t lookup(char32_t codePoint) {
   for (const Mapping& m : Table) {
     if (m.codePoint == codePoint) return m.code;
   }
-  throw "character missing from the Shift-JIS table";
+  characterMissingFromTheShiftJisTable();
+  return 0;
 }
 
 // A string literal usable as a template argument.
@@ -153,7 +160,7 @@ consteval Encoded<N> toShiftJis(const Utf8Literal<N>& s) {
       out.bytes[out.size++] = static_cast<char>(code & 0xFF);
       continue;
     }
-    throw "unsupported UTF-8 sequence in a text";
+    unsupportedUtf8SequenceInAText();
   }
   return out;
 }

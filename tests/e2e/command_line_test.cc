@@ -20,6 +20,7 @@ std::string unopened(const std::string& name) {
 class CommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (dos()) GTEST_SKIP() << "Win32 command lines; the DOS rule has its own tests";
     if (!win32()) GTEST_SKIP() << "the POSIX build takes its arguments from the shell";
     box.write("a.kcf", kcfFile(12, 16, 1));
     box.write("B.kcf", kcfFile(12, 16, 1));

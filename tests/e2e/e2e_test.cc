@@ -17,7 +17,7 @@ TEST(Run, NoArgumentsPrintTheUsageAndFail) {
   Sandbox box;
   const Result r = box.run({});
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, console("ZOVA v1.02 for "s + (win32() ? "Win32" : "Linux") +
+  EXPECT_EQ(r.out, console("ZOVA v1.02 for "s + (dos() ? "DOS" : win32() ? "Win32" : "Linux") +
                            "\n"
                            "usage : ZOVA [option(s)] filename(s)\n"
                            "         /oNAME  NAME:出力ファイル名\n"
@@ -66,10 +66,10 @@ TEST(Run, OnlySwitchesPrintOnlyTheirReports) {
 TEST(Run, AFileThatCannotBeOpenedIsSkipped) {
   Sandbox box;
   box.write("good.kcf", kcfFile(12, 16, 1));
-  const Result r = box.run({"missing.kcf", "*.nomatch", "good.kcf", "/oout.kcf"});
+  const Result r = box.run({"missing.kcf", "nomatch.*", "good.kcf", "/oout.kcf"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, analysing("missing.kcf") + console(openFailed) + skipped("missing.kcf") +
-                       analysing("*.nomatch") + console(openFailed) + skipped("*.nomatch") +
+                       analysing("nomatch.*") + console(openFailed) + skipped("nomatch.*") +
                        analysing("good.kcf") + info(1, 16, 12) + writing("out.kcf") +
                        info(1, 16, 12));
   EXPECT_EQ(box.read("out.kcf"), kcfFile(12, 16, 1));
@@ -174,6 +174,7 @@ TEST(Run, FilesWrittenByZovaReadBackTheSame) {
 }
 
 TEST(Run, AFailedWriteIsReportedWithTheSystemErrorNumber) {
+  if (dos()) GTEST_SKIP() << "no /dev/full on DOS; a full floppy image stands in for it";
   Sandbox box;
   box.write("a.kcf", kcfFile(24, 256, 10));
   const Result r = box.run({"a.kcf", "/o/dev/full"});

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 
 #include "console_text.h"
+#include "dosbox.h"
 
 extern char** environ;
 
@@ -47,9 +49,15 @@ bool win32() {
   return b.size() > 4 && b.substr(b.size() - 4) == ".exe";
 }
 
+bool dos() {
+  std::string b = binary();
+  for (char& c : b) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return b.size() > 4 && b.substr(b.size() - 4) == ".COM";
+}
+
 std::string console(std::string_view utf8) {
   const std::string bytes = test::consoleText(utf8);
-  if (!win32()) return bytes;
+  if (!win32() && !dos()) return bytes;
   std::string out;
   for (char c : bytes) {
     if (c == '\n') out += '\r';
@@ -78,7 +86,9 @@ Sandbox::~Sandbox() {
   std::filesystem::remove_all(dir_, ignored);
 }
 
-std::string Sandbox::path(std::string_view name) const { return dir_ + "/" + std::string(name); }
+std::string Sandbox::path(std::string_view name) const {
+  return dos() ? dosHostPath(dir_, name) : dir_ + "/" + std::string(name);
+}
 
 void Sandbox::write(std::string_view name, std::string_view bytes) const {
   std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
@@ -92,6 +102,15 @@ bool Sandbox::exists(std::string_view name) const { return std::filesystem::exis
 
 Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
                     Limits limits) const {
+  if (dos()) {
+    if (to != Stdout::File || user != User::Same || limits.stackBytes != 0 ||
+        limits.fileBytes != 0) {
+      ADD_FAILURE() << "DOS runs write standard output to a file, as this user, with no limits";
+      return {};
+    }
+    const std::optional<std::string> tail = dosTail(args);
+    return tail ? runDos({launcher(), binary(), dir_, *tail, ""}) : Result{};
+  }
   std::vector<std::string> command;
   if (limits.stackBytes != 0 || limits.fileBytes != 0) {
     // The arguments and the environment count against a stack limit: the
@@ -123,7 +142,8 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
   return spawn(std::move(command), {}, to);
 }
 
-Result Sandbox::runCommandLine(const std::string& arguments) const {
+Result Sandbox::runCommandLine(const std::string& arguments, const std::string& image) const {
+  if (dos()) return runDos({launcher(), binary(), dir_, " " + arguments, image});
   // cmd expands the variable into its own command line and runs it as it
   // stands; wine would re-quote arguments handed over one by one.
   std::string exe = "Z:" + std::filesystem::absolute(binary()).string();

@@ -27,6 +27,8 @@ struct Limits {
 
 // True when the binary under test is the Win32 build (run under a launcher).
 bool win32();
+// True when it is the DOS build, ZOVA.COM, run under dosbox.
+bool dos();
 
 // What the binary prints for a UTF-8 text: console bytes, line ends of its
 // platform.
@@ -57,9 +59,10 @@ class Sandbox {
   Result run(const std::vector<std::string>& args, Stdout to = Stdout::File, User user = User::Same,
              Limits limits = {}) const;
 
-  // Win32 build only: runs the binary with the raw command line
-  // "<binary> <arguments>", exactly as typed, through wine's cmd.
-  Result runCommandLine(const std::string& arguments) const;
+  // Win32 and DOS builds: runs the binary with the raw command line
+  // "<binary> <arguments>", exactly as typed, through wine's cmd or the DOS
+  // shell. DOS only: `image`, a FAT disk image, is mounted as drive D:.
+  Result runCommandLine(const std::string& arguments, const std::string& image = "") const;
 
  private:
   Result spawn(std::vector<std::string> command, std::vector<std::string> extraEnv,

@@ -100,6 +100,7 @@ TEST(Hostile, DamagedAndForeignFiles) {
 }
 
 TEST(Hostile, NamesThatAreNotPlainFiles) {
+  if (dos()) GTEST_SKIP() << "names with blanks and non-ASCII names are not DOS names";
   Sandbox box;
   std::filesystem::create_directory(box.path("dir.kcf"));
   box.write("my palette.kcf", kcfFile(12, 16, 1, 1));
@@ -129,6 +130,7 @@ TEST(Hostile, NamesThatAreNotPlainFiles) {
 }
 
 TEST(Hostile, AConsoleThatFailsNeverStopsTheRun) {
+  if (dos()) GTEST_SKIP() << "a closed pipe or /dev/full as standard output needs a POSIX host";
   for (Stdout to : {Stdout::ClosedPipe, Stdout::DevFull}) {
     Sandbox box;
     box.write("a.kcf", kcfFile(24, 16, 2));
@@ -142,6 +144,7 @@ TEST(Hostile, AConsoleThatFailsNeverStopsTheRun) {
 }
 
 TEST(Hostile, AnOutputThatCannotBeOpenedTouchesNothing) {
+  if (dos()) GTEST_SKIP() << "permissions through setpriv and chmod; DOS has its own cases";
   const struct {
     const char* label;
     const char* output;

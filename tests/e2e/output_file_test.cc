@@ -37,14 +37,15 @@ TEST(OutputFile, AReplacedFileKeepsItsPermissionsAndLeavesNoTemporary) {
   EXPECT_EQ(r.status, 0);
   const std::string records = kcfFile(12, 16, 2, 4).substr(32);
   EXPECT_EQ(box.read("a.kcf"), test::kcfHeader(12, 16, 4) + records + records);
-  if (!win32()) {
+  if (!win32() && !dos()) {
     EXPECT_EQ(statOf(box.path("a.kcf")).st_mode & 07777, 0640u);
   }
-  EXPECT_EQ(names(box), std::vector<std::string>{"a.kcf"});
+  EXPECT_EQ(names(box), std::vector<std::string>{dos() ? "A.KCF" : "a.kcf"});
 }
 
 TEST(OutputFile, LinksAreWrittenThrough) {
   if (win32()) GTEST_SKIP() << "wine shows links to Windows programs as plain files";
+  if (dos()) GTEST_SKIP() << "DOS has no links";
   Sandbox box;
   box.write("in.kcf", kcfFile(24, 4, 1));
   box.write("target.kcf", "old");
@@ -59,6 +60,7 @@ TEST(OutputFile, LinksAreWrittenThrough) {
 }
 
 TEST(OutputFile, InADirectoryClosedToNewFilesAFileIsWrittenInPlace) {
+  if (dos()) GTEST_SKIP() << "permissions through setpriv and chmod";
   Sandbox box;
   box.write("in.kcf", kcfFile(12, 16, 1));
   box.write("out.kcf", "old");
@@ -71,6 +73,7 @@ TEST(OutputFile, InADirectoryClosedToNewFilesAFileIsWrittenInPlace) {
 
 TEST(OutputFile, AFileSizeLimitFailsTheWriteAndTheOldFileStays) {
   if (win32()) GTEST_SKIP() << "the limit would reach the wine server too";
+  if (dos()) GTEST_SKIP() << "file-size limits need a POSIX host; a full floppy image stands in";
   Sandbox box;
   const std::string a = kcfFile(24, 256, 10);  // 7,712 bytes
   box.write("a.kcf", a);
@@ -91,6 +94,7 @@ TEST(OutputFile, AFileSizeLimitFailsTheWriteAndTheOldFileStays) {
 
 TEST(OutputFile, TheWholeRunFitsASixteenKilobyteStack) {
   if (win32()) GTEST_SKIP() << "wine itself needs more stack";
+  if (dos()) GTEST_SKIP() << "stack limits need a POSIX host; ZOVA.COM's stack is set by its link";
   Sandbox box;
   box.write("a.kcf", kcfFile(24, 256, 10, 1));
   box.write("b.kcf", kcfFile(12, 16, 10, 2));

@@ -1,0 +1,49 @@
+# ZOVA.COM: the core, the DOS command line and src/platform/dos compiled as
+# freestanding 16-bit code, linked by GNU ld with src/platform/dos/zova.ld and
+# written out by objcopy as one flat image that runs at offset 0100h of its
+# segment. Nothing is linked but these objects: no C library, no libgcc.
+
+if(ZOVA_UTF8_MESSAGES)
+  message(WARNING "ZOVA_UTF8_MESSAGES is ignored: ZOVA.COM prints Shift-JIS")
+endif()
+
+find_program(ZOVA_DOS_LD NAMES ld.bfd ld REQUIRED DOC "GNU ld for the link of ZOVA.COM")
+find_program(ZOVA_DOS_OBJCOPY NAMES objcopy REQUIRED DOC "objcopy that writes ZOVA.COM")
+
+add_library(zova_dos OBJECT ${zova_core_sources} src/dos_command_line.cc
+  src/platform/dos/main.cc src/platform/dos/platform.cc src/platform/dos/recover.cc
+  src/platform/dos/start.cc)
+target_include_directories(zova_dos PRIVATE src src/platform/dos)
+# -march=i386 keeps cmov out, which dosbox does not run. -Os comes after the
+# flags of the build type and wins.
+target_compile_options(zova_dos PRIVATE -Os -m16 -march=i386 -ffreestanding -fno-exceptions
+  -fno-rtti -nostdlib -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector
+  -fno-threadsafe-statics -ffunction-sections -fdata-sections)
+
+# zova.elf is the linked program, for objdump; ZOVA.MAP its layout.
+set(zova_dos_script ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/dos/zova.ld)
+add_custom_command(OUTPUT ZOVA.COM
+  COMMAND ${ZOVA_DOS_LD} -m elf_i386 -T ${zova_dos_script} -nostdlib --no-undefined
+    --orphan-handling=error --gc-sections --no-warn-rwx-segments -Map=ZOVA.MAP -o zova.elf
+    $<TARGET_OBJECTS:zova_dos>
+  COMMAND ${ZOVA_DOS_OBJCOPY} -O binary zova.elf ZOVA.COM
+  DEPENDS zova_dos $<TARGET_OBJECTS:zova_dos> ${zova_dos_script}
+  BYPRODUCTS zova.elf ZOVA.MAP
+  COMMAND_EXPAND_LISTS VERBATIM)
+add_custom_target(zova ALL DEPENDS ZOVA.COM)
+
+# zova-1.02-dos.zip (cmake --build build-dos --target package): ZOVA.COM and
+# its texts with DOS line ends and 8.3 names, at the top of the archive.
+configure_file(packaging/README-DOS.txt README.TXT @ONLY NEWLINE_STYLE CRLF)
+install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/ZOVA.COM DESTINATION .)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.TXT DESTINATION .)
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
+  configure_file(LICENSE LICENSE.TXT @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.TXT DESTINATION .)
+endif()
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME zova)
+set(CPACK_PACKAGE_VENDOR "the zova developers")
+set(CPACK_PACKAGE_FILE_NAME zova-${PROJECT_VERSION}-dos)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+include(CPack)

@@ -40,7 +40,7 @@ int InStream::underflow() {
   return -1;
 }
 
-std::size_t InStream::read(unsigned char* to, std::size_t size) {
+std::size_t InStream::take(unsigned char* to, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
     if (next_ == end_ && !refill()) {
@@ -48,21 +48,7 @@ std::size_t InStream::read(unsigned char* to, std::size_t size) {
       break;
     }
     const std::size_t n = std::min(size - done, static_cast<std::size_t>(end_ - next_));
-    std::memcpy(to + done, next_, n);
-    next_ += n;
-    done += n;
-  }
-  return done;
-}
-
-std::size_t InStream::skip(std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    if (next_ == end_ && !refill()) {
-      failed_ = true;
-      break;
-    }
-    const std::size_t n = std::min(size - done, static_cast<std::size_t>(end_ - next_));
+    if (to != nullptr) std::memcpy(to + done, next_, n);
     next_ += n;
     done += n;
   }

@@ -59,10 +59,10 @@ class InStream {
   int get() { return next_ != end_ ? *next_++ : underflow(); }
 
   // Reads up to `size` bytes into `to`; returns how many arrived.
-  std::size_t read(unsigned char* to, std::size_t size);
+  std::size_t read(unsigned char* to, std::size_t size) { return take(to, size); }
 
   // Passes over up to `size` bytes; returns how many there were.
-  std::size_t skip(std::size_t size);
+  std::size_t skip(std::size_t size) { return take(nullptr, size); }
 
   // Bytes consumed so far.
   std::uint32_t tell() const { return consumed_ + static_cast<std::uint32_t>(next_ - start_); }
@@ -79,6 +79,7 @@ class InStream {
  private:
   int underflow();
   bool refill();
+  std::size_t take(unsigned char* to, std::size_t size);  // into `to` unless null
 
   Source* source_ = nullptr;
   unsigned char* buffer_ = nullptr;

@@ -29,4 +29,22 @@ class Console {
   OutStream* out_;
 };
 
+// A console on a file of the platform, standard output in practice, with a
+// buffer of its own: what every program's entry sets up.
+class FileConsole {
+ public:
+  explicit FileConsole(platform::File file)
+      : device_(file), out_(device_, buffer_, sizeof buffer_), console_(out_) {}
+  FileConsole(const FileConsole&) = delete;
+  FileConsole& operator=(const FileConsole&) = delete;
+
+  Console& console() { return console_; }
+
+ private:
+  FileDevice device_;
+  unsigned char buffer_[512];  // longer than a line of any text but a file name
+  OutStream out_;
+  Console console_;
+};
+
 }  // namespace zova

@@ -55,11 +55,9 @@ int sheet(std::span<char*> args, zova::Console& console) {
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  zova::FileDevice standardOutput(zova::platform::console());
-  static unsigned char buffer[512];
-  zova::OutStream out(standardOutput, buffer, sizeof buffer);
-  zova::Console console(out);
-  const int status = sheet(std::span<char*>(argv, static_cast<std::size_t>(argc)), console);
-  console.flush();
+  zova::FileConsole console(zova::platform::console());
+  const int status =
+      sheet(std::span<char*>(argv, static_cast<std::size_t>(argc)), console.console());
+  console.console().flush();
   return status;
 }

@@ -95,7 +95,6 @@ extern "C" int zova_dos_main() {
   static char text[4096];
   static const char* args[256];
   static char program[128];
-  static unsigned char buffer[512];
   static_assert(sizeof text >= sizeof program + zova::MaxTailText &&
                 sizeof args / sizeof args[0] >= zova::MaxTailArgs + 1);
 
@@ -106,8 +105,6 @@ extern "C" int zova_dos_main() {
       zova::dosCommandTail(zova_psp.tail), program, search,
       zova::ArgumentSpace{text, sizeof text, args, sizeof args / sizeof args[0]});
 
-  zova::FileDevice standardOutput(zova::platform::console());
-  zova::OutStream out(standardOutput, buffer, sizeof buffer);
-  zova::Console console(out);
-  return zova::run(std::span<const char* const>(args, count), console);
+  zova::FileConsole console(zova::platform::console());
+  return zova::run(std::span<const char* const>(args, count), console.console());
 }

@@ -8,9 +8,7 @@ int main(int argc, char** argv) {
   // end the run before the output is written or reported.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  zova::FileDevice standardOutput(zova::platform::console());
-  static unsigned char buffer[512];
-  zova::OutStream out(standardOutput, buffer, sizeof buffer);
-  zova::Console console(out);
-  return zova::run(std::span<const char* const>(argv, static_cast<std::size_t>(argc)), console);
+  zova::FileConsole console(zova::platform::console());
+  return zova::run(std::span<const char* const>(argv, static_cast<std::size_t>(argc)),
+                   console.console());
 }

@@ -8,9 +8,6 @@ int main() {
   const std::vector<std::string> words = zova::win32Arguments();
   std::vector<const char*> args;
   for (const std::string& w : words) args.push_back(w.c_str());
-  zova::FileDevice standardOutput(zova::platform::console());
-  static unsigned char buffer[512];
-  zova::OutStream out(standardOutput, buffer, sizeof buffer);
-  zova::Console console(out);
-  return zova::run(args, console);
+  zova::FileConsole console(zova::platform::console());
+  return zova::run(args, console.console());
 }

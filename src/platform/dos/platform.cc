@@ -80,25 +80,31 @@ File openRead(const char* name) {
   return dos(r) ? r.ax : NoFile;
 }
 
+// The most bytes one read or write of DOS moves.
+constexpr std::size_t MaxTransfer = 0xFFF0;
+
 std::ptrdiff_t read(File file, void* to, std::size_t size) {
-  Registers r{
-      .ax = 0x3F00, .bx = handle(file), .cx = static_cast<std::uint16_t>(size), .dx = at(to)};
+  const auto n = static_cast<std::uint16_t>(size < MaxTransfer ? size : MaxTransfer);
+  Registers r{.ax = 0x3F00, .bx = handle(file), .cx = n, .dx = at(to)};
   return dos(r) ? r.ax : -1;
 }
 
 bool write(File file, const void* from, std::size_t size, std::int32_t& error) {
-  // A write of 0 bytes would cut the file at its position.
-  if (size == 0) return true;
-  Registers r{
-      .ax = 0x4000, .bx = handle(file), .cx = static_cast<std::uint16_t>(size), .dx = at(from)};
-  if (!dos(r)) {
-    error = r.ax;
-    return false;
-  }
-  // A full disk takes fewer bytes and reports nothing.
-  if (r.ax != size) {
-    error = 0;
-    return false;
+  // A write of 0 bytes would cut the file at its position: none is made.
+  for (const auto* p = static_cast<const unsigned char*>(from); size > 0;) {
+    const auto n = static_cast<std::uint16_t>(size < MaxTransfer ? size : MaxTransfer);
+    Registers r{.ax = 0x4000, .bx = handle(file), .cx = n, .dx = at(p)};
+    if (!dos(r)) {
+      error = r.ax;
+      return false;
+    }
+    // A full disk takes fewer bytes and reports nothing.
+    if (r.ax != n) {
+      error = 0;
+      return false;
+    }
+    p += n;
+    size -= n;
   }
   return true;
 }
@@ -143,10 +149,11 @@ bool commitOutput(File file, const char* name, std::int32_t& error) {
     if (dos(removing)) {
       Registers renaming{.ax = 0x5600, .dx = at(replacement.temporary), .di = at(name)};
       if (dos(renaming)) return true;
+      // The old file is gone: the temporary, complete, is all there is.
       error = renaming.ax;
-    } else {
-      error = removing.ax;
+      return false;
     }
+    error = removing.ax;
   }
   remove(replacement.temporary);
   return false;

@@ -92,7 +92,18 @@ TEST(OutputFile, AFileSizeLimitFailsTheWriteAndTheOldFileStays) {
   EXPECT_EQ(box.read("new.kcf"), a.substr(0, 4096));
 }
 
+// A binary built with AddressSanitizer, as this suite then is, has frames
+// many times the size of the program's own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Instrumented = true;
+#elif defined(__has_feature)
+constexpr bool Instrumented = __has_feature(address_sanitizer);
+#else
+constexpr bool Instrumented = false;
+#endif
+
 TEST(OutputFile, TheWholeRunFitsASixteenKilobyteStack) {
+  if (Instrumented) GTEST_SKIP() << "AddressSanitizer's frames are larger than the program's";
   if (win32()) GTEST_SKIP() << "wine itself needs more stack";
   if (dos()) GTEST_SKIP() << "stack limits need a POSIX host; ZOVA.COM's stack is set by its link";
   Sandbox box;

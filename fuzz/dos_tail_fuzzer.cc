@@ -14,12 +14,11 @@
 #include <vector>
 
 #include "dos_command_line.h"
+#include "support.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz::check;
 
 struct Entry {
   std::uint8_t flags;
@@ -228,7 +227,7 @@ bool same(const std::vector<std::string>& got, const std::vector<Entry>& words) 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const std::size_t textChoice = data[0], argsChoice = data[1];
-  const std::uint8_t seed = data[2];
+  const std::uint8_t noise = data[2];
   unsigned char area[128] = {};
   std::memcpy(area, data + 3, std::min<std::size_t>(size - 3, 128));
   std::vector<Entry> listing;
@@ -259,7 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (cr != nullptr ? static_cast<const unsigned char*>(cr) - (area + 1) : limit));
   unsigned char other[128];
   std::memcpy(other, area, 128);
-  for (std::size_t i = 1 + tail.size(); i < 128; ++i) other[i] = std::uint8_t(seed + i * 131u);
+  for (std::size_t i = 1 + tail.size(); i < 128; ++i) other[i] = std::uint8_t(noise + i * 131u);
   if (1 + tail.size() < 128 && tail.size() < limit) other[1 + tail.size()] = '\r';
   const std::string_view tail2 = zova::dosCommandTail(other);
   check(tail2 == tail);
@@ -315,8 +314,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string written = writeLine(words, 126);
   unsigned char area3[128];
-  std::memset(area3, seed, sizeof area3);
-  area3[0] = std::uint8_t(written.size() + (seed & 1));
+  std::memset(area3, noise, sizeof area3);
+  area3[0] = std::uint8_t(written.size() + (noise & 1));
   std::memcpy(area3 + 1, written.data(), written.size());
   area3[1 + written.size()] = '\r';
   const std::string_view tail3 = zova::dosCommandTail(area3);

@@ -55,7 +55,7 @@ writer = {
 for name, data in writer.items():
     write("writer", name, data)
 
-# DOS tail: text room, entries (0: ample), garbage seed, then the 128-byte
+# DOS tail: text room, entries (0: ample), garbage byte, then the 128-byte
 # area at PSP 80h (length byte, text, CR), then the listing: flags byte
 # (bit 0 ordinary, bits 1-4 which pattern lengths match, bits 5-7 how the
 # round trip writes it) and name per line.

@@ -5,13 +5,12 @@
 #include <string>
 
 #include "messages/error.h"
+#include "support.h"
 #include "switches.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz::check;
 
 std::int64_t reference(const std::string& s) {
   std::size_t i = 0;

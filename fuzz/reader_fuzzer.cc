@@ -8,27 +8,15 @@
 #include "messages/error.h"
 #include "palette/reader.h"
 #include "palette/writer.h"
+#include "support.h"
 
 namespace {
 
 using zova::PaletteStore;
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz::check;
 
-// Keeps what it is given in a fixed buffer: the console's lines, or a
-// written palette (at most 32 + 32 x 256 x 3 bytes).
-struct Collect final : zova::Sink {
-  unsigned char bytes[32 + 32 * 256 * 3];
-  std::size_t size = 0;
-  bool write(const unsigned char* from, std::size_t n, std::int32_t&) override {
-    check(n <= sizeof bytes - size);
-    std::memcpy(bytes + size, from, n);
-    size += n;
-    return true;
-  }
-};
+using fuzz::Collect;
 
 // A valid 12-bit file of 32 groups of 16 colours; a prefix of it with its
 // group count set gives any number of groups.

@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "command_line.h"
+#include "support.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz::check;
 
 struct Entry {
   std::uint8_t flags;

@@ -10,27 +10,17 @@
 #include "palette/output.h"
 #include "palette/reader.h"
 #include "palette/writer.h"
+#include "support.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz::check;
 
 std::uint8_t quantized(std::uint8_t v, unsigned bits) {
   return bits == 12 ? static_cast<std::uint8_t>((v >> 4) * 17) : v;
 }
 
-struct Collect final : zova::Sink {
-  unsigned char bytes[32 + 32 * 256 * 3];
-  std::size_t size = 0;
-  bool write(const unsigned char* from, std::size_t n, std::int32_t&) override {
-    check(n <= sizeof bytes - size);
-    std::memcpy(bytes + size, from, n);
-    size += n;
-    return true;
-  }
-};
+using fuzz::Collect;
 
 struct Discard final : zova::Sink {
   bool write(const unsigned char*, std::size_t, std::int32_t&) override { return true; }

@@ -5,7 +5,6 @@
 #include "palette/output.h"
 #include "palette/reader.h"
 #include "palette/store.h"
-#include "platform.h"
 #include "switches.h"
 #include "target.h"
 
@@ -34,22 +33,10 @@ Options readSwitches(std::span<const char* const> args, Console& console) {
   return options;
 }
 
-// The file recovery scope: the file is closed on both of its paths before
-// anything is reported.
+// The file is closed before anything is reported.
 void analyse(const char* name, Console& console) {
-  platform::File file = platform::NoFile;
   XERR error;
-  const bool read = recover(
-      [&] {
-        file = platform::openRead(name);
-        if (file == platform::NoFile) raise(ErrorOpen);
-        FileDevice device(file);
-        InStream in(device, fileBuffer, sizeof fileBuffer);
-        readPalette(in, store, console);
-      },
-      error);
-  if (file != platform::NoFile) platform::close(file);
-  if (!read) {
+  if (!readPaletteFile(name, store, console, fileBuffer, sizeof fileBuffer, error)) {
     reportError(console, error);
     console << name << text(Text::Skipping);
     console.endLine();

@@ -6,6 +6,7 @@
 
 #include "messages/error.h"
 #include "messages/texts.h"
+#include "platform.h"
 
 namespace zova {
 namespace {
@@ -115,6 +116,22 @@ InStream& readPalette(InStream& in, PaletteStore& store, Console& console) {
   store.header.groupCount = static_cast<std::uint16_t>(G + kept);
   mergeHeader(store.header, h);
   return in;
+}
+
+bool readPaletteFile(const char* name, PaletteStore& store, Console& console, unsigned char* buffer,
+                     std::size_t capacity, XERR& error) {
+  platform::File file = platform::NoFile;
+  const bool read = recover(
+      [&] {
+        file = platform::openRead(name);
+        if (file == platform::NoFile) raise(ErrorOpen);
+        FileDevice device(file);
+        InStream in(device, buffer, capacity);
+        readPalette(in, store, console);
+      },
+      error);
+  if (file != platform::NoFile) platform::close(file);
+  return read;
 }
 
 }  // namespace zova

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+
 #include "messages/console.h"
+#include "messages/error.h"
 #include "palette/header.h"
 #include "palette/store.h"
 #include "stream.h"
@@ -19,5 +22,12 @@ void readColor(PaletteStore& store, InStream& in, int group, int color, unsigned
 // (ErrorBadFile, ErrorRead, ErrorTooManyGroups) leaves the store unchanged
 // and prints nothing. Bytes after the last record are not read.
 InStream& readPalette(InStream& in, PaletteStore& store, Console& console);
+
+// A file's recovery scope: opens the file `name`, reads it with readPalette
+// through `buffer` (at least HeaderSize bytes) and closes it, on both paths.
+// False, with the record in `error`, when it could not be opened or was
+// rejected; nothing is reported here.
+bool readPaletteFile(const char* name, PaletteStore& store, Console& console, unsigned char* buffer,
+                     std::size_t capacity, XERR& error);
 
 }  // namespace zova

@@ -5,7 +5,6 @@
 #include <span>
 
 #include "messages/error.h"
-#include "messages/texts.h"
 #include "palette/reader.h"
 #include "platform.h"
 #include "png_file.h"
@@ -18,18 +17,9 @@ unsigned char fileBuffer[8192];
 
 // Reads `name` into the store, or reports why it cannot be.
 bool readFile(const char* name, zova::Console& console) {
-  zova::platform::File file = zova::platform::NoFile;
   zova::XERR error;
-  const bool read = zova::recover(
-      [&] {
-        file = zova::platform::openRead(name);
-        if (file == zova::platform::NoFile) zova::raise(zova::ErrorOpen);
-        zova::FileDevice device(file);
-        zova::InStream in(device, fileBuffer, sizeof fileBuffer);
-        zova::readPalette(in, store, console);
-      },
-      error);
-  if (file != zova::platform::NoFile) zova::platform::close(file);
+  const bool read =
+      zova::readPaletteFile(name, store, console, fileBuffer, sizeof fileBuffer, error);
   if (!read) zova::reportError(console, error);
   return read;
 }

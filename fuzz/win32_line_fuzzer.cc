@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.h"
 #include "support.h"
+#include "win32_command_line.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "command_line.h"
+#include "win32_command_line.h"
 
 // The C runtime's own wildcard expansion stays off: patterns follow zova's
 // rules, applied to the raw command line.

@@ -17,7 +17,7 @@ TEST(Run, NoArgumentsPrintTheUsageAndFail) {
   Sandbox box;
   const Result r = box.run({});
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, console("ZOVA v1.02 for "s + (dos() ? "DOS" : win32() ? "Win32" : "Linux") +
+  EXPECT_EQ(r.out, console("ZOVA v1.02 for "s + (dos() ? "DOS" : win32() ? "Win32" : web() ? "Web" : "Linux") +
                            "\n"
                            "usage : ZOVA [option(s)] filename(s)\n"
                            "         /oNAME  NAME:出力ファイル名\n"

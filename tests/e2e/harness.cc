@@ -55,6 +55,11 @@ bool dos() {
   return b.size() > 4 && b.substr(b.size() - 4) == ".COM";
 }
 
+bool web() {
+  const std::string b = binary();
+  return b.size() > 4 && b.substr(b.size() - 4) == ".mjs";
+}
+
 std::string console(std::string_view utf8) {
   const std::string bytes = test::consoleText(utf8);
   if (!win32() && !dos()) return bytes;
@@ -128,6 +133,13 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
     // The build tree may be closed to other users: run a copy from here.
     program = path(fs::path(program).filename().string());
     fs::copy_file(binary(), program, fs::copy_options::overwrite_existing);
+    if (web()) {
+      // The launcher loads the module and its API from beside itself.
+      for (const char* file : {"zova.js", "zova.wasm"}) {
+        fs::copy_file(fs::path(binary()).parent_path() / file, path(file),
+                      fs::copy_options::overwrite_existing);
+      }
+    }
     command.insert(command.end(),
                    {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
     if (!launcher().empty()) {

@@ -29,6 +29,8 @@ struct Limits {
 bool win32();
 // True when it is the DOS build, ZOVA.COM, run under dosbox.
 bool dos();
+// True when it is the web build's Node launcher, zova.mjs, run under node.
+bool web();
 
 // What the binary prints for a UTF-8 text: console bytes, line ends of its
 // platform.

@@ -106,6 +106,7 @@ TEST(OutputFile, TheWholeRunFitsASixteenKilobyteStack) {
   if (Instrumented) GTEST_SKIP() << "AddressSanitizer's frames are larger than the program's";
   if (win32()) GTEST_SKIP() << "wine itself needs more stack";
   if (dos()) GTEST_SKIP() << "stack limits need a POSIX host; ZOVA.COM's stack is set by its link";
+  if (web()) GTEST_SKIP() << "node itself needs more stack; the module's stack is set by its link";
   Sandbox box;
   box.write("a.kcf", kcfFile(24, 256, 10, 1));
   box.write("b.kcf", kcfFile(12, 16, 10, 2));

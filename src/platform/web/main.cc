@@ -1,0 +1,81 @@
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "imports.h"
+#include "messages/texts.h"
+#include "palette/reader.h"
+#include "palette/store.h"
+#include "run.h"
+#include "target.h"
+
+// The module's entry points, called by web/zova.js. The arguments of a run
+// go into two fixed areas, as a process's do: the vector of pointers and the
+// bytes they point at. Their sizes bound one run as the system's argument
+// limit does, and the module's memory never grows.
+
+namespace {
+
+constexpr std::size_t MaxArguments = 32768;
+constexpr std::size_t ArgumentBytes = std::size_t{1} << 20;
+
+const char* argumentVector[MaxArguments];
+char argumentText[ArgumentBytes];
+
+// A palette read on its own, for drawing: its own store and buffer, apart
+// from the run's.
+constinit zova::PaletteStore palette;
+unsigned char paletteBuffer[zova::target::FileBufferSize];
+
+// What zova_read_palette found, read by the JavaScript side as 32-bit words.
+struct PaletteView {
+  std::int32_t type;  // 0, or the error kind
+  std::int32_t num;
+  std::uint32_t groupCount;
+  std::uint32_t colorCount;
+  std::uint32_t bitsPerColor;
+  const zova::Rgb* table;  // row g, colour c at table + g * rowBytes + 3 * c
+  std::uint32_t rowBytes;
+} view;
+static_assert(sizeof(zova::Rgb) == 3, "the JavaScript side reads colours as three bytes");
+
+struct TextView {
+  const char* data;
+  std::uint32_t size;
+} textView;
+
+}  // namespace
+
+ZOVA_EXPORT("zova_argument_vector") const char** zovaArgumentVector() { return argumentVector; }
+ZOVA_EXPORT("zova_argument_text") char* zovaArgumentText() { return argumentText; }
+ZOVA_EXPORT("zova_max_arguments") std::size_t zovaMaxArguments() { return MaxArguments; }
+ZOVA_EXPORT("zova_argument_bytes") std::size_t zovaArgumentBytes() { return ArgumentBytes; }
+
+// One run over the first `count` entries of the argument vector, the
+// program's name first. Returns the exit status.
+ZOVA_EXPORT("zova_run") int zovaRun(std::size_t count) {
+  if (count == 0 || count > MaxArguments) return zova::ExitUsage;
+  zova::FileConsole console(zova::platform::console());
+  return zova::run(std::span<const char* const>(argumentVector, count), console.console());
+}
+
+// Reads the file `name` into a cleared store; its lines go to the console.
+ZOVA_EXPORT("zova_read_palette") const PaletteView* zovaReadPalette(const char* name) {
+  zova::clearStore(palette);
+  zova::FileConsole console(zova::platform::console());
+  zova::XERR error;
+  const bool read = zova::readPaletteFile(name, palette, console.console(), paletteBuffer,
+                                          sizeof paletteBuffer, error);
+  console.console().flush();
+  const zova::KcfHeader& h = palette.header;
+  view = {read ? 0 : error.type, read ? 0 : error.num, h.groupCount, h.colorCount,
+          h.bitsPerColor, &palette.colorTable[0][0], sizeof palette.colorTable[0]};
+  return &view;
+}
+
+// The fixed text of kind `kind` (zova::Text), in console bytes.
+ZOVA_EXPORT("zova_text") const TextView* zovaText(std::int32_t kind) {
+  const std::string_view t = zova::text(static_cast<zova::Text>(kind));
+  textView = {t.data(), static_cast<std::uint32_t>(t.size())};
+  return &textView;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+// What the web build differs in: the console is LF-ended bytes, as on Linux.
+
+namespace zova::target {
+
+inline constexpr char PlatformWord[] = "Web";
+inline constexpr char LineEnd[] = "\n";
+// Buffer of the input files and of the output file, one at a time.
+inline constexpr unsigned FileBufferSize = 8192;
+inline constexpr int IntBits = 32;  // width of the int that switch values end in
+
+}  // namespace zova::target

@@ -1,0 +1,329 @@
+// zova's JavaScript API: the WebAssembly build of zova, the same in a browser,
+// a worker and Node. Each function makes one call into the module; files go in
+// and out as bytes, read in pieces through the module's own reads.
+//
+//   const zova = await loadZova(wasmBytes);
+//   const { console, status, files } = zova.run(['a.kcf', 'b.kcf', '/oall.kcf'],
+//                                               new Map([['a.kcf', bytesA], ['b.kcf', bytesB]]));
+
+// Names of the core's fixed texts, in the order of its Text kinds.
+export const TextKinds = Object.freeze([
+  'Analysing', 'Skipping', 'Writing', 'LegacyFormat', 'ReservedNotZero', 'SkipCountBefore',
+  'SkipCountAfter', 'InfoGroups', 'InfoColors', 'InfoBits', 'ErrorFatal', 'ErrorOpen', 'ErrorRead',
+  'ErrorBadFile', 'ErrorTooManyGroupsBefore', 'ErrorTooManyGroupsAfter', 'ErrorBadSwitch',
+  'ErrorUndefined',
+]);
+
+// The `type` of an error record.
+export const ErrorKinds = Object.freeze({
+  Fatal: 1, Open: 2, Read: 3, BadFile: 4, TooManyGroups: 5, BadSwitch: 6,
+});
+
+const ConsoleHandle = 1;
+const ProgramName = 'zova';
+// The name under which readPalette hands its one file to the module.
+const PaletteName = 'palette';
+// What a write to a handle that is not open reports, as the system would.
+const BadHandle = 9;
+
+// Thrown by the module's raise and caught by the innermost protect.
+const raised = Symbol('zova raise');
+
+const encoder = new TextEncoder();
+
+// `files`, the files of a run, is a Map or a plain object from names to
+// sources, or an object of its own with get(name) and, where it likes,
+// has(name), create(name) → boolean and write(name, bytes, whole) → 0 or an
+// error number, through which a console launcher puts the output on disk.
+
+// A source of bytes read in pieces: { read(position, into) → count, close?() }.
+function openSource(source) {
+  if (source instanceof ArrayBuffer) source = new Uint8Array(source);
+  if (ArrayBuffer.isView(source)) {
+    const bytes = new Uint8Array(source.buffer, source.byteOffset, source.byteLength);
+    return {
+      read(position, into) {
+        const piece = bytes.subarray(position, position + into.length);
+        into.set(piece);
+        return piece.length;
+      },
+    };
+  }
+  if (typeof Blob !== 'undefined' && source instanceof Blob) {
+    // Only workers can read a Blob synchronously.
+    const reader = new FileReaderSync();
+    return {
+      read(position, into) {
+        const piece = reader.readAsArrayBuffer(source.slice(position, position + into.length));
+        into.set(new Uint8Array(piece));
+        return piece.byteLength;
+      },
+    };
+  }
+  if (source && typeof source.read === 'function') return source;
+  throw new TypeError('a file is a Uint8Array, an ArrayBuffer, a Blob or { read(position, into) }');
+}
+
+function lookup(files, name) {
+  if (files == null) return undefined;
+  if (typeof files.get === 'function') return files.get(name);
+  return Object.prototype.hasOwnProperty.call(files, name) ? files[name] : undefined;
+}
+
+function contains(files, name) {
+  if (files != null && typeof files.has === 'function') return files.has(name);
+  return lookup(files, name) !== undefined;
+}
+
+// Whether the output `name` can be made: the files' own create(name) where
+// they have one; any name but the empty one otherwise.
+function canCreate(files, name) {
+  if (files != null && typeof files.create === 'function') return Boolean(files.create(name));
+  return name !== '';
+}
+
+// Keeps the bytes written to `name` (whole, or up to a failure) as a file
+// written by the call, and hands them to the files' own write(name, bytes,
+// whole) where they have one. Returns 0 or the error number it gave.
+function keep(call, name, bytes, whole) {
+  call.written.set(name, bytes);
+  const files = call.files;
+  if (files == null || typeof files.write !== 'function') return 0;
+  const error = files.write(name, bytes, whole);
+  if (error) call.written.delete(name);
+  return error | 0;
+}
+
+function concat(chunks) {
+  let size = 0;
+  for (const c of chunks) size += c.length;
+  const out = new Uint8Array(size);
+  let at = 0;
+  for (const c of chunks) {
+    out.set(c, at);
+    at += c.length;
+  }
+  return out;
+}
+
+const utf8 = new TextDecoder();
+
+class Zova {
+  #exports = null;
+  #memory = null;
+  #call = null;  // the files, console and outputs of the call in progress
+
+  async instantiate(module) {
+    const instance = await WebAssembly.instantiate(module, { zova: this.#platform() });
+    this.#exports = instance.exports;
+    this.#memory = instance.exports.memory;
+    return this;
+  }
+
+  // The module's imports: the web platform layer's calls, on the files of
+  // the call in progress. Handles 0 to 2 are not files; 1 is the console.
+  #platform() {
+    const bytes = (ptr, size) => new Uint8Array(this.#memory.buffer, ptr, size);
+    const name = (ptr, size) => utf8.decode(bytes(ptr, size));
+    return {
+      console: () => ConsoleHandle,
+      open_read: (ptr, size) => {
+        const c = this.#call;
+        const source = lookup(c.files, name(ptr, size));
+        if (source === undefined) return -1;
+        const handle = c.nextHandle++;
+        c.open.set(handle, { source: openSource(source), position: 0 });
+        return handle;
+      },
+      read: (handle, ptr, size) => {
+        const file = this.#call.open.get(handle);
+        if (!file?.source) return -1;
+        try {
+          const n = file.source.read(file.position, bytes(ptr, size));
+          if (!(n >= 0)) return -1;
+          file.position += n;
+          return n;
+        } catch {
+          return -1;
+        }
+      },
+      write: (handle, ptr, size) => {
+        const c = this.#call;
+        const to = handle === ConsoleHandle ? c.console : c.open.get(handle)?.chunks;
+        if (!to) return BadHandle;
+        to.push(bytes(ptr, size).slice());
+        return 0;
+      },
+      close: (handle) => {
+        const open = this.#call.open;
+        open.get(handle)?.source?.close?.();
+        open.delete(handle);
+      },
+      create_output: (ptr, size) => {
+        const c = this.#call;
+        const outputName = name(ptr, size);
+        if (!canCreate(c.files, outputName)) return -1;
+        const handle = c.nextHandle++;
+        // An existing file is replaced only once the new one is whole.
+        const replacing = contains(c.files, outputName);
+        c.open.set(handle, { name: outputName, chunks: [], replacing });
+        return handle;
+      },
+      commit_output: (handle) => {
+        const c = this.#call;
+        const out = c.open.get(handle);
+        c.open.delete(handle);
+        return keep(c, out.name, concat(out.chunks), true);
+      },
+      abandon_output: (handle) => {
+        const c = this.#call;
+        const out = c.open.get(handle);
+        c.open.delete(handle);
+        // Bytes written to a new file stay, as they do on a disk.
+        if (out && !out.replacing) keep(c, out.name, concat(out.chunks), false);
+      },
+      protect: (body, context) => {
+        const sp = this.#exports.__stack_pointer;
+        const top = sp.value;
+        try {
+          this.#exports.zova_invoke(body, context);
+          return 1;
+        } catch (e) {
+          if (e !== raised) throw e;
+          // The frames that the throw unwound give their stack back.
+          sp.value = top;
+          return 0;
+        }
+      },
+      raise: () => {
+        throw raised;
+      },
+    };
+  }
+
+  #begin(files) {
+    if (this.#call) throw new Error('zova is already running');
+    this.#call = { files, console: [], open: new Map(), written: new Map(), nextHandle: 3 };
+  }
+
+  #end() {
+    const c = this.#call;
+    for (const file of c.open.values()) file.source?.close?.();
+    this.#call = null;
+    return c;
+  }
+
+  // One run, as `zova ARG...` at a console: `args` are the console's
+  // arguments without the program's name; `files` maps names to sources.
+  // Returns { console, status, files }: the console bytes, the exit status
+  // and the files written (name → bytes).
+  run(args, files) {
+    const e = this.#exports;
+    const words = [ProgramName, ...args].map((a) => encoder.encode(String(a)));
+    if (words.length > e.zova_max_arguments()) throw new RangeError('argument list too long');
+    const textSize = words.reduce((n, w) => n + w.length + 1, 0);
+    if (textSize > e.zova_argument_bytes()) throw new RangeError('argument list too long');
+
+    const vector = new Uint32Array(this.#memory.buffer, e.zova_argument_vector(), words.length);
+    const textPtr = e.zova_argument_text();
+    const text = new Uint8Array(this.#memory.buffer, textPtr, textSize);
+    let at = 0;
+    words.forEach((w, i) => {
+      vector[i] = textPtr + at;
+      text.set(w, at);
+      at += w.length;
+      text[at++] = 0;
+    });
+
+    this.#begin(files);
+    let status;
+    let c;
+    try {
+      status = e.zova_run(words.length);
+    } finally {
+      c = this.#end();
+    }
+    return { console: concat(c.console), status, files: c.written };
+  }
+
+  // Reads one palette file by zova's reader into a fresh store. Returns
+  // { error, console, groupCount, colorCount, bitsPerColor, groups }: error
+  // null or { type, num }; groups one Uint8Array per group of colorCount
+  // r, g, b triples.
+  readPalette(source) {
+    const e = this.#exports;
+    const name = encoder.encode(PaletteName);
+    const text = new Uint8Array(this.#memory.buffer, e.zova_argument_text(), name.length + 1);
+    text.set(name);
+    text[name.length] = 0;
+
+    this.#begin(new Map([[PaletteName, source]]));
+    let viewPtr;
+    let c;
+    try {
+      viewPtr = e.zova_read_palette(text.byteOffset);
+    } finally {
+      c = this.#end();
+    }
+    const words = new Uint32Array(this.#memory.buffer, viewPtr, 7);
+    const [type, num, groupCount, colorCount, bitsPerColor, table, rowBytes] = words;
+    const result = {
+      error: type === 0 ? null : { type, num: num | 0 },
+      console: concat(c.console),
+      groupCount: 0, colorCount: 0, bitsPerColor: 0, groups: [],
+    };
+    if (type !== 0) return result;
+    const colors = Math.min(colorCount, rowBytes / 3);
+    Object.assign(result, { groupCount, colorCount, bitsPerColor });
+    for (let g = 0; g < groupCount; ++g) {
+      result.groups.push(new Uint8Array(this.#memory.buffer, table + g * rowBytes, colors * 3).slice());
+    }
+    return result;
+  }
+
+  // The core's fixed texts in console bytes, in the order of TextKinds.
+  texts() {
+    return TextKinds.map((_, kind) => {
+      const [data, size] = new Uint32Array(this.#memory.buffer, this.#exports.zova_text(kind), 2);
+      return new Uint8Array(this.#memory.buffer, data, size).slice();
+    });
+  }
+}
+
+// Instantiates the module from its bytes or from a compiled module.
+export async function loadZova(wasm) {
+  const module = wasm instanceof WebAssembly.Module ? wasm : await WebAssembly.compile(wasm);
+  return new Zova().instantiate(module);
+}
+
+// The console bytes as text: Shift-JIS, except where a line begins with the
+// UTF-8 bytes of one of `args` (a file or switch name, as zova prints it
+// first on its line), which are decoded as UTF-8.
+export function decodeConsole(bytes, args = []) {
+  const sjis = new TextDecoder('shift_jis');
+  // windows-1252 as WHATWG defines it maps every byte to a character of its
+  // own: a key for a run of bytes.
+  const key = new TextDecoder('windows-1252');
+  // The names by their length in bytes, each as a string of its bytes.
+  const byLength = new Map();
+  for (const a of args) {
+    const b = encoder.encode(String(a));
+    if (b.length === 0) continue;
+    if (!byLength.has(b.length)) byLength.set(b.length, new Set());
+    byLength.get(b.length).add(key.decode(b));
+  }
+  const lengths = [...byLength.keys()].sort((x, y) => y - x);
+  let out = '';
+  let start = 0;
+  while (start < bytes.length) {
+    let end = bytes.indexOf(0x0a, start);
+    end = end < 0 ? bytes.length : end + 1;
+    const line = bytes.subarray(start, end);
+    const n = lengths.find((len) => len <= line.length &&
+      byLength.get(len).has(key.decode(line.subarray(0, len))));
+    out += n === undefined ? sjis.decode(line)
+      : utf8.decode(line.subarray(0, n)) + sjis.decode(line.subarray(n));
+    start = end;
+  }
+  return out;
+}

@@ -30,3 +30,24 @@ foreach(script zova.js zova.mjs)
     DEPENDS web/${script} VERBATIM)
 endforeach()
 add_custom_target(zova ALL DEPENDS zova_wasm zova.js zova.mjs)
+
+if(ZOVA_BUILD_TESTS)
+  # The module's runs are compared with the native build's, byte for byte:
+  # one named with ZOVA_NATIVE_BINARY, or one built here for the host.
+  find_program(ZOVA_NODE node REQUIRED DOC "Node.js, for the web build's tests")
+  set(ZOVA_NATIVE_BINARY "" CACHE FILEPATH "native zova for the web build's tests (default: built here)")
+  set(zova_native "${ZOVA_NATIVE_BINARY}")
+  if(NOT zova_native)
+    include(ExternalProject)
+    ExternalProject_Add(zova_native SOURCE_DIR ${CMAKE_SOURCE_DIR}
+      BINARY_DIR ${CMAKE_BINARY_DIR}/native
+      CMAKE_ARGS -DZOVA_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
+      BUILD_COMMAND ${CMAKE_COMMAND} --build . --target zova
+      INSTALL_COMMAND "" BUILD_ALWAYS ON)
+    set(zova_native ${CMAKE_BINARY_DIR}/native/zova)
+  endif()
+  enable_testing()
+  add_test(NAME web_api COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/api.test.mjs)
+  set_tests_properties(web_api PROPERTIES LABELS web
+    ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
+endif()

@@ -51,3 +51,15 @@ if(ZOVA_BUILD_TESTS)
   set_tests_properties(web_api PROPERTIES LABELS web
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
 endif()
+
+# zova-1.02-web.zip (cmake --build build-web --target package): the page,
+# which needs nothing beside it, and the licence.
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zova.html DESTINATION .)
+configure_file(LICENSE LICENSE.txt COPYONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME zova)
+set(CPACK_PACKAGE_VENDOR "the zova developers")
+set(CPACK_PACKAGE_FILE_NAME zova-${PROJECT_VERSION}-web)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+include(CPack)

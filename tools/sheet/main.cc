@@ -3,6 +3,7 @@
 // lines on standard output.
 #include <csignal>
 #include <span>
+#include <string_view>
 
 #include "messages/error.h"
 #include "palette/reader.h"
@@ -24,15 +25,33 @@ bool readFile(const char* name, zova::Console& console) {
   return read;
 }
 
+bool endsWithPng(std::string_view name) {
+  if (name.size() < 4) return false;
+  const std::string_view end = name.substr(name.size() - 4);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const char c = end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] - 'A' + 'a') : end[i];
+    if (c != ".png"[i]) return false;
+  }
+  return true;
+}
+
 int sheet(std::span<char*> args, zova::Console& console) {
-  if (args.size() != 3) {
+  // Arguments given the other way round, or a picture that would replace
+  // anything but a picture, stop here: nothing is read or written.
+  if (args.size() != 3 || !endsWithPng(args[2]) ||
+      zova::sheet::examine(args[2]) == zova::sheet::Found::Other) {
     console << "usage : zova-sheet FILE.kcf OUT.png";
     console.endLine();
     return 255;
   }
+  if (zova::sheet::examine(args[1]) == zova::sheet::Found::Png) {
+    console << args[1] << " is a PNG picture, not a palette file.";
+    console.endLine();
+    return 1;
+  }
   zova::clearStore(store);
   if (!readFile(args[1], console)) return 1;
-  const zova::sheet::Image image = zova::sheet::drawSheet(store);
+  const zova::sheet::Image image = zova::sheet::drawSheet(store, args[1]);
   if (!zova::sheet::writePng(args[2], image.width, image.height, image.rgb)) {
     zova::reportError(console, {0, zova::ErrorOpen});
     return 1;

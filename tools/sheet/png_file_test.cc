@@ -1,7 +1,6 @@
 #include "png_file.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,37 +8,19 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "sheet.h"
+#include "strict_png.h"
 
 namespace zova::sheet {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Decoded {
-  png_uint_32 width = 0;
-  png_uint_32 height = 0;
-  png_uint_32 format = 0;  // as stored in the file
-  std::vector<std::uint8_t> rgb;
-};
-
-std::optional<Decoded> readPng(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-  Decoded d{image.width, image.height, image.format, {}};
-  image.format = PNG_FORMAT_RGB;
-  d.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, d.rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  return d;
-}
 
 Image smallSheet() {
   PaletteStore s{};
@@ -48,7 +29,12 @@ Image smallSheet() {
   s.colorTable[0][0] = {255, 0, 0};
   s.colorTable[0][1] = {0, 255, 0};
   s.colorTable[1][2] = {1, 2, 3};
-  return drawSheet(s);
+  return drawSheet(s, "s.kcf");
+}
+
+std::string bytesOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 class PngFile : public testing::Test {
@@ -66,19 +52,45 @@ class PngFile : public testing::Test {
 TEST_F(PngFile, RoundTrip) {
   const fs::path path = dir_ / "sheet.png";
   // Written over a larger file: the new one replaces it whole.
-  const Image big = drawSheet(10, 256, [](int g, int c) {
-    return Rgb{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(g), 7};
-  });
+  const Image big = drawSheet(
+      10, 256,
+      [](int g, int c) {
+        return Rgb{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(g), 7};
+      },
+      "big.kcf");
   ASSERT_TRUE(writePng(path, big.width, big.height, big.rgb));
   const Image image = smallSheet();
   ASSERT_TRUE(writePng(path, image.width, image.height, image.rgb));
 
-  const std::optional<Decoded> d = readPng(path);
+  const std::optional<test::DecodedPng> d = test::decodeStrictly(path);
   ASSERT_TRUE(d.has_value());
-  EXPECT_EQ(d->width, 82u);
-  EXPECT_EQ(d->height, 54u);
-  EXPECT_EQ(d->format, PNG_FORMAT_RGB);
+  EXPECT_EQ(d->width, image.width);
+  EXPECT_EQ(d->height, image.height);
   EXPECT_EQ(d->rgb, image.rgb);
+}
+
+TEST_F(PngFile, ReplacesAnExistingFileThroughATemporary) {
+  const fs::path path = dir_ / "sheet.png";
+  const Image image = smallSheet();
+  ASSERT_TRUE(writePng(path, image.width, image.height, image.rgb));
+  fs::permissions(path, fs::perms(0640));
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  const Image other = drawSheet(
+      1, 1,
+      [](int, int) {
+        return Rgb{9, 9, 9};
+      },
+      "");
+  ASSERT_TRUE(writePng(path, other.width, other.height, other.rgb));
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "written in place";
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  const std::optional<test::DecodedPng> d = test::decodeStrictly(path);
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(d->rgb, other.rgb);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 TEST_F(PngFile, RefusedWriteLeavesNoFile) {
@@ -117,6 +129,57 @@ TEST_F(PngFile, FailedWriteRemovesTheFile) {
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(written);
   EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(PngFile, AFailedReplacementLeavesTheOldFile) {
+  // The old picture is larger than the limit, which stops the new one.
+  const fs::path path = dir_ / "old.png";
+  const Image big = drawSheet(
+      10, 256,
+      [](int g, int c) {
+        return Rgb{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(g * 20), 7};
+      },
+      "");
+  ASSERT_TRUE(writePng(path, big.width, big.height, big.rgb));
+  const std::string old = bytesOf(path);
+  ASSERT_GT(old.size(), 200u);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = writePng(path, big.width, big.height, big.rgb);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(bytesOf(path), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+      << "a temporary was left";
+}
+
+TEST_F(PngFile, Examine) {
+  const Image image = smallSheet();
+  ASSERT_TRUE(writePng(dir_ / "p.png", image.width, image.height, image.rgb));
+  std::ofstream(dir_ / "text.png") << "not a picture";
+  std::ofstream(dir_ / "seven.png") << bytesOf(dir_ / "p.png").substr(0, 7);
+  std::ofstream(dir_ / "empty.png");
+  fs::create_directory(dir_ / "dir.png");
+  fs::create_symlink("p.png", dir_ / "link.png");
+  fs::create_symlink("nowhere.png", dir_ / "dangling.png");
+  ASSERT_EQ(mkfifo((dir_ / "fifo.png").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    Found expected;
+  } cases[] = {
+      {"p.png", Found::Png},           {"link.png", Found::Png},
+      {"missing.png", Found::Nothing}, {"missing/x.png", Found::Nothing},
+      {"p.png/x.png", Found::Nothing}, {"dangling.png", Found::Nothing},
+      {"text.png", Found::Other},      {"seven.png", Found::Other},
+      {"empty.png", Found::Other},     {"dir.png", Found::Other},
+      {"fifo.png", Found::Other},
+  };
+  for (const auto& c : cases) EXPECT_EQ(examine((dir_ / c.name).string()), c.expected) << c.name;
 }
 
 TEST_F(PngFile, FullDeviceFailsAndStays) {

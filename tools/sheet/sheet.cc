@@ -1,31 +1,19 @@
 #include "sheet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
-#include <string>
+
+#include "font.h"
 
 namespace zova::sheet {
 namespace {
 
-constexpr int DigitWidth = 3;
-constexpr int DigitHeight = 5;
+constexpr char HexDigits[] = "0123456789ABCDEF";
 
-// One row of bits a line, the leftmost pixel in bit 2.
-constexpr std::uint8_t Digits[10][DigitHeight] = {
-    {7, 5, 5, 5, 7},  // 0
-    {2, 6, 2, 2, 7},  // 1
-    {7, 1, 7, 4, 7},  // 2
-    {7, 1, 7, 1, 7},  // 3
-    {5, 5, 7, 1, 1},  // 4
-    {7, 4, 7, 1, 7},  // 5
-    {7, 4, 7, 5, 7},  // 6
-    {7, 1, 1, 1, 1},  // 7
-    {7, 5, 7, 5, 7},  // 8
-    {7, 5, 7, 1, 7},  // 9
-};
-
-// Width of a number of n digits, one blank digit column between digits.
-int labelWidth(int n) { return n == 0 ? 0 : DigitScale * (n * (DigitWidth + 1) - 1); }
+int textWidth(std::size_t length) {
+  return length == 0 ? 0 : static_cast<int>(length) * GlyphAdvance - 1;
+}
 
 // Lines of squares a group takes; an empty group still has its line.
 int linesPerGroup(int colors) {
@@ -33,6 +21,21 @@ int linesPerGroup(int colors) {
 }
 
 int span(int count, int size, int gap) { return count == 0 ? 0 : count * size + (count - 1) * gap; }
+
+// WCAG's relative luminance, from the sRGB components.
+double luminance(Rgb c) {
+  const auto linear = [](std::uint8_t v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double contrast(Rgb a, Rgb b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 class Canvas {
  public:
@@ -49,18 +52,26 @@ class Canvas {
     }
   }
 
-  // Draws the decimal number with its right edge at x.
-  void number(int right, int y, int value) {
-    const std::string text = std::to_string(value);
-    int x = right - labelWidth(static_cast<int>(text.size()));
-    for (char ch : text) {
-      const std::uint8_t* glyph = Digits[ch - '0'];
-      for (int row = 0; row < DigitHeight; ++row)
-        for (int col = 0; col < DigitWidth; ++col)
-          if (glyph[row] >> (DigitWidth - 1 - col) & 1)
-            fill(x + col * DigitScale, y + row * DigitScale, DigitScale, DigitScale, Ink);
-      x += (DigitWidth + 1) * DigitScale;
+  void text(int x, int y, std::string_view s, Rgb ink) {
+    for (const char ch : s) {
+      const std::uint8_t* rows = glyph(static_cast<unsigned char>(ch));
+      for (int row = 0; row < GlyphHeight; ++row)
+        for (int col = 0; col < GlyphWidth; ++col)
+          if (rows[row] >> (GlyphWidth - 1 - col) & 1) fill(x + col, y + row, 1, 1, ink);
+      x += GlyphAdvance;
     }
+  }
+
+  void textRight(int right, int y, std::string_view s, Rgb ink) {
+    text(right - textWidth(s.size()), y, s, ink);
+  }
+
+  void square(int x, int y, Rgb colour, bool transparent) {
+    const Rgb line = outline(colour);
+    fill(x, y, Swatch, Swatch, line);
+    fill(x + 1, y + 1, Swatch - 2, Swatch - 2, colour);
+    if (transparent)
+      for (int row = 0; row < MarkSize; ++row) fill(x + 1, y + 1 + row, MarkSize - row, 1, line);
   }
 
  private:
@@ -74,38 +85,79 @@ Rgb Image::pixel(int x, int y) const {
   return {p[0], p[1], p[2]};
 }
 
-Image drawSheet(int groups, int colors, const std::function<Rgb(int, int)>& colour) {
+Rgb outline(Rgb colour) {
+  return contrast(LightOutline, colour) < contrast(DarkOutline, Background) ? DarkOutline
+                                                                            : LightOutline;
+}
+
+Image drawSheet(int groups, int colors, const std::function<Rgb(int, int)>& colour,
+                std::string_view caption) {
   groups = std::clamp(groups, 0, MaxGroups);
   colors = std::clamp(colors, 0, MaxColors);
   const int columns = groups == 0 ? 0 : std::min(colors, SwatchesPerLine);
   const int lines = linesPerGroup(colors);
   const int blockHeight = span(lines, Swatch, Gap);
-  const int labels =
-      groups == 0 ? 0 : labelWidth(static_cast<int>(std::to_string(groups - 1).size()));
-  const int swatchLeft = Margin + labels + (columns == 0 ? 0 : LabelGap);
+  const int numberWidth = groups == 0 ? 0 : textWidth(std::to_string(groups - 1).size());
+  const int lineLabelLeft = Margin + numberWidth + LabelGap;
+  const int lineLabelWidth = lines > 1 ? textWidth(2) : 0;
+  const int swatchLeft = lineLabelLeft + (lines > 1 ? lineLabelWidth + LabelGap : 0);
+  const int captionBottom = Margin + GlyphHeight;
+  const int gridTop = captionBottom + CaptionGap + (columns == 0 ? 0 : CapHeight + HeaderGap);
+  const int labelDrop = (Swatch - CapHeight) / 2;
 
   Image image;
-  image.width = swatchLeft + span(columns, Swatch, Gap) + Margin;
-  image.height = 2 * Margin + span(groups, blockHeight, GroupGap);
+  image.width = std::max(groups == 0 ? 0 : swatchLeft + span(columns, Swatch, Gap) + Margin,
+                         2 * Margin + textWidth(caption.size()));
+  image.height =
+      groups == 0 ? captionBottom + Margin : gridTop + span(groups, blockHeight, GroupGap) + Margin;
   image.rgb.resize(3 * static_cast<std::size_t>(image.width) * image.height);
   Canvas canvas(image);
   canvas.fill(0, 0, image.width, image.height, Background);
+  canvas.text(Margin, Margin, caption, Ink);
 
+  for (int c = 0; c < columns; ++c)
+    canvas.text(swatchLeft + c * (Swatch + Gap) + (Swatch - GlyphWidth) / 2,
+                gridTop - HeaderGap - CapHeight, std::string_view(&HexDigits[c], 1), Dim);
   for (int g = 0; g < groups; ++g) {
-    const int top = Margin + g * (blockHeight + GroupGap);
-    canvas.number(Margin + labels, top + (Swatch - DigitHeight * DigitScale) / 2, g);
+    const int top = gridTop + g * (blockHeight + GroupGap);
+    canvas.textRight(Margin + numberWidth, top + labelDrop, std::to_string(g), Ink);
+    if (lines > 1) {
+      for (int line = 0; line < lines; ++line) {
+        const char label[2] = {HexDigits[line], '0'};
+        canvas.text(lineLabelLeft, top + line * (Swatch + Gap) + labelDrop,
+                    std::string_view(label, 2), Dim);
+      }
+    }
     for (int c = 0; c < colors; ++c) {
       const int x = swatchLeft + c % SwatchesPerLine * (Swatch + Gap);
       const int y = top + c / SwatchesPerLine * (Swatch + Gap);
-      canvas.fill(x, y, Swatch, Swatch, colour(g, c));
+      canvas.square(x, y, colour(g, c), c == 0);
     }
   }
   return image;
 }
 
-Image drawSheet(const PaletteStore& store) {
-  return drawSheet(store.header.groupCount, store.header.colorCount,
-                   [&store](int g, int c) { return store.colorTable[g][c]; });
+std::string caption(std::string_view name, const KcfHeader& header) {
+  const auto count = [](unsigned n, const char* what) {
+    return std::to_string(n) + ' ' + what + (n == 1 ? "" : "s");
+  };
+  // Names are taken as UTF-8: a character outside ASCII is drawn as one '?'.
+  std::string text;
+  bool inCharacter = false;
+  for (const char ch : name) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (inCharacter && byte >= 0x80 && byte < 0xc0) continue;
+    inCharacter = byte >= 0x80;
+    text += byte >= 0x20 && byte < 0x7f ? ch : '?';
+  }
+  return text + ": " + count(header.groupCount, "group") + ", " +
+         count(header.colorCount, "colour") + ", " + count(header.bitsPerColor, "bit");
+}
+
+Image drawSheet(const PaletteStore& store, std::string_view name) {
+  return drawSheet(
+      store.header.groupCount, store.header.colorCount,
+      [&store](int g, int c) { return store.colorTable[g][c]; }, caption(name, store.header));
 }
 
 }  // namespace zova::sheet

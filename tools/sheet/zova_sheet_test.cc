@@ -1,19 +1,23 @@
 // The zova-sheet program, run as a user runs it.
 #include <gtest/gtest.h>
-#include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console_text.h"
 #include "kcf_bytes.h"
+#include "png_file.h"
 #include "sheet.h"
+#include "strict_png.h"
 
 namespace zova::sheet {
 namespace {
@@ -33,12 +37,12 @@ class ZovaSheet : public ::testing::Test {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
 
-  // Runs zova-sheet in the directory; returns its exit status, and its
-  // standard output in `out`.
-  int run(const std::string& args, std::string& out) {
+  // Runs zova-sheet in the directory, after the shell commands `before`;
+  // returns its exit status, and its standard output in `out`.
+  int run(const std::string& args, std::string& out, const std::string& before = "") {
     const fs::path stdoutPath = dir_ / "stdout";
     const std::string command =
-        "cd '" + dir_.string() + "' && " ZOVA_SHEET_BINARY " " + args + " > stdout 2>&1";
+        "cd '" + dir_.string() + "' && " + before + ZOVA_SHEET_BINARY " " + args + " > stdout 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream in(stdoutPath, std::ios::binary);
     out.assign(std::istreambuf_iterator<char>(in), {});
@@ -46,17 +50,17 @@ class ZovaSheet : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  // The pixels of a PNG file, as 8-bit RGB.
-  std::vector<std::uint8_t> decode(const std::string& name, int& width, int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, (dir_ / name).c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return rgb;
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  // The names in the directory, sorted.
+  std::vector<std::string> listing() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   fs::path dir_;
@@ -71,9 +75,8 @@ TEST_F(ZovaSheet, DrawsTheColoursAsZovaReadsThem) {
   ASSERT_EQ(run("p.kcf p.png", out), 0);
   EXPECT_EQ(out, test::consoleText(test::summaryText(2, 3, 12)));
 
-  int width = 0, height = 0;
-  const std::vector<std::uint8_t> rgb = decode("p.png", width, height);
-  ASSERT_FALSE(rgb.empty());
+  const std::optional<test::DecodedPng> png = test::decodeStrictly(dir_ / "p.png");
+  ASSERT_TRUE(png.has_value());
   PaletteStore store{};
   store.header.groupCount = 2;
   store.header.colorCount = 3;
@@ -88,10 +91,11 @@ TEST_F(ZovaSheet, DrawsTheColoursAsZovaReadsThem) {
     }
   }
   EXPECT_EQ(store.colorTable[0][0], (Rgb{255, 85, 170}));
-  const Image expected = drawSheet(store);
-  EXPECT_EQ(width, expected.width);
-  EXPECT_EQ(height, expected.height);
-  EXPECT_EQ(rgb, expected.rgb);
+  store.header.bitsPerColor = 12;
+  const Image expected = drawSheet(store, "p.kcf");
+  EXPECT_EQ(png->width, expected.width);
+  EXPECT_EQ(png->height, expected.height);
+  EXPECT_EQ(png->rgb, expected.rgb);
 }
 
 TEST_F(ZovaSheet, ARejectedFileIsReportedAndGivesNoPicture) {
@@ -114,7 +118,123 @@ TEST_F(ZovaSheet, ARejectedFileIsReportedAndGivesNoPicture) {
   std::string out;
   EXPECT_EQ(run("missing.kcf x.png", out), 1);
   EXPECT_EQ(out, test::consoleText("ファイルのオープンに失敗しました。\n"));
-  EXPECT_EQ(run("only-one-argument", out), 255);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"bad.kcf"}));
+}
+
+// A small valid PNG: what zova-sheet writes for a one-colour palette.
+std::string aPicture() {
+  const Image image = drawSheet(
+      1, 1,
+      [](int, int) {
+        return Rgb{1, 2, 3};
+      },
+      "x");
+  const fs::path path =
+      fs::temp_directory_path() / ("zova-sheet-picture-" + std::to_string(getpid()) + ".png");
+  EXPECT_TRUE(writePng(path.string(), image.width, image.height, image.rgb));
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  fs::remove(path);
+  return bytes;
+}
+
+TEST_F(ZovaSheet, RefusesWhatWouldLoseDataBeforeReadingAnything) {
+  const std::string usage = "usage : zova-sheet FILE.kcf OUT.png\n";
+  const std::string palette = test::kcfFile(12, 16, 2);
+  const std::string picture = aPicture();
+  write("p.kcf", palette);
+  write("victim.kcf", palette);
+  write("plain.png", picture);
+  write("notes.png", "a text, not a picture\n");
+  write("empty.png", "");
+  write("short.png", picture.substr(0, 7));
+  fs::create_directory(dir_ / "dir.png");
+  const struct {
+    const char* label;
+    const char* args;
+  } cases[] = {
+      {"arguments swapped", "plain.png victim.kcf"},
+      {"output without .png", "p.kcf out.kcf"},
+      {"output ending in png without the dot", "p.kcf outpng"},
+      {"output a text file named .png", "p.kcf notes.png"},
+      {"output an empty file", "p.kcf empty.png"},
+      {"output shorter than the signature", "p.kcf short.png"},
+      {"output a directory", "p.kcf dir.png"},
+      {"no arguments", ""},
+      {"one argument", "p.kcf"},
+      {"three arguments", "p.kcf a.png b.png"},
+  };
+  const std::vector<std::string> before = listing();
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(run(c.args, out), 255) << c.label;
+    EXPECT_EQ(out, usage) << c.label;
+    EXPECT_EQ(listing(), before) << c.label;
+  }
+  EXPECT_EQ(read("victim.kcf"), palette);
+  EXPECT_EQ(read("notes.png"), "a text, not a picture\n");
+  EXPECT_EQ(read("empty.png"), "");
+  EXPECT_EQ(read("plain.png"), picture);
+}
+
+TEST_F(ZovaSheet, APictureAsInputIsRefused) {
+  const std::string picture = aPicture();
+  write("in.png", picture);
+  write("old.png", picture);
+  std::string out;
+  EXPECT_EQ(run("in.png new.png", out), 1);
+  EXPECT_EQ(out, "in.png is a PNG picture, not a palette file.\n");
+  EXPECT_FALSE(fs::exists(dir_ / "new.png"));
+  EXPECT_EQ(run("in.png old.png", out), 1);
+  EXPECT_EQ(out, "in.png is a PNG picture, not a palette file.\n");
+  EXPECT_EQ(read("old.png"), picture);
+  EXPECT_EQ(run("in.png in.png", out), 1);
+  EXPECT_EQ(read("in.png"), picture);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"in.png", "old.png"}));
+}
+
+TEST_F(ZovaSheet, AnyCaseOfPngAndAnExistingPictureAreAccepted) {
+  write("p.kcf", test::kcfFile(24, 3, 1));
+  write("old.PNG", aPicture());
+  chmod((dir_ / "old.PNG").c_str(), 0640);
+  const struct {
+    const char* label;
+    const char* output;
+  } cases[] = {
+      {"upper case", "NEW.PNG"},
+      {"mixed case", "new.Png"},
+      {"an existing picture", "old.PNG"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(run("p.kcf "s + c.output, out), 0) << c.label;
+    EXPECT_EQ(out, test::consoleText(test::summaryText(1, 3, 24))) << c.label;
+    const std::optional<test::DecodedPng> png = test::decodeStrictly(dir_ / c.output);
+    ASSERT_TRUE(png.has_value()) << c.label;
+    EXPECT_EQ(png->width, 2 * 8 + 34 * 6 - 1) << c.label;
+  }
+  struct stat st {};
+  ASSERT_EQ(stat((dir_ / "old.PNG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"NEW.PNG", "new.Png", "old.PNG", "p.kcf"}));
+}
+
+TEST_F(ZovaSheet, APictureThatCannotBeWrittenIsReported) {
+  write("p.kcf", test::kcfFile(12, 16, 1));
+  std::string out;
+  EXPECT_EQ(run("p.kcf missing/p.png", out), 1);
+  EXPECT_EQ(out, test::consoleText(test::summaryText(1, 16, 12) +
+                                   "ファイルのオープンに失敗しました。\n"));
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  // A file-size limit stops the replacement of an existing picture: it stays.
+  const std::string picture = aPicture();
+  write("old.png", picture);
+  write("big.kcf", test::kcfFile(24, 256, 10));
+  EXPECT_EQ(run("big.kcf old.png", out, "ulimit -f 1 && "), 1);
+  EXPECT_EQ(out, test::consoleText(test::summaryText(10, 256, 24) +
+                                   "ファイルのオープンに失敗しました。\n"));
+  EXPECT_EQ(read("old.png"), picture);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"big.kcf", "old.png", "p.kcf"}));
 }
 
 }  // namespace

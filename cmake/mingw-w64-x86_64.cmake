@@ -1,4 +1,5 @@
-# Cross-build for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64).
+# Cross-build of the 64-bit Windows build with Debian's mingw-w64 (g++-mingw-w64-x86-64);
+# the Win32 build is the 32-bit one, mingw-w64-i686.cmake.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)

@@ -1,0 +1,398 @@
+// zova's page (zova.html) in a real browser, opened from file://: what a user
+// chooses, sets, reads, downloads and sees, against the native build's output
+// for the same arguments.
+//
+// ZOVA_WEB_DIR     the web build, with zova.html
+// ZOVA_NATIVE      the native zova binary
+// ZOVA_SCREENSHOT  where to save a picture of the page with the examples
+//                  merged (default: page.png in the web build)
+// ZOVA_CHROMIUM    the browser (default: chromium on PATH)
+
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, truncateSync, unlinkSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { delimiter, dirname, join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { inflateSync } from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const examples = join(here, '..', '..', 'examples');
+const pagePath = join(process.env.ZOVA_WEB_DIR || '.', 'zova.html');
+const native = process.env.ZOVA_NATIVE;
+assert.ok(existsSync(pagePath), 'ZOVA_WEB_DIR names a web build with zova.html');
+assert.ok(native && existsSync(native), 'ZOVA_NATIVE names the native zova binary');
+const screenshot = process.env.ZOVA_SCREENSHOT || join(dirname(pagePath), 'page.png');
+const shiftJis = new TextDecoder('shift_jis');
+
+function onPath(name) {
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    if (dir && existsSync(join(dir, name))) return join(dir, name);
+  }
+  return null;
+}
+
+let browser;
+let work; // a scratch folder of palette files, for the browser and the native build
+
+before(async () => {
+  const executablePath = process.env.ZOVA_CHROMIUM || onPath('chromium') || onPath('chromium-browser');
+  assert.ok(executablePath, 'chromium is on PATH');
+  const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--no-first-run', '--disable-gpu', '--force-color-profile=srgb'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  browser = await chromium.launch({ executablePath, args });
+  work = mkdtempSync(join(tmpdir(), 'zova-page-'));
+  for (const name of ['wheel12.kcf', 'grey24.kcf', 'legacy.kcf']) copyFileSync(join(examples, name), join(work, name));
+});
+
+after(async () => {
+  await browser?.close();
+  if (work) rmSync(work, { recursive: true, force: true });
+});
+
+const kcfHeader = (bits, colors, groups) => {
+  const h = Buffer.alloc(32);
+  h.write('KiSS', 0, 'latin1');
+  h[4] = 0x10;
+  h[5] = bits;
+  h.writeUInt16LE(colors, 8);
+  h.writeUInt16LE(groups, 10);
+  return h;
+};
+
+function writeWork(name, bytes) {
+  writeFileSync(join(work, name), bytes);
+  return name;
+}
+
+// The native build on the same files: console bytes, status and the output.
+function runNative(args, output) {
+  if (output) rmSync(join(work, output), { force: true });
+  const r = spawnSync(native, args, { cwd: work });
+  assert.equal(r.error, undefined);
+  return {
+    text: shiftJis.decode(r.stdout),
+    status: r.status,
+    output: output && existsSync(join(work, output)) ? readFileSync(join(work, output)) : null,
+  };
+}
+
+// A fresh page from file://, ready to run, which records any request that
+// would leave the machine.
+async function openPage(t, viewport = { width: 1000, height: 900 }) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', e => errors.push(e.message));
+  page.on('request', r => {
+    if (!/^(file|blob|data):/.test(r.url())) errors.push(`request to ${r.url()}`);
+  });
+  t.after(() => assert.deepEqual(errors, [], 'no script errors and no network requests'));
+  await page.goto(pathToFileURL(pagePath).href);
+  await page.waitForSelector('#run:not([disabled])');
+  return page;
+}
+
+async function choose(page, names) {
+  await page.setInputFiles('#choose', names.map(n => join(work, n)));
+  await idle(page);
+}
+
+const idle = page => page.waitForSelector('body[aria-busy=false]');
+
+const fileOrder = page => page.$$eval('#files .file-name', els => els.map(e => e.textContent));
+const consoleText = (page, box = '#console') =>
+  page.$$eval(`${box} .line > span:first-child`, els => els.map(e => e.textContent + '\n').join(''));
+
+async function merge(page) {
+  await page.click('#run');
+  await idle(page);
+  await page.waitForSelector('#result:not([hidden])');
+}
+
+async function setSwitches(page, switches) {
+  for (const [field, value] of Object.entries(switches)) {
+    if (field === 'bits') await page.selectOption('#bits', value);
+    else await page.fill(`#${field}`, value);
+  }
+}
+
+test('merges the chosen examples in the order shown, with the switches set, as the native build does', async t => {
+  const rows = [
+    { name: 'no switches', switches: {}, args: [], output: 'merged.kcf' },
+    { name: 'skip and 12 bits', switches: { skip: '1', bits: '12', output: 'all.kcf' }, args: ['/s1', '/b12'], output: 'all.kcf' },
+    { name: 'groups, colours, 24 bits', switches: { bits: '24', groups: '4', colors: '20', output: 'four.kcf' },
+      args: ['/b24', '/p4', '/c20'], output: 'four.kcf' },
+    { name: 'no output file', switches: { output: '' }, args: [], output: null },
+  ];
+  for (const row of rows) {
+    await t.test(row.name, async t => {
+      const page = await openPage(t);
+      await choose(page, ['wheel12.kcf', 'grey24.kcf', 'legacy.kcf']);
+      // Reordered by mouse and by keyboard: legacy first, then wheel12, grey24.
+      await page.click('button[aria-label="Move up: legacy.kcf"]');
+      await page.focus('button[aria-label="Move up: legacy.kcf"]');
+      await page.keyboard.press('Enter');
+      assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')),
+        'Move down: legacy.kcf', 'focus stays on the moved file');
+      const order = ['legacy.kcf', 'wheel12.kcf', 'grey24.kcf'];
+      assert.deepEqual(await fileOrder(page), order);
+      await setSwitches(page, row.switches);
+      const args = [...row.args, ...order, ...(row.output ? [`/o${row.output}`] : [])];
+      assert.equal(await page.textContent('#command'), ['zova', ...args].join(' '), row.name);
+      await merge(page);
+
+      const expected = runNative(args, row.output);
+      assert.equal(await consoleText(page), expected.text, `${row.name}: console text`);
+      assert.equal(await page.textContent('#status'), `Exit status ${expected.status}: the run ended.`, row.name);
+      if (!row.output) {
+        assert.equal(await page.isHidden('#download-line'), true, `${row.name}: nothing to download`);
+        return;
+      }
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+      assert.equal(download.suggestedFilename(), row.output, row.name);
+      assert.deepEqual(readFileSync(await download.path()), expected.output, `${row.name}: output bytes`);
+    });
+  }
+});
+
+test('a value out of range is passed on, and zova reports it as the console does', async t => {
+  const rows = [
+    { field: 'skip', value: '11', arg: '/s11' },
+    { field: 'groups', value: '11', arg: '/p11' },
+    { field: 'colors', value: '257', arg: '/c257' },
+    { field: 'skip', value: '-1', arg: '/s-1' },
+  ];
+  const page = await openPage(t);
+  await choose(page, ['wheel12.kcf']);
+  await page.check('#gloss');
+  for (const row of rows) {
+    await page.fill(`#${row.field}`, row.value);
+    await merge(page);
+    const expected = runNative([row.arg, 'wheel12.kcf', '/omerged.kcf'], 'merged.kcf');
+    const text = await consoleText(page);
+    assert.equal(text, expected.text, row.arg);
+    assert.match(text, new RegExp(`^${row.arg} オプションスイッチが不正です。\n`), row.arg);
+    assert.equal(await page.textContent('#console .line:first-child .gloss'),
+      `${row.arg}: not a valid switch; it is ignored.`, row.arg);
+    await page.fill(`#${row.field}`, '');
+  }
+});
+
+test('bad, truncated and missing files get zova\'s report and are skipped', async t => {
+  const wheel = readFileSync(join(examples, 'wheel12.kcf'));
+  const badMark = Buffer.from(wheel);
+  badMark[4] = 0x11;
+  const names = [
+    writeWork('badmark.kcf', badMark),
+    writeWork('short.kcf', wheel.subarray(0, 40)),
+    writeWork('gone.kcf', wheel),
+    'grey24.kcf',
+  ];
+  const page = await openPage(t);
+  await choose(page, names);
+  unlinkSync(join(work, 'gone.kcf'));
+  await merge(page);
+  const args = [...names, '/omerged.kcf'];
+  const expected = runNative(args, 'merged.kcf');
+  assert.equal(await consoleText(page), expected.text);
+  assert.match(expected.text, /gone\.kcfをスキップします。/);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  assert.deepEqual(readFileSync(await download.path()), expected.output);
+});
+
+// Colours as the file holds them, decoded here for the check.
+function fileColors(bytes) {
+  const bits = bytes[5];
+  const colors = bytes.readUInt16LE(8);
+  const groups = bytes.readUInt16LE(10);
+  const out = [];
+  let at = 32;
+  for (let g = 0; g < groups; g++) {
+    const row = [];
+    for (let c = 0; c < colors; c++) {
+      if (bits === 12) {
+        row.push([(bytes[at] >> 4) * 17, (bytes[at + 1] & 15) * 17, (bytes[at] & 15) * 17]);
+        at += 2;
+      } else {
+        row.push([bytes[at], bytes[at + 1], bytes[at + 2]]);
+        at += 3;
+      }
+    }
+    out.push(row);
+  }
+  return out;
+}
+
+// The pixels of a screenshot: 8-bit RGB or RGBA, not interlaced, as the
+// browser writes them. Returns (x, y) → [r, g, b].
+function pngPixels(png) {
+  assert.equal(png.toString('latin1', 1, 4), 'PNG');
+  let at = 8;
+  let width, height, channels;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.equal(body[8], 8, 'PNG bit depth');
+      assert.equal(body[12], 0, 'PNG not interlaced');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      assert.ok(channels, 'PNG colour type');
+    } else if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const px = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; x++) {
+      const v = raw[y * (stride + 1) + 1 + x];
+      const a = x >= channels ? px[y * stride + x - channels] : 0;
+      const b = y > 0 ? px[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? px[(y - 1) * stride + x - channels] : 0;
+      const p = a + b - c;
+      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a
+        : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      px[y * stride + x] = (v + [0, a, b, (a + b) >> 1, paeth][filter]) & 255;
+    }
+  }
+  return (x, y) => [...px.subarray(y * stride + x * channels, y * stride + x * channels + 3)];
+}
+
+const hex = ([r, g, b]) => '#' + [r, g, b].map(v => v.toString(16).toUpperCase().padStart(2, '0')).join('');
+
+test('the swatches of a 12-bit and a 24-bit file show their colours, with index and value on hover and focus', async t => {
+  const page = await openPage(t);
+  const names = ['wheel12.kcf', 'grey24.kcf'];
+  await choose(page, names);
+  await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 0);
+  for (const [i, name] of names.entries()) {
+    const expected = fileColors(readFileSync(join(examples, name)));
+    const item = `#files > li:nth-child(${i + 1})`;
+    // Every square, read back from its group's canvas.
+    const seen = await page.$$eval(`${item} canvas`, (canvases, colors) => canvases.map(c => {
+      const columns = Number(c.dataset.columns);
+      const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      return Array.from({ length: colors }, (_, index) => {
+        const at = 4 * (Math.floor(index / columns) * c.width + (index % columns));
+        return [px[at], px[at + 1], px[at + 2]];
+      });
+    }), expected[0].length);
+    assert.deepEqual(seen, expected, `${name}: the colours of its squares`);
+    // And on the screen: the centre of every square.
+    const rows = page.locator(`${item} .rows`);
+    const shot = pngPixels(await rows.screenshot());
+    const origin = await rows.boundingBox();
+    const centres = await page.$$eval(`${item} canvas`, canvases => canvases.map(c => {
+      const r = c.getBoundingClientRect();
+      return { left: r.left, top: r.top, cell: r.width / Number(c.dataset.columns), columns: Number(c.dataset.columns) };
+    }));
+    const onScreen = centres.map((c, g) => expected[g].map((_, index) => shot(
+      Math.floor(c.left - origin.x + ((index % c.columns) + 0.5) * c.cell),
+      Math.floor(c.top - origin.y + (Math.floor(index / c.columns) + 0.5) * c.cell))));
+    assert.deepEqual(onScreen, expected, `${name}: the colours on the screen`);
+    assert.equal(await page.locator(`${item} .transparent`).count(), expected.length, `${name}: colour 0 is marked`);
+
+    // Hover over colour 5 of the last group, then the keyboard from colour 0.
+    const last = expected.length - 1;
+    const box = await page.$eval(`${item} .group:nth-child(${last + 1}) canvas`, c => {
+      const r = c.getBoundingClientRect();
+      return { left: r.left, top: r.top, cell: r.width / Number(c.dataset.columns) };
+    });
+    await page.mouse.move(box.left + 5.5 * box.cell, box.top + 0.5 * box.cell);
+    const twelve = c => ` (0x${c.map(v => (v >> 4).toString(16).toUpperCase()).join('')})`;
+    const described = (g, index) =>
+      `group ${g}, colour ${index}: ${hex(expected[g][index])}${name === 'wheel12.kcf' ? twelve(expected[g][index]) : ''}` +
+      (index === 0 ? ', shown as transparent' : '');
+    const readout = `${item} output`;
+    assert.equal(await page.textContent(readout), described(last, 5), `${name}: hover`);
+    await page.mouse.move(0, 0);
+    await page.focus(`${item} .rows`);
+    assert.equal(await page.textContent(readout), described(0, 0), `${name}: focus`);
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await page.textContent(readout), described(0, 2), `${name}: arrow keys`);
+    await page.keyboard.press('PageDown');
+    assert.equal(await page.textContent(readout), described(Math.min(1, last), 2), `${name}: next group`);
+  }
+});
+
+test('fits a phone screen', async t => {
+  const page = await openPage(t, { width: 360, height: 740 });
+  await choose(page, ['wheel12.kcf', 'grey24.kcf', 'legacy.kcf']);
+  await page.check('#gloss');
+  await merge(page);
+  await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 1);
+  assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360, 'no sideways scrolling');
+});
+
+test('the work of showing 32 palettes of 256 colours after the files are read', async t => {
+  const names = [];
+  for (let i = 0; i < 32; i++) {
+    const colors = Buffer.alloc(256 * 3);
+    for (let c = 0; c < 256; c++) colors.set([c, (c * 7 + i * 8) & 255, 255 - c], 3 * c);
+    names.push(writeWork(`p${String(i).padStart(2, '0')}.kcf`, Buffer.concat([kcfHeader(24, 256, 1), colors])));
+  }
+  const page = await openPage(t);
+  await choose(page, names);
+  await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 0);
+  await merge(page);
+  await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 1);
+  const [inputs, result] = await page.evaluate(() =>
+    performance.getEntriesByName('zova:show').map(e => e.duration));
+  assert.equal(await page.locator('#files canvas').count(), 32);
+  const line = `showing 32 palettes of 256 colours: ${inputs.toFixed(1)} ms of work; ` +
+    `the merged palette of 32 groups: ${result.toFixed(1)} ms (one frame: 16.7 ms)`;
+  t.diagnostic(line);
+  console.log(line);
+});
+
+test('a thousand files and a file of 100 MB are merged off the page\'s thread', async t => {
+  const names = [];
+  const wheel = readFileSync(join(examples, 'wheel12.kcf'));
+  for (let i = 0; i < 1000; i++) names.push(writeWork(`many${String(i).padStart(4, '0')}.kcf`, wheel));
+  // A sparse file of zeros: a headerless palette, of which zova reads 320 bytes.
+  writeWork('huge.kcf', Buffer.alloc(0));
+  truncateSync(join(work, 'huge.kcf'), 100 * 1024 * 1024);
+  names.push('huge.kcf');
+  const page = await openPage(t);
+  await page.evaluate(() => {
+    window.longestTask = 0;
+    new PerformanceObserver(list => {
+      for (const e of list.getEntries()) window.longestTask = Math.max(window.longestTask, e.duration);
+    }).observe({ type: 'longtask' });
+  });
+  await choose(page, names);
+  await page.fill('#skip', '10');
+  await merge(page);
+  const expected = runNative(['/s10', ...names, '/omerged.kcf'], 'merged.kcf');
+  assert.equal(await consoleText(page), expected.text);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  assert.deepEqual(readFileSync(await download.path()), expected.output);
+  const longest = await page.evaluate(() => window.longestTask);
+  const line = `1000 files and one of 100 MB: the longest task on the page's thread took ${longest.toFixed(0)} ms`;
+  t.diagnostic(line);
+  console.log(line);
+});
+
+test('a picture of the page with the examples merged', async t => {
+  const page = await openPage(t, { width: 900, height: 1000 });
+  await choose(page, ['wheel12.kcf', 'grey24.kcf', 'legacy.kcf']);
+  await page.fill('#output', 'merged.kcf');
+  await page.check('#gloss');
+  await merge(page);
+  await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 1);
+  await page.screenshot({ path: screenshot, fullPage: true });
+  const line = `${screenshot}: ${statSync(screenshot).size} bytes`;
+  t.diagnostic(line);
+  console.log(line);
+});

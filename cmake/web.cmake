@@ -31,6 +31,15 @@ foreach(script zova.js zova.mjs)
 endforeach()
 add_custom_target(zova ALL DEPENDS zova_wasm zova.js zova.mjs)
 
+# zova.html: the page with its style, script, worker and the module inline.
+find_program(ZOVA_NODE node REQUIRED DOC "Node.js, for the page's build step and the web build's tests")
+set(zova_page_sources web/make_page.mjs web/zova.js web/page/page.html web/page/page.css
+  web/page/page.js web/page/worker.js)
+add_custom_command(OUTPUT zova.html
+  COMMAND ${ZOVA_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/make_page.mjs $<TARGET_FILE:zova_wasm> zova.html
+  DEPENDS zova_wasm ${zova_page_sources} VERBATIM)
+add_custom_target(zova_page ALL DEPENDS zova.html)
+
 if(ZOVA_BUILD_TESTS)
   # The module's runs are compared with the native build's, byte for byte:
   # one named with ZOVA_NATIVE_BINARY, or one built here for the host.
@@ -49,6 +58,10 @@ if(ZOVA_BUILD_TESTS)
   enable_testing()
   add_test(NAME web_api COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/api.test.mjs)
   set_tests_properties(web_api PROPERTIES LABELS web
+    ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
+  # The page in chromium, driven by playwright-core (npm ci in tests/web).
+  add_test(NAME web_page COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/page.test.mjs)
+  set_tests_properties(web_page PROPERTIES LABELS browser
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
 endif()
 

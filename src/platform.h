@@ -22,8 +22,9 @@ File openRead(const char* name);
 // file, or -1 on an error.
 std::ptrdiff_t read(File file, void* to, std::size_t size);
 
-// Writes all `size` bytes. False when fewer were written, with `error` set to
-// the system's error number, or 0 where the system gave none.
+// Writes all `size` bytes, waiting while a non-blocking file has no room.
+// False when fewer were written, with `error` set to the system's error
+// number, or 0 where the system gave none.
 bool write(File file, const void* from, std::size_t size, std::int32_t& error);
 
 // Closes a file opened by openRead; console() is never closed.
@@ -31,15 +32,29 @@ void close(File file);
 
 // Opens the output file `name` for binary writing. A new file, a device, a
 // link or anything but an existing regular file with one link is created or
-// truncated in place. An existing regular file is left alone: the bytes go
-// to a new temporary file in its directory, with its permissions, which
-// commitOutput puts in its place (in place after all where no temporary can
-// be made). NoFile when the output cannot be opened or the file written.
+// truncated in place, and so is a file whose owner and group this process
+// cannot give a new file, or one in a directory closed to new files. Any
+// other existing file is left alone: the bytes go to a new temporary file
+// in its directory, which commitOutput puts in its place. Where the
+// temporary cannot be made for want of room (a full disk or directory, a
+// quota), the old file stays untouched and the first write, or the commit,
+// fails with the system's number. NoFile when the output cannot be opened,
+// or the file may not be written; a name with "*" or "?" on a system that
+// takes them for patterns.
+//
+// While a temporary exists, a signal or console event that ends the run
+// (interrupt, termination, hang-up; Ctrl-C, Ctrl-Break, a closed console)
+// removes it first, and the run then ends as that signal or event ends it.
 File createOutput(const char* name);
 
-// Closes the output and, for a temporary, puts it in place of `name`. False
-// with `error` set (0 where unknown) when either fails; a temporary is then
-// removed and the old file stays as it was.
+// Closes the output and, for a temporary, gives it everything the old file
+// has that the system keeps (owner, group, permission bits, attributes,
+// extended attributes and ACLs, security) and puts it in place of `name`.
+// Where something of that cannot be carried over, or the name refuses the
+// new file though the old one may be written (a sticky directory, a mount
+// point), the temporary is removed and its bytes are written in place.
+// False with `error` set (0 where unknown) when any of it fails; a
+// temporary is then removed and the old file stays as it was.
 bool commitOutput(File file, const char* name, std::int32_t& error);
 
 // Closes the output after a failure. A temporary is removed, so that a file

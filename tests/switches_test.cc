@@ -60,6 +60,7 @@ TEST(ApplySwitch, AcceptsAndRejects) {
       {"c-1", false}, {"p10", true},  {"P0", true},   {"p11", false}, {"p4294967306", true},
       {"s0", true},   {"s10", true},  {"S11", false}, {"s-1", false}, {"s65537", false},
       {"o", true},    {"Oout", true}, {"x", false},   {"", false},    {"-", false},
+      {"p-1", false},
   };
   for (const auto& c : cases) {
     Options options;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "harness.h"
 #include "kcf_bytes.h"
@@ -148,12 +149,14 @@ TEST_F(Dos, APatternNamesOrdinaryFilesInDirectoryOrder) {
   EXPECT_EQ(r.out, analysing("d:B.KCF") + info(1, 16, 12) + analysing("d:A.KCF") + info(3, 16, 12));
 }
 
-TEST_F(Dos, AReadOnlyFileOrADirectoryIsNotReplaced) {
-  for (const char* output : {"d:a.kcf", "d:sub"}) {
+TEST_F(Dos, AReadOnlyFileADirectoryOrAPatternIsNotReplaced) {
+  // DOS would take OUT?.KCF as a pattern that OUT1.KCF matches.
+  for (const char* output : {"d:a.kcf", "d:sub", "d:out?.kcf", "d:*.kcf"}) {
     Sandbox box;
     Floppy floppy(box);
     floppy.add("A.KCF", "keep me", "+r");
     floppy.addDirectory("SUB");
+    floppy.add("OUT1.KCF", "keep me too");
     box.write("in.kcf", kcfFile(12, 16, 1));
     const Result r = box.runCommandLine("in.kcf /o" + std::string(output), floppy.image());
     EXPECT_EQ(r.status, 1) << output;
@@ -161,7 +164,8 @@ TEST_F(Dos, AReadOnlyFileOrADirectoryIsNotReplaced) {
                          console(openFailed))
         << output;
     EXPECT_EQ(floppy.read("A.KCF"), "keep me") << output;
-    EXPECT_EQ(floppy.names(), "::/A.KCF\n::/SUB/\n") << output;
+    EXPECT_EQ(floppy.read("OUT1.KCF"), "keep me too") << output;
+    EXPECT_EQ(floppy.names(), "::/A.KCF\n::/SUB/\n::/OUT1.KCF\n") << output;
   }
 }
 
@@ -180,6 +184,27 @@ TEST_F(Dos, AFullDiskFailsTheWriteAndTheOldFileStays) {
                        info(10, 256, 24) + failed);
   EXPECT_EQ(floppy.read("OLD.KCF"), "old palette");
   EXPECT_EQ(floppy.names(), "::/OLD.KCF\n::/FILL.BIN\n");
+
+  // With the root directory full as well no temporary can be made, and
+  // the old file is not written in place instead. dosbox reports a full
+  // root directory as error 2.
+  const std::string entries = box.dir() + ".entries";
+  fs::create_directory(entries);
+  std::string copy = "mcopy -i '" + floppy.image() + "'";
+  for (int n = 0; n < 110; ++n) {
+    const std::string name = "E" + std::to_string(n) + ".KCF";
+    std::ofstream(entries + "/" + name);  // empty: an entry, no cluster
+    copy += " '" + entries + "/" + name + "'";
+  }
+  tool(copy + " ::/");
+  fs::remove_all(entries);
+  r = box.runCommandLine("a.kcf /od:old.kcf", floppy.image());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, analysing("a.kcf") + info(10, 256, 24) + writing("d:old.kcf") +
+                       info(10, 256, 24) +
+                       console("致命的なエラーが発生しました。\ntype=1 num=2\n"));
+  EXPECT_EQ(floppy.read("OLD.KCF"), "old palette");
+  tool("mdel -i '" + floppy.image() + "' '::/E*.KCF'");
 
   // A new file keeps what fitted.
   r = box.runCommandLine("a.kcf /od:new.kcf", floppy.image());

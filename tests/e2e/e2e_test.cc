@@ -45,10 +45,11 @@ TEST(Run, SwitchesAreReadBeforeTheFilesWhereverTheyStand) {
   Sandbox box;
   box.write("a.kcf", kcfFile(24, 4, 5, 1));
   box.write("-x", kcfFile(24, 4, 3, 2));
-  const Result r = box.run({"a.kcf", "/b8", "-x", "--x", "/Oout", "/p11", "/s-1", "/c257", "-S2"});
+  const Result r =
+      box.run({"a.kcf", "/b8", "-x", "--x", "/Oout", "/p11", "/s-1", "/c257", "/p-1", "-S2"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, console("/b8 " + badSwitch + "-x " + badSwitch + "/p11 " + badSwitch + "/s-1 " +
-                           badSwitch + "/c257 " + badSwitch) +
+                           badSwitch + "/c257 " + badSwitch + "/p-1 " + badSwitch) +
                        analysing("a.kcf") + info(5, 4, 24) + analysing("-x") + info(3, 4, 24) +
                        console("各ファイルの2組みのパレットをスキップして処理します。\n") +
                        writing("out") + info(4, 4, 24));
@@ -93,6 +94,7 @@ TEST(Run, LegacyAndReservedLinesComeBeforeTheSummary) {
   Sandbox box;
   box.write("old.kcf", std::string(320, '\x11'));
   std::string odd = kcfFile(12, 16, 1);
+  odd[15] = 0x21;
   odd[20] = 0x40;
   box.write("odd.kcf", odd);
   const Result r = box.run({"old.kcf", "odd.kcf", "/onew.kcf"});
@@ -103,7 +105,8 @@ TEST(Run, LegacyAndReservedLinesComeBeforeTheSummary) {
                        info(1, 16, 12) + writing("new.kcf") + info(11, 16, 12));
   const std::string out = box.read("new.kcf");
   ASSERT_EQ(out.size(), 32u + 11 * 16 * 2);
-  EXPECT_EQ(out[20], 0x40);  // the reserved bits reappear
+  EXPECT_EQ(out[15], 0x21);  // the reserved bits reappear
+  EXPECT_EQ(out[20], 0x40);
   std::string legacyWritten;
   for (int i = 0; i < 160; ++i) legacyWritten += "\x11\x01";  // green's high nibble cleared
   EXPECT_EQ(out.substr(32, 320), legacyWritten);

@@ -109,7 +109,7 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
                     Limits limits) const {
   if (dos()) {
     if (to != Stdout::File || user != User::Same || limits.stackBytes != 0 ||
-        limits.fileBytes != 0) {
+        limits.fileBytes != 0 || limits.openFiles != 0 || !limits.inject.empty()) {
       ADD_FAILURE() << "DOS runs write standard output to a file, as this user, with no limits";
       return {};
     }
@@ -117,14 +117,21 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
     return tail ? runDos({launcher(), binary(), dir_, *tail, ""}) : Result{};
   }
   std::vector<std::string> command;
-  if (limits.stackBytes != 0 || limits.fileBytes != 0) {
+  if (limits.stackBytes != 0 || limits.fileBytes != 0 || limits.openFiles != 0) {
     // The arguments and the environment count against a stack limit: the
     // run gets none of the environment.
     if (limits.stackBytes != 0) command.insert(command.end(), {"env", "-i"});
     command.push_back("prlimit");
     if (limits.stackBytes != 0) command.push_back("--stack=" + std::to_string(limits.stackBytes));
     if (limits.fileBytes != 0) command.push_back("--fsize=" + std::to_string(limits.fileBytes));
+    if (limits.openFiles != 0) command.push_back("--nofile=" + std::to_string(limits.openFiles));
     command.push_back("--");
+  }
+  if (!limits.inject.empty()) {
+    // strace ends as the run does: with its status, or by its signal. A
+    // binary built with AddressSanitizer cannot look for leaks under it.
+    command.insert(command.end(), {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o",
+                                   "/dev/null", "-e", "inject=" + limits.inject});
   }
   std::string program = binary();
   if (user == User::Unprivileged && geteuid() == 0) {
@@ -190,7 +197,14 @@ Result Sandbox::spawn(std::vector<std::string> command, std::vector<std::string>
     if (pipe(pipeFds) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    close(pipeFds[0]);  // nobody reads: every write to the pipe fails
+    if (to == Stdout::ClosedPipe) {
+      close(pipeFds[0]);  // nobody reads: every write to the pipe fails
+      pipeFds[0] = -1;
+    } else {
+      posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+      fcntl(pipeFds[1], F_SETPIPE_SZ, 4096);
+      fcntl(pipeFds[1], F_SETFL, O_NONBLOCK);
+    }
   }
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
@@ -212,11 +226,20 @@ Result Sandbox::spawn(std::vector<std::string> command, std::vector<std::string>
   posix_spawn_file_actions_destroy(&actions);
   if (pipeFds[1] >= 0) close(pipeFds[1]);
   if (rc != 0) throw std::runtime_error("cannot start " + command.front());
+  Result r;
+  if (pipeFds[0] >= 0) {
+    char block[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], block, sizeof block)) > 0;) {
+      r.out.append(block, static_cast<std::size_t>(n));
+      usleep(1000);
+    }
+    close(pipeFds[0]);
+  }
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
 
-  Result r;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  r.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
   if (to == Stdout::File) r.out = slurp(outPath);
   r.err = slurp(errPath);
   std::filesystem::remove(outPath);

@@ -10,10 +10,12 @@ struct Result {
   std::string out;  // standard output, bytes
   std::string err;  // standard error, bytes
   int status = -1;  // exit status; -1 when killed by a signal
+  int signal = 0;   // the signal that ended the run, or 0
 };
 
-// Where standard output of a run goes.
-enum class Stdout { File, DevFull, ClosedPipe };
+// Where standard output of a run goes. SlowPipe: a non-blocking pipe of one
+// page that this process reads a little at a time.
+enum class Stdout { File, DevFull, ClosedPipe, SlowPipe };
 
 // Who runs the binary: this process's user, or (when that is root, for
 // permission tests) an unprivileged one.
@@ -23,6 +25,9 @@ enum class User { Same, Unprivileged };
 struct Limits {
   unsigned long stackBytes = 0;
   unsigned long fileBytes = 0;  // largest file the run may write
+  unsigned long openFiles = 0;  // most files open at once
+  // A fault strace injects into the run: an -e inject= rule, or empty.
+  std::string inject;
 };
 
 // True when the binary under test is the Win32 build (run under a launcher).

@@ -143,6 +143,20 @@ TEST(Hostile, AConsoleThatFailsNeverStopsTheRun) {
   }
 }
 
+TEST(Hostile, ANonBlockingConsoleThatFillsUpLosesNoLine) {
+  if (win32() || dos() || web()) GTEST_SKIP() << "a non-blocking pipe needs a POSIX host";
+  Sandbox box;
+  // Three lines a name, about 20 KiB in all through a pipe of 4 KiB.
+  const std::vector<std::string> args(300, "missing.kcf");
+  std::string expected;
+  for (std::size_t n = 0; n < args.size(); ++n) {
+    expected += analysing("missing.kcf") + openFailed + skipped("missing.kcf");
+  }
+  const Result r = box.run(args, Stdout::SlowPipe);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, expected);
+}
+
 TEST(Hostile, AnOutputThatCannotBeOpenedTouchesNothing) {
   if (dos()) GTEST_SKIP() << "permissions through setpriv and chmod; DOS has its own cases";
   const struct {
@@ -152,13 +166,20 @@ TEST(Hostile, AnOutputThatCannotBeOpenedTouchesNothing) {
       {"missing directory", "nodir/out.kcf"},
       {"a directory", "sub"},
       {"a read-only file", "locked.kcf"},
+      {"a read-only file in a directory open to all", "open/locked.kcf"},
+      {"a pattern, on Win32", "?.kcf"},  // a name like any other elsewhere
   };
   for (const auto& c : cases) {
+    if (std::string_view(c.output).find('?') != std::string_view::npos && !win32()) continue;
     Sandbox box;
     box.write("a.kcf", kcfFile(12, 16, 1));
     std::filesystem::create_directory(box.path("sub"));
     box.write("locked.kcf", "keep me");
     chmod(box.path("locked.kcf").c_str(), 0444);
+    std::filesystem::create_directory(box.path("open"));
+    chmod(box.path("open").c_str(), 0777);
+    box.write("open/locked.kcf", "keep me");
+    chmod(box.path("open/locked.kcf").c_str(), 0444);
     const Result r = box.run({"a.kcf", "/o"s + c.output}, Stdout::File, User::Unprivileged);
     EXPECT_EQ(r.status, 1) << c.label;
     EXPECT_EQ(r.out, analysing("a.kcf") + info(1, 16, 12) +
@@ -166,6 +187,9 @@ TEST(Hostile, AnOutputThatCannotBeOpenedTouchesNothing) {
         << c.label;
     EXPECT_EQ(box.read("a.kcf"), kcfFile(12, 16, 1)) << c.label;
     EXPECT_EQ(box.read("locked.kcf"), "keep me") << c.label;
+    EXPECT_EQ(box.read("open/locked.kcf"), "keep me") << c.label;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(box.path("open")), {}), 1)
+        << c.label;
     EXPECT_TRUE(std::filesystem::is_directory(box.path("sub"))) << c.label;
     EXPECT_FALSE(box.exists("nodir")) << c.label;
   }

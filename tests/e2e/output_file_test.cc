@@ -1,10 +1,19 @@
 // How the output file takes the place of what stood under its name.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 #include "harness.h"
 #include "kcf_bytes.h"
@@ -33,6 +42,8 @@ TEST(OutputFile, AReplacedFileKeepsItsPermissionsAndLeavesNoTemporary) {
   Sandbox box;
   box.write("a.kcf", kcfFile(12, 16, 2, 4));
   chmod(box.path("a.kcf").c_str(), 0640);
+  // wine keeps the hidden attribute of a Windows file here.
+  if (win32()) setxattr(box.path("a.kcf").c_str(), "user.DOSATTRIB", "0x2", 3, 0);
   const Result r = box.run({"a.kcf", "a.kcf", "/oa.kcf"});
   EXPECT_EQ(r.status, 0);
   const std::string records = kcfFile(12, 16, 2, 4).substr(32);
@@ -40,11 +51,207 @@ TEST(OutputFile, AReplacedFileKeepsItsPermissionsAndLeavesNoTemporary) {
   if (!win32() && !dos()) {
     EXPECT_EQ(statOf(box.path("a.kcf")).st_mode & 07777, 0640u);
   }
+  if (win32()) {
+    char attributes[16] = {};
+    getxattr(box.path("a.kcf").c_str(), "user.DOSATTRIB", attributes, sizeof attributes - 1);
+    EXPECT_EQ(std::strtoul(attributes, nullptr, 16) & 0x2, 0x2u) << attributes;
+  }
   EXPECT_EQ(names(box), std::vector<std::string>{dos() ? "A.KCF" : "a.kcf"});
 }
 
+std::vector<std::string> names(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(dir)) out.push_back(entry.path().filename());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Every extended attribute of a file, ACLs among them, by name.
+std::map<std::string, std::string> attributes(const std::string& path) {
+  std::map<std::string, std::string> out;
+  std::string list(65536, '\0');
+  const ssize_t n = llistxattr(path.c_str(), list.data(), list.size());
+  for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(list.data() + at)) + 1) {
+    std::string value(65536, '\0');
+    const ssize_t size = lgetxattr(path.c_str(), list.data() + at, value.data(), value.size());
+    out[list.data() + at] = value.substr(0, size < 0 ? 0 : static_cast<std::size_t>(size));
+  }
+  return out;
+}
+
+// Mounts made from here on are this process's own and go with it. An empty
+// string when that is so, else why not.
+std::string privateMounts() {
+  static const std::string why = [] {
+    if (geteuid() != 0) return std::string("mounts need root");
+    if (unshare(CLONE_NEWNS) != 0) return "unshare: " + std::string(std::strerror(errno));
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return "private mounts: " + std::string(std::strerror(errno));
+    }
+    return std::string();
+  }();
+  return why;
+}
+
+// Empty when strace can run the binary here, else why not.
+std::string straceUnusable() {
+  static const std::string why =
+      std::system("strace -o /dev/null true > /dev/null 2>&1") == 0
+          ? ""
+          : "strace cannot trace a run here (not installed, or ptrace not allowed)";
+  return why;
+}
+
+// A POSIX ACL as the kernel stores it in system.posix_acl_access: a version
+// word, then entries of tag, permission bits and id, little-endian.
+std::string acl(std::initializer_list<std::array<unsigned, 3>> entries) {
+  std::string bytes("\x02\0\0\0", 4);  // version 2
+  for (const auto& [tag, perm, id] : entries) {
+    bytes += static_cast<char>(tag);
+    bytes += static_cast<char>(tag >> 8);
+    bytes += static_cast<char>(perm);
+    bytes += '\0';
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(id >> (8 * i));
+  }
+  return bytes;
+}
+constexpr unsigned UserObj = 0x01, OneUser = 0x02, GroupObj = 0x04, Mask = 0x10, Other = 0x20;
+constexpr unsigned NoId = 0xFFFFFFFF;
+
+void own(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
+  ASSERT_EQ(chown(path.c_str(), uid, gid), 0) << path;
+  ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+}
+
+// The output is d/out.kcf, "old palette" before the run; each row makes
+// d and the file what it needs. Afterwards the file has the same owner,
+// group, mode and extended attributes as before, and d the same names.
+TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPlace) {
+  if (dos() || web()) GTEST_SKIP() << "owners, modes, mounts and strace of a POSIX host";
+  if (geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+  const std::string in = kcfFile(24, 256, 10, 3);  // 7,712 bytes
+  const std::string failed = "致命的なエラーが発生しました。\ntype=1 num=";
+  // Under wine only the rows where the file is written in place: no call
+  // of wine keeps a file's owner, mode or Linux attributes.
+  const struct {
+    const char* label;
+    bool wine;
+    bool mounts;
+    void (*prepare)(const Sandbox& box);
+    User user;
+    const char* inject;
+    int status;
+    std::string report;  // after the summary of the output
+  } rows[] = {
+      {"no free inode and no room", false, true,
+       [](const Sandbox& box) {
+         ASSERT_EQ(mount("none", box.path("d").c_str(), "tmpfs", 0, "size=128k,nr_inodes=6"), 0);
+         box.write("d/out.kcf", "old palette");
+         for (const char* name : {"d/f1", "d/f2", "d/f3", "d/f4"}) box.write(name, "");
+         std::ofstream fill(box.path("d/f1"), std::ios::binary);
+         const std::string block(4096, 'x');
+         while (fill.write(block.data(), block.size())) {
+         }
+       },
+       User::Same, "", 1, failed + "28\n"},
+      {"a sticky directory, a file of another user", true, false,
+       [](const Sandbox& box) {
+         own(box.path("d"), 0, 0, 01777);
+         own(box.path("d/out.kcf"), 1, 1, 0666);
+       },
+       User::Unprivileged, "", 0, ""},
+      {"a file of another user that the runner's group may write", false, false,
+       [](const Sandbox& box) {
+         own(box.path("d"), 65534, 65534, 0755);
+         own(box.path("d/out.kcf"), 1, 65534, 0664);
+       },
+       User::Unprivileged, "", 0, ""},
+      {"root replacing another user's set-user-ID file", false, false,
+       [](const Sandbox& box) { own(box.path("d/out.kcf"), 1, 2, 04754); }, User::Same, "", 0, ""},
+      {"a user. attribute and an ACL", false, false,
+       [](const Sandbox& box) {
+         const std::string path = box.path("d/out.kcf");
+         ASSERT_EQ(setxattr(path.c_str(), "user.zova", "kept", 4, 0), 0);
+         const std::string entries = acl({{UserObj, 6, NoId},
+                                          {OneUser, 6, 65534},
+                                          {GroupObj, 4, NoId},
+                                          {Mask, 6, NoId},
+                                          {Other, 0, NoId}});
+         ASSERT_EQ(
+             setxattr(path.c_str(), "system.posix_acl_access", entries.data(), entries.size(), 0),
+             0);
+       },
+       User::Same, "", 0, ""},
+      {"a file mounted over the name", false, true,
+       [](const Sandbox& box) {
+         box.write("source.kcf", "old palette");
+         ASSERT_EQ(mount(box.path("source.kcf").c_str(), box.path("d/out.kcf").c_str(), nullptr,
+                         MS_BIND, nullptr),
+                   0);
+       },
+       User::Same, "", 0, ""},
+      {"a rename that fails with EIO", false, false, [](const Sandbox&) {}, User::Same,
+       "rename:error=EIO", 1, failed + "5\n"},
+  };
+  for (const auto& row : rows) {
+    if (win32() && !row.wine) continue;
+    const std::string unusable = row.mounts            ? privateMounts()
+                                 : *row.inject != '\0' ? straceUnusable()
+                                                       : "";
+    if (!unusable.empty()) {
+      std::cout << "row skipped: " << row.label << ": " << unusable << "\n";
+      continue;
+    }
+    Sandbox box;
+    box.write("in.kcf", in);
+    fs::create_directory(box.path("d"));
+    box.write("d/out.kcf", "old palette");
+    row.prepare(box);
+    const std::string out = box.path("d/out.kcf");
+    const struct stat before = statOf(out);
+    const auto attributesBefore = attributes(out);
+    const auto namesBefore = names(box.path("d"));
+    Limits limits;
+    limits.inject = row.inject;
+    const Result r = box.run({"in.kcf", "/od/out.kcf"}, Stdout::File, row.user, limits);
+    EXPECT_EQ(r.status, row.status) << row.label;
+    EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("d/out.kcf") +
+                         info(10, 256, 24) + console(row.report))
+        << row.label;
+    EXPECT_EQ(box.read("d/out.kcf"), row.status == 0 ? in : "old palette") << row.label;
+    const struct stat after = statOf(out);
+    EXPECT_EQ(after.st_uid, before.st_uid) << row.label;
+    EXPECT_EQ(after.st_gid, before.st_gid) << row.label;
+    EXPECT_EQ(after.st_mode, before.st_mode) << row.label;
+    EXPECT_EQ(attributes(out), attributesBefore) << row.label;
+    EXPECT_EQ(names(box.path("d")), namesBefore) << row.label;
+    umount2(out.c_str(), MNT_DETACH);
+    umount2(box.path("d").c_str(), MNT_DETACH);
+  }
+}
+
+TEST(OutputFile, ASignalDuringTheWriteRemovesTheTemporary) {
+  if (win32() || dos() || web()) GTEST_SKIP() << "signals of Linux, sent through strace";
+  if (!straceUnusable().empty()) GTEST_SKIP() << straceUnusable();
+  for (const auto& [name, number] :
+       {std::pair{"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}}) {
+    Sandbox box;
+    // Three files of 7,712 bytes: eight lines on standard output, then the
+    // 23,072 bytes of the output in three writes; the signal comes with the
+    // second.
+    for (const char* input : {"a.kcf", "b.kcf", "c.kcf"}) box.write(input, kcfFile(24, 256, 10));
+    box.write("out.kcf", "old palette");
+    Limits limits;
+    limits.inject = "write:signal=" + std::string(name) + ":when=10";
+    const Result r =
+        box.run({"a.kcf", "b.kcf", "c.kcf", "/oout.kcf"}, Stdout::File, User::Same, limits);
+    EXPECT_EQ(r.signal, number) << name;
+    EXPECT_EQ(box.read("out.kcf"), "old palette") << name;
+    EXPECT_EQ(names(box), (std::vector<std::string>{"a.kcf", "b.kcf", "c.kcf", "out.kcf"})) << name;
+  }
+}
+
 TEST(OutputFile, LinksAreWrittenThrough) {
-  if (win32()) GTEST_SKIP() << "wine shows links to Windows programs as plain files";
   if (dos()) GTEST_SKIP() << "DOS has no links";
   Sandbox box;
   box.write("in.kcf", kcfFile(24, 4, 1));
@@ -90,6 +297,25 @@ TEST(OutputFile, AFileSizeLimitFailsTheWriteAndTheOldFileStays) {
   const Result fresh = box.run({"a.kcf", "/onew.kcf"}, Stdout::File, User::Same, limits);
   EXPECT_EQ(fresh.status, 1);
   EXPECT_EQ(box.read("new.kcf"), a.substr(0, 4096));
+}
+
+TEST(OutputFile, EveryInputIsClosedOnceRead) {
+  if (win32() || dos() || web()) GTEST_SKIP() << "open-file limits need a POSIX host";
+  Sandbox box;
+  std::vector<std::string> args;
+  std::string expected = test::kcfHeader(12, 16, 20);
+  for (int n = 0; n < 20; ++n) {
+    const std::string name = "f" + std::to_string(n) + ".kcf";
+    box.write(name, kcfFile(12, 16, 1, static_cast<std::uint8_t>(n)));
+    expected += kcfFile(12, 16, 1, static_cast<std::uint8_t>(n)).substr(32);
+    args.push_back(name);
+  }
+  args.push_back("/oout.kcf");
+  Limits limits;
+  limits.openFiles = 8;  // standard input, output and error, and five more
+  const Result r = box.run(args, Stdout::File, User::Same, limits);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(box.read("out.kcf"), expected);
 }
 
 // A binary built with AddressSanitizer, as this suite then is, has frames

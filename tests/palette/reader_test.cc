@@ -249,6 +249,7 @@ TEST_F(ReaderTest, MergesDepthColoursMarksAndReservedBits) {
                 info(1, 256, 24));
   std::string third = kcfFile(12, 16, 1, 3);
   third[12] = 0x02;  // reserved2
+  third[15] = 0x03;  // reserved3, high byte
   read(third);
   const KcfHeader& h = store().header;
   EXPECT_EQ(h.groupCount, 3);
@@ -256,6 +257,7 @@ TEST_F(ReaderTest, MergesDepthColoursMarksAndReservedBits) {
   EXPECT_EQ(h.colorCount, 256);
   EXPECT_EQ(h.reserved1, 0x0001);
   EXPECT_EQ(h.reserved2, 0x0002);
+  EXPECT_EQ(h.reserved3, 0x0300);
   EXPECT_EQ(h.reserved4[3], 0x80000000u);
   EXPECT_EQ(store().colorTable[0][16], Rgb{});  // a 16-colour group's slots 16..255 stay zero
   EXPECT_EQ(store().colorTable[0][255], Rgb{});

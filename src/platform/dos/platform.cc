@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zova::platform {
@@ -40,15 +41,56 @@ bool isDevice(File file) {
   return dos(r) && (r.dx & 0x80) != 0;
 }
 
+}  // namespace
+
 // The output that goes to a temporary until commitOutput, while `pending`:
 // at most one at a time. The temporary's name is its directory, then the
-// name that DOS makes (AH=5Ah) in the 13 bytes after it.
+// name that DOS makes (AH=5Ah) in the 13 bytes after it. The Ctrl-C handler
+// below reads it by these offsets.
 struct Replacement {
   bool pending;
   File file;
   char temporary[160];
 };
-constinit Replacement replacement{};
+static_assert(offsetof(Replacement, file) == 4 && offsetof(Replacement, temporary) == 8);
+extern "C" constinit Replacement zova_replacement{};
+
+// Ctrl-C and Ctrl-Break (int 23h) while a temporary is pending: it is
+// closed and removed, then DOS ends the program (RETF with the carry set).
+// DS is DOS's own on entry.
+asm(R"(
+        .pushsection .text.zova_on_break, "ax", @progbits
+zova_on_break:
+        pushw   %ds
+        pushw   %ax
+        pushw   %bx
+        pushw   %dx
+        movw    %cs, %ax
+        movw    %ax, %ds
+        cmpb    $0, zova_replacement
+        je      1f
+        movb    $0, zova_replacement
+        movw    zova_replacement+4, %bx
+        movb    $0x3E, %ah
+        int     $0x21
+        movw    $zova_replacement+8, %dx
+        movb    $0x41, %ah
+        int     $0x21
+1:      popw    %dx
+        popw    %bx
+        popw    %ax
+        popw    %ds
+        stc
+        lretw
+        .popsection
+)");
+extern "C" void zova_on_break();
+
+namespace {
+
+// The output that could not be made: its writes fail with `unmadeError`.
+constexpr File Unmade = -2;
+constinit std::uint16_t unmadeError = 0;
 
 // A new file in the directory of `name`; NoFile when none can be made.
 File createTemporary(const char* name) {
@@ -56,9 +98,12 @@ File createTemporary(const char* name) {
   for (const char* p = name; *p != '\0'; ++p) {
     if (*p == '\\' || *p == '/' || *p == ':') end = p + 1;
   }
-  char* to = replacement.temporary;
+  char* to = zova_replacement.temporary;
   // Room for the directory, a ".\" and the 13 bytes of the name.
-  if (end - name > static_cast<std::ptrdiff_t>(sizeof replacement.temporary) - 15) return NoFile;
+  if (end - name > static_cast<std::ptrdiff_t>(sizeof zova_replacement.temporary) - 15) {
+    unmadeError = 3;  // path not found: too long for DOS as well
+    return NoFile;
+  }
   for (const char* p = name; p != end; ++p) *to++ = *p;
   // AH=5Ah takes a path that ends with its directory's separator; given
   // none, some DOSes use the root rather than the current directory.
@@ -67,8 +112,10 @@ File createTemporary(const char* name) {
     *to++ = '\\';
   }
   *to = '\0';
-  Registers r{.ax = 0x5A00, .cx = 0, .dx = at(replacement.temporary)};
-  return dos(r) ? r.ax : NoFile;
+  Registers r{.ax = 0x5A00, .cx = 0, .dx = at(zova_replacement.temporary)};
+  if (dos(r)) return r.ax;
+  unmadeError = r.ax;
+  return NoFile;
 }
 
 }  // namespace
@@ -90,6 +137,10 @@ std::ptrdiff_t read(File file, void* to, std::size_t size) {
 }
 
 bool write(File file, const void* from, std::size_t size, std::int32_t& error) {
+  if (file == Unmade) {
+    error = unmadeError;
+    return false;
+  }
   // A write of 0 bytes would cut the file at its position: none is made.
   for (const auto* p = static_cast<const unsigned char*>(from); size > 0;) {
     const auto n = static_cast<std::uint16_t>(size < MaxTransfer ? size : MaxTransfer);
@@ -115,6 +166,10 @@ void close(File file) {
 }
 
 File createOutput(const char* name) {
+  // DOS takes * and ? as a pattern: a delete would remove every match.
+  for (const char* p = name; *p != '\0'; ++p) {
+    if (*p == '*' || *p == '?') return NoFile;
+  }
   Registers attributes{.ax = 0x4300, .dx = at(name)};
   if (dos(attributes)) {
     // Creating over either fails, and over a directory some DOSes leave a
@@ -125,12 +180,17 @@ File createOutput(const char* name) {
       const bool device = isDevice(existing);
       close(existing);
       if (!device) {
+        // A full root directory and a directory closed to new files give
+        // the same error: the old file is never put at risk.
+        Registers breaking{
+            .ax = 0x2523,
+            .dx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&zova_on_break))};
+        dos(breaking);
         const File temporary = createTemporary(name);
-        if (temporary != NoFile) {
-          replacement.pending = true;
-          replacement.file = temporary;
-          return temporary;
-        }
+        if (temporary == NoFile) return Unmade;
+        zova_replacement.file = temporary;
+        zova_replacement.pending = true;
+        return temporary;
       }
     }
   }
@@ -139,15 +199,19 @@ File createOutput(const char* name) {
 }
 
 bool commitOutput(File file, const char* name, std::int32_t& error) {
+  if (file == Unmade) {
+    error = unmadeError;
+    return false;
+  }
   Registers closing{.ax = 0x3E00, .bx = handle(file)};
   const bool closed = dos(closing);
   if (!closed) error = closing.ax;
-  if (!replacement.pending || file != replacement.file) return closed;
-  replacement.pending = false;
+  if (!zova_replacement.pending || file != zova_replacement.file) return closed;
+  zova_replacement.pending = false;
   if (closed) {
     Registers removing{.ax = 0x4100, .dx = at(name)};
     if (dos(removing)) {
-      Registers renaming{.ax = 0x5600, .dx = at(replacement.temporary), .di = at(name)};
+      Registers renaming{.ax = 0x5600, .dx = at(zova_replacement.temporary), .di = at(name)};
       if (dos(renaming)) return true;
       // The old file is gone: the temporary, complete, is all there is.
       error = renaming.ax;
@@ -155,15 +219,16 @@ bool commitOutput(File file, const char* name, std::int32_t& error) {
     }
     error = removing.ax;
   }
-  remove(replacement.temporary);
+  remove(zova_replacement.temporary);
   return false;
 }
 
 void abandonOutput(File file) {
+  if (file == Unmade) return;
   close(file);
-  if (replacement.pending && file == replacement.file) {
-    replacement.pending = false;
-    remove(replacement.temporary);
+  if (zova_replacement.pending && file == zova_replacement.file) {
+    zova_replacement.pending = false;
+    remove(zova_replacement.temporary);
   }
 }
 

@@ -1,7 +1,10 @@
 #include "platform.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,29 +15,156 @@
 namespace zova::platform {
 namespace {
 
-// The output's temporary, while one is in use; one output a run.
+// The output's temporary, while `replacing`; one output a run. The signal
+// handler reads both.
 char temporary[4096];
-bool replacing = false;
+volatile sig_atomic_t replacing = 0;
+struct stat old;  // the file being replaced
+
+// The output that could not be made: its writes fail with `unmadeError`.
+constexpr File Unmade = -2;
+int unmadeError = 0;
+
+constexpr int Signals[] = {SIGHUP, SIGINT, SIGTERM};
 
 int fd(File file) { return static_cast<int>(file); }
 
-// Opens a new temporary file beside `name`, with the permission bits of the
-// file it will replace. -1 when the directory has no room for one.
-int openTemporary(const char* name, mode_t mode) {
+// The room ran out: the old file must not be touched.
+bool noRoom(int error) { return error == ENOSPC || error == EDQUOT; }
+
+void onSignal(int signal) {
+  if (replacing) unlink(temporary);
+  // SA_RESETHAND has restored the default action: the run ends as the
+  // signal would have ended it.
+  raise(signal);
+}
+
+// Signals that would end the run remove the temporary first. One left
+// ignored by whoever started zova (nohup) stays ignored.
+void catchSignals() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int s : Signals) sigaddset(&action.sa_mask, s);
+  for (int s : Signals) {
+    struct sigaction before {};
+    if (sigaction(s, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+      sigaction(s, &action, nullptr);
+    }
+  }
+}
+
+// Holds off the signals above while the temporary comes and goes.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : Signals) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// True when a new file of this process can have the owner and group of
+// `st`: root can give any, another user only itself and one of its groups.
+bool canOwnAs(const struct stat& st) {
+  if (geteuid() == 0) return true;
+  if (st.st_uid != geteuid()) return false;
+  if (st.st_gid == getegid()) return true;
+  static gid_t groups[64];
+  const int n = getgroups(64, groups);
+  if (n < 0) return true;  // more groups than listed: fchown will tell
+  for (int i = 0; i < n; ++i) {
+    if (groups[i] == st.st_gid) return true;
+  }
+  return false;
+}
+
+// Opens a new temporary file beside `name`: its descriptor, or -1 with
+// errno set.
+int openTemporary(const char* name) {
   const char* slash = std::strrchr(name, '/');
   const std::size_t dir = slash ? static_cast<std::size_t>(slash - name) + 1 : 0;
   static constexpr char Pattern[] = ".zova-XXXXXX";
-  if (dir + sizeof Pattern > sizeof temporary) return -1;
+  if (dir + sizeof Pattern > sizeof temporary) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  catchSignals();
+  const SignalsHeld held;
   std::memcpy(temporary, name, dir);
   std::memcpy(temporary + dir, Pattern, sizeof Pattern);
   const int out = mkstemp(temporary);
-  if (out < 0) return -1;
-  if (fchmod(out, mode & 07777) != 0) {
-    close(out);
-    unlink(temporary);
-    return -1;
-  }
+  if (out >= 0) replacing = 1;
   return out;
+}
+
+void removeTemporary() {
+  const SignalsHeld held;
+  unlink(temporary);
+  replacing = 0;
+}
+
+// Gives the complete temporary the old file's owner, group, extended
+// attributes (ACLs among them) and permission bits, after its last write,
+// which would have cleared set-user-ID bits and capabilities. 0, or the
+// error number of the step that failed.
+int carryOver(int out, const char* name) {
+  if (fchown(out, old.st_uid, old.st_gid) != 0) return errno;
+  static char names[65536];
+  static char value[65536];
+  const ssize_t listed = llistxattr(name, names, sizeof names);
+  if (listed < 0 && errno != ENOTSUP) return errno;
+  for (ssize_t at = 0; at < listed; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    const ssize_t n = lgetxattr(name, names + at, value, sizeof value);
+    if (n < 0 || fsetxattr(out, names + at, value, static_cast<std::size_t>(n), 0) != 0) {
+      return errno;
+    }
+  }
+  return fchmod(out, old.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+// A rename refused for the name, not for the bytes: a sticky directory, a
+// mount point, a name on another file system.
+bool renameRefused(int error) {
+  return error == EPERM || error == EACCES || error == EBUSY || error == EXDEV;
+}
+
+int openInPlace(const char* name) {
+  return open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0666);
+}
+
+// Writes the complete temporary's bytes to `name` in place, the temporary
+// removed first: its room is then free for them. 0, or the error number.
+int writeInPlace(const char* name) {
+  static unsigned char bytes[65536];  // more than the largest palette file
+  const int in = open(temporary, O_RDONLY | O_NOCTTY);
+  if (in < 0) return errno;
+  std::size_t size = 0;
+  ssize_t n = 0;
+  while (size < sizeof bytes && (n = read(in, bytes + size, sizeof bytes - size)) > 0) {
+    size += static_cast<std::size_t>(n);
+  }
+  ::close(in);
+  if (n < 0) return errno;
+  if (size == sizeof bytes) return EFBIG;
+  removeTemporary();
+  const int out = openInPlace(name);
+  if (out < 0) return errno;
+  std::int32_t error = 0;
+  const bool written = write(out, bytes, size, error);
+  if (::close(out) != 0 && written) return errno;
+  return written ? 0 : error;
 }
 
 }  // namespace
@@ -54,10 +184,21 @@ std::ptrdiff_t read(File file, void* to, std::size_t size) {
 }
 
 bool write(File file, const void* from, std::size_t size, std::int32_t& error) {
+  if (file == Unmade) {
+    error = unmadeError;
+    return false;
+  }
   const auto* p = static_cast<const char*>(from);
   while (size > 0) {
     const ssize_t n = ::write(fd(file), p, size);
     if (n < 0 && errno == EINTR) continue;
+    // A standard output left non-blocking by whoever shares it: wait for
+    // room rather than lose the line.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd(file), POLLOUT, 0};
+      poll(&ready, 1, -1);
+      continue;
+    }
     if (n <= 0) {
       error = n < 0 ? errno : 0;
       return false;
@@ -71,40 +212,68 @@ bool write(File file, const void* from, std::size_t size, std::int32_t& error) {
 void close(File file) { ::close(fd(file)); }
 
 File createOutput(const char* name) {
-  replacing = false;
-  struct stat old;
+  replacing = 0;
   if (lstat(name, &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink == 1) {
     // Whoever may not write the file may not replace it either.
     const int probe = open(name, O_WRONLY | O_NOCTTY);
     if (probe < 0) return NoFile;
     ::close(probe);
-    const int out = openTemporary(name, old.st_mode);
-    if (out >= 0) {
-      replacing = true;
-      return out;
+    if (canOwnAs(old)) {
+      const int out = openTemporary(name);
+      if (out >= 0) return out;
+      // Only a directory closed to new files sends the output in place.
+      if (errno != EACCES && errno != EPERM && errno != EROFS) {
+        unmadeError = errno;
+        return Unmade;
+      }
     }
   }
-  const int out = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0666);
+  const int out = openInPlace(name);
   return out < 0 ? NoFile : out;
 }
 
 bool commitOutput(File file, const char* name, std::int32_t& error) {
-  if (::close(fd(file)) != 0) {
-    error = errno;
-    if (replacing) unlink(temporary);
+  if (file == Unmade) {
+    error = unmadeError;
     return false;
   }
-  if (replacing && std::rename(temporary, name) != 0) {
+  if (!replacing) {
+    if (::close(fd(file)) == 0) return true;
     error = errno;
-    unlink(temporary);
     return false;
   }
-  return true;
+  const int carried = carryOver(fd(file), name);
+  const int closed = ::close(fd(file)) == 0 ? 0 : errno;
+  if (closed != 0 || noRoom(carried)) {
+    error = closed != 0 ? closed : carried;
+    removeTemporary();
+    return false;
+  }
+  if (carried == 0) {
+    const SignalsHeld held;
+    if (std::rename(temporary, name) == 0) {
+      replacing = 0;
+      return true;
+    }
+    const int refused = errno;
+    if (!renameRefused(refused)) {
+      error = refused;
+      unlink(temporary);
+      replacing = 0;
+      return false;
+    }
+  }
+  // What cannot be carried over, or a name that cannot be replaced, leaves
+  // the file to be written in place.
+  error = writeInPlace(name);
+  if (replacing) removeTemporary();
+  return error == 0;
 }
 
 void abandonOutput(File file) {
+  if (file == Unmade) return;
   ::close(fd(file));
-  if (replacing) unlink(temporary);
+  if (replacing) removeTemporary();
 }
 
 }  // namespace zova::platform

@@ -15,15 +15,61 @@
 namespace zova::platform {
 namespace {
 
+// The output's temporary while `replacing`. The console control handler
+// runs on a thread of its own: `guard` keeps it and the main thread from
+// touching the temporary at once.
 char temporary[MAX_PATH];
 bool replacing = false;
+int temporaryFd = -1;
+CRITICAL_SECTION guard;
+
+// The output that could not be made: its writes fail with `unmadeError`.
+constexpr File Unmade = -2;
+int unmadeError = 0;
 
 int fd(File file) { return static_cast<int>(file); }
 
+// Ctrl-C, Ctrl-Break and closing the console remove the temporary; the
+// system's own handler then ends the program. The guard is never left: the
+// main thread stops at its next step, and the temporary stays gone.
+BOOL WINAPI onControl(DWORD) {
+  EnterCriticalSection(&guard);
+  if (replacing) {
+    _close(temporaryFd);
+    DeleteFileA(temporary);
+    replacing = false;
+  }
+  return FALSE;
+}
+
+void catchControl() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  InitializeCriticalSection(&guard);
+  SetConsoleCtrlHandler(onControl, TRUE);
+}
+
+// True when the file opened as `name` is found under that name: not through
+// a symbolic link, which wine shows as the file it points to, with no
+// reparse point. A name that the system spells otherwise (a short name, a
+// mapped drive) counts as a link too, and is written in place.
+bool reachedByItsName(HANDLE file, const char* name) {
+  char full[MAX_PATH], found[MAX_PATH + 4];
+  const DWORD fullSize = GetFullPathNameA(name, sizeof full, full, nullptr);
+  const DWORD foundSize = GetFinalPathNameByHandleA(file, found, sizeof found, 0);
+  if (fullSize == 0 || fullSize >= sizeof full || foundSize == 0 || foundSize >= sizeof found) {
+    return false;
+  }
+  const char* path = std::strncmp(found, "\\\\?\\", 4) == 0 ? found + 4 : found;
+  return lstrcmpiA(path, full) == 0;
+}
+
 // True for an existing regular file with one link that this process may
-// write: one that can be replaced. Sets `attributes` to its attributes.
-bool replaceable(const char* name, DWORD& attributes) {
-  attributes = GetFileAttributesA(name);
+// write: one that can be replaced. Links and reparse points are written in
+// place.
+bool replaceable(const char* name) {
+  const DWORD attributes = GetFileAttributesA(name);
   constexpr DWORD NotPlain =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & NotPlain) != 0) return false;
@@ -32,11 +78,13 @@ bool replaceable(const char* name, DWORD& attributes) {
   if (probe == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
   const bool plain = GetFileInformationByHandle(probe, &info) && info.nNumberOfLinks == 1 &&
-                     GetFileType(probe) == FILE_TYPE_DISK;
+                     GetFileType(probe) == FILE_TYPE_DISK && reachedByItsName(probe, name);
   CloseHandle(probe);
   return plain;
 }
 
+// A new temporary file beside `name`, named by the system: its descriptor,
+// or -1 with errno set.
 int openTemporary(const char* name) {
   const char* end = name;
   for (const char* p = name; *p != '\0'; ++p) {
@@ -44,14 +92,119 @@ int openTemporary(const char* name) {
   }
   char dir[MAX_PATH];
   const auto size = static_cast<std::size_t>(end - name);
-  if (size + 2 > sizeof dir) return -1;
+  if (size + 2 > sizeof dir) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
   std::memcpy(dir, name, size);
   dir[size] = '\0';
   if (size == 0) std::strcpy(dir, ".");
-  if (GetTempFileNameA(dir, "zov", 0, temporary) == 0) return -1;
-  const int out = _open(temporary, _O_WRONLY | _O_BINARY | _O_TRUNC);
-  if (out < 0) DeleteFileA(temporary);
+  catchControl();
+  EnterCriticalSection(&guard);
+  // Given a number, GetTempFileNameA only forms the name: the C runtime
+  // creates the file, and says why it could not.
+  int out = -1;
+  for (UINT n = GetTickCount() ^ GetCurrentProcessId(), tries = 0; tries < 64; ++n, ++tries) {
+    if (GetTempFileNameA(dir, "zov", (n & 0xFFFF) | 1, temporary) == 0) break;
+    out = _open(temporary, _O_WRONLY | _O_BINARY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+    if (out >= 0 || errno != EEXIST) break;
+  }
+  replacing = out >= 0;
+  temporaryFd = out;
+  LeaveCriticalSection(&guard);
   return out;
+}
+
+int openInPlace(const char* name) {
+  return _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+// Why the complete temporary could not take the old file's place: reasons
+// of the name, not of the bytes, leave the file to be written in place.
+bool replaceRefused(DWORD error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+         error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_NOT_SAME_DEVICE;
+}
+
+// Writes the temporary's bytes to `name` in place, the temporary removed
+// first: its room is then free for them. 0, or the error number.
+std::int32_t writeInPlace(const char* name) {
+  static unsigned char bytes[65536];  // more than the largest palette file
+  const int in = _open(temporary, _O_RDONLY | _O_BINARY);
+  if (in < 0) return errno;
+  std::size_t size = 0;
+  int n = 0;
+  while (size < sizeof bytes &&
+         (n = _read(in, bytes + size, static_cast<unsigned>(sizeof bytes - size))) > 0) {
+    size += static_cast<std::size_t>(n);
+  }
+  _close(in);
+  if (n < 0) return errno;
+  if (size == sizeof bytes) return EFBIG;
+  DeleteFileA(temporary);
+  replacing = false;
+  const int out = openInPlace(name);
+  if (out < 0) return errno;
+  std::int32_t error = 0;
+  const bool written = write(out, bytes, size, error);
+  errno = 0;
+  if (_close(out) != 0 && written) return errno;
+  return written ? 0 : error;
+}
+
+// A new empty file named like the temporary, with `prefix`: the backup
+// name for ReplaceFileA, ours alone. False when none could be made.
+bool makeBackup(char (&backup)[MAX_PATH]) {
+  char dir[MAX_PATH];
+  std::strcpy(dir, temporary);
+  char* end = dir;
+  for (char* p = dir; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == '/' || *p == ':') end = p + 1;
+  }
+  *end = '\0';
+  for (UINT n = GetTickCount() ^ GetCurrentProcessId(), tries = 0; tries < 64; ++n, ++tries) {
+    if (GetTempFileNameA(dir, "zob", (n & 0xFFFF) | 1, backup) == 0) return false;
+    const int made =
+        _open(backup, _O_WRONLY | _O_BINARY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+    if (made >= 0) {
+      _close(made);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// Puts the closed temporary in the place of `name` with ReplaceFileA, which
+// keeps the old file's attributes and security. It needs full paths, and is
+// given a backup name of ours: without one, wine leaves a file of its own
+// behind when the replace is refused. 0, or the system's error code.
+DWORD replace(const char* name) {
+  char target[MAX_PATH], source[MAX_PATH], backup[MAX_PATH], backupPath[MAX_PATH];
+  if (!makeBackup(backup)) return GetLastError() != 0 ? GetLastError() : ERROR_CANNOT_MAKE;
+  const DWORD targetSize = GetFullPathNameA(name, sizeof target, target, nullptr);
+  const DWORD sourceSize = GetFullPathNameA(temporary, sizeof source, source, nullptr);
+  const DWORD backupSize = GetFullPathNameA(backup, sizeof backupPath, backupPath, nullptr);
+  DWORD error = ERROR_FILENAME_EXCED_RANGE;
+  if (targetSize != 0 && targetSize < sizeof target && sourceSize != 0 &&
+      sourceSize < sizeof source && backupSize != 0 && backupSize < sizeof backupPath) {
+    const DWORD attributes = GetFileAttributesA(name);
+    if (ReplaceFileA(target, source, backupPath, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr)) {
+      // wine drops the hidden and system attributes.
+      if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(name, attributes);
+      DeleteFileA(backup);
+      return 0;
+    }
+    error = GetLastError();
+  }
+  // A replace that stopped halfway leaves the old file under the backup
+  // name: it goes back, or stays there rather than be lost.
+  if (GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES && !MoveFileExA(backup, name, 0)) {
+    return error;
+  }
+  DeleteFileA(backup);
+  return error;
 }
 
 }  // namespace
@@ -72,6 +225,10 @@ std::ptrdiff_t read(File file, void* to, std::size_t size) {
 }
 
 bool write(File file, const void* from, std::size_t size, std::int32_t& error) {
+  if (file == Unmade) {
+    error = unmadeError;
+    return false;
+  }
   const auto* p = static_cast<const char*>(from);
   while (size > 0) {
     const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
@@ -90,41 +247,64 @@ bool write(File file, const void* from, std::size_t size, std::int32_t& error) {
 void close(File file) { _close(fd(file)); }
 
 File createOutput(const char* name) {
-  replacing = false;
-  DWORD attributes = 0;
-  if (replaceable(name, attributes)) {
+  // A pattern would name whatever files match it.
+  if (std::strpbrk(name, "*?") != nullptr) return NoFile;
+  if (replaceable(name)) {
     const int out = openTemporary(name);
-    if (out >= 0) {
-      replacing = true;
-      return out;
+    if (out >= 0) return out;
+    // Only a directory closed to new files sends the output in place.
+    if (errno != EACCES) {
+      unmadeError = errno;
+      return Unmade;
     }
   }
-  const int out = _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+  const int out = openInPlace(name);
   return out < 0 ? NoFile : out;
 }
 
 bool commitOutput(File file, const char* name, std::int32_t& error) {
-  errno = 0;
-  if (_close(fd(file)) != 0) {
+  if (file == Unmade) {
+    error = unmadeError;
+    return false;
+  }
+  if (!replacing) {
+    errno = 0;
+    if (_close(fd(file)) == 0) return true;
     error = errno;
-    if (replacing) DeleteFileA(temporary);
     return false;
   }
-  if (!replacing) return true;
-  const DWORD attributes = GetFileAttributesA(name);
-  // The system's own error code: the C runtime has no number for this step.
-  if (!MoveFileExA(temporary, name, MOVEFILE_REPLACE_EXISTING)) {
-    error = static_cast<std::int32_t>(GetLastError());
-    DeleteFileA(temporary);
-    return false;
+  EnterCriticalSection(&guard);
+  errno = 0;
+  bool done = _close(fd(file)) == 0;
+  if (!done) {
+    error = errno;
+  } else if (const DWORD failed = replace(name); failed == 0) {
+    replacing = false;
+  } else if (replaceRefused(failed)) {
+    error = writeInPlace(name);
+    done = error == 0;
+  } else {
+    // The system's own error code: the C runtime has no number for this step.
+    error = static_cast<std::int32_t>(failed);
+    done = false;
   }
-  if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(name, attributes);
-  return true;
+  if (replacing) DeleteFileA(temporary);
+  replacing = false;
+  LeaveCriticalSection(&guard);
+  return done;
 }
 
 void abandonOutput(File file) {
+  if (file == Unmade) return;
+  if (!replacing) {
+    _close(fd(file));
+    return;
+  }
+  EnterCriticalSection(&guard);
   _close(fd(file));
   if (replacing) DeleteFileA(temporary);
+  replacing = false;
+  LeaveCriticalSection(&guard);
 }
 
 }  // namespace zova::platform

@@ -53,7 +53,9 @@ struct Replacement {
   char temporary[160];
 };
 static_assert(offsetof(Replacement, file) == 4 && offsetof(Replacement, temporary) == 8);
-extern "C" constinit Replacement zova_replacement{};
+extern "C" {
+constinit Replacement zova_replacement{};
+}
 
 // Ctrl-C and Ctrl-Break (int 23h) while a temporary is pending: it is
 // closed and removed, then DOS ends the program (RETF with the carry set).

@@ -15,7 +15,7 @@ import { tmpdir } from 'node:os';
 import { delimiter, dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { inflateSync } from 'node:zlib';
+import { deflateSync, inflateSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -228,9 +228,9 @@ function fileColors(bytes) {
   return out;
 }
 
-// The pixels of a screenshot: 8-bit RGB or RGBA, not interlaced, as the
-// browser writes them. Returns (x, y) → [r, g, b].
-function pngPixels(png) {
+// A screenshot's rows of pixels: 8-bit RGB or RGBA, not interlaced, as the
+// browser writes them.
+function pngRows(png) {
   assert.equal(png.toString('latin1', 1, 4), 'PNG');
   let at = 8;
   let width, height, channels;
@@ -265,7 +265,45 @@ function pngPixels(png) {
       px[y * stride + x] = (v + [0, a, b, (a + b) >> 1, paeth][filter]) & 255;
     }
   }
-  return (x, y) => [...px.subarray(y * stride + x * channels, y * stride + x * channels + 3)];
+  return { width, height, channels, px };
+}
+
+// (x, y) → [r, g, b] of a screenshot.
+function pngPixels(png) {
+  const { width, channels, px } = pngRows(png);
+  return (x, y) => [...px.subarray((y * width + x) * channels, (y * width + x) * channels + 3)];
+}
+
+// The same pixels as RGB, unfiltered and deflated hard: a screenshot of text
+// comes out smaller so than as the browser writes it.
+function smallerPng(png) {
+  const { width, height, channels, px } = pngRows(png);
+  const raw = Buffer.alloc(height * (3 * width + 1));
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) px.copy(raw, y * (3 * width + 1) + 1 + 3 * x, (y * width + x) * channels, (y * width + x) * channels + 3);
+  }
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    for (let k = 0; k < 8; k++) n = n & 1 ? 0xedb88320 ^ (n >>> 1) : n >>> 1;
+    return n >>> 0;
+  });
+  const chunk = (type, body) => {
+    const bytes = Buffer.concat([Buffer.from(type, 'latin1'), body]);
+    let crc = 0xffffffff;
+    for (const b of bytes) crc = crcTable[(crc ^ b) & 255] ^ (crc >>> 8);
+    const out = Buffer.alloc(12 + body.length);
+    out.writeUInt32BE(body.length, 0);
+    bytes.copy(out, 4);
+    out.writeUInt32BE((crc ^ 0xffffffff) >>> 0, 8 + body.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 2;
+  const smaller = Buffer.concat([png.subarray(0, 8), chunk('IHDR', header),
+    chunk('IDAT', deflateSync(raw, { level: 9, memLevel: 9 })), chunk('IEND', Buffer.alloc(0))]);
+  return smaller.length < png.length ? smaller : png;
 }
 
 const hex = ([r, g, b]) => '#' + [r, g, b].map(v => v.toString(16).toUpperCase().padStart(2, '0')).join('');
@@ -352,7 +390,6 @@ test('the work of showing 32 palettes of 256 colours after the files are read', 
   assert.equal(await page.locator('#files canvas').count(), 32);
   const line = `showing 32 palettes of 256 colours: ${inputs.toFixed(1)} ms of work; ` +
     `the merged palette of 32 groups: ${result.toFixed(1)} ms (one frame: 16.7 ms)`;
-  t.diagnostic(line);
   console.log(line);
 });
 
@@ -380,19 +417,25 @@ test('a thousand files and a file of 100 MB are merged off the page\'s thread', 
   assert.deepEqual(readFileSync(await download.path()), expected.output);
   const longest = await page.evaluate(() => window.longestTask);
   const line = `1000 files and one of 100 MB: the longest task on the page's thread took ${longest.toFixed(0)} ms`;
-  t.diagnostic(line);
   console.log(line);
 });
 
 test('a picture of the page with the examples merged', async t => {
-  const page = await openPage(t, { width: 900, height: 1000 });
+  // Three quarters of the pixels of a desktop screen: the picture stays small.
+  const context = await browser.newContext({ viewport: { width: 1200, height: 1000 }, deviceScaleFactor: 0.75 });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.goto(pathToFileURL(pagePath).href);
+  await page.waitForSelector('#run:not([disabled])');
   await choose(page, ['wheel12.kcf', 'grey24.kcf', 'legacy.kcf']);
-  await page.fill('#output', 'merged.kcf');
-  await page.check('#gloss');
   await merge(page);
   await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 1);
-  await page.screenshot({ path: screenshot, fullPage: true });
-  const line = `${screenshot}: ${statSync(screenshot).size} bytes`;
-  t.diagnostic(line);
+  const png = await page.screenshot();
+  const smaller = smallerPng(png);
+  const rgb = ({ width, height, channels, px }) =>
+    Buffer.from(Array.from({ length: width * height * 3 }, (_, i) => px[Math.floor(i / 3) * channels + (i % 3)]));
+  assert.ok(rgb(pngRows(smaller)).equals(rgb(pngRows(png))), 'the same pixels');
+  writeFileSync(screenshot, smaller);
+  const line = `${screenshot}: ${smaller.length} bytes`;
   console.log(line);
 });

@@ -58,8 +58,7 @@ let nextFile = 0;
 
 // Two chosen files of one name would be one file to zova: the later ones get
 // " (2)", " (3)"... before the extension.
-function uniqueName(name) {
-  const taken = new Set(state.files.map(f => f.name));
+function uniqueName(name, taken) {
   if (!taken.has(name)) return name;
   const dot = name.lastIndexOf('.');
   const stem = dot > 0 ? name.slice(0, dot) : name;
@@ -72,12 +71,14 @@ function uniqueName(name) {
 
 // Handing a file to the worker costs the page's thread a look at the file
 // on disk, so a thousand files go over in batches, each shown as it is read.
-const ReadBatch = 16;
+const ReadBatch = 32;
 
 async function addFiles(fileList) {
   const added = [];
+  const taken = new Set(state.files.map(f => f.name));
   for (const file of fileList) {
-    const entry = { id: ++nextFile, name: uniqueName(file.name), file, palette: null };
+    const entry = { id: ++nextFile, name: uniqueName(file.name, taken), file, palette: null };
+    taken.add(entry.name);
     state.files.push(entry);
     added.push(entry);
   }
@@ -179,6 +180,8 @@ function summary(line, t) {
   return [rest.slice(0, c), rest.slice(c + t.InfoColors.length, b), rest.slice(b + t.InfoBits.length)];
 }
 
+const plural = (n, word) => (n === '1' ? word : word + 's');
+
 function gloss(line, t) {
   const report = kind => t[kind].replace(/\n$/, '');
   let m;
@@ -195,8 +198,9 @@ function gloss(line, t) {
   if ((m = between(line, t.ErrorTooManyGroupsBefore, report('ErrorTooManyGroupsAfter'))) !== null)
     return `The merged palette would have more than ${m} groups.`;
   if ((m = between(line, t.SkipCountBefore, t.SkipCountAfter)) !== null)
-    return `The first ${m} groups of every file are skipped.`;
-  if ((m = summary(line, t)) !== null) return `${m[0]} palette groups, ${m[1]} colours, ${m[2]} bits per colour.`;
+    return `The first ${m} ${plural(m, 'group')} of every file are skipped.`;
+  if ((m = summary(line, t)) !== null)
+    return `${m[0]} palette ${plural(m[0], 'group')}, ${m[1]} ${plural(m[1], 'colour')}, ${m[2]} bits per colour.`;
   if ((m = between(line, '', ' ' + report('ErrorBadSwitch'))) !== null)
     return `${m}: not a valid switch; it is ignored.`;
   if ((m = between(line, '', t.Analysing)) !== null) return `Analysing ${m}…`;
@@ -247,7 +251,7 @@ function reportText({ type, num }) {
 
 // Swatches: a line of squares per group, with its number at the left; a
 // group of more than 16 colours takes lines of 16, 32 or 64, as many as the
-// width holds at 12 pixels or more a square. Each group is a canvas of one
+// width holds at 8 pixels or more a square. Each group is a canvas of one
 // pixel a colour, scaled up by the browser without smoothing, so drawing a
 // palette costs a few small putImageData calls whatever its size on screen.
 // The canvas's dataset carries its number of columns.
@@ -266,7 +270,7 @@ function colorText(p, group, index) {
 function layoutFor(p, width) {
   const label = 28;
   let columns = Math.max(1, Math.min(p.colorCount, 16));
-  while (columns * 2 <= Math.min(p.colorCount, 64) && (width - label) / (columns * 2) >= 12) columns *= 2;
+  while (columns * 2 <= Math.min(p.colorCount, 64) && (width - label) / (columns * 2) >= 8) columns *= 2;
   const cell = Math.max(8, Math.min(24, Math.floor((width - label) / columns)));
   return { columns, lines: Math.ceil(p.colorCount / columns), cell };
 }
@@ -416,11 +420,12 @@ function shown() {
 
 function drainDraws() {
   const start = performance.now();
-  // Every swatch is as wide as the page's main column, less an item's padding.
-  const width = document.querySelector('main').clientWidth - 20;
+  // The widths are read once, before any swatch changes the layout.
+  const inputs = $('files').clientWidth - 20;
+  const merged = $('merged').clientWidth;
   while (drawQueue.length && performance.now() - start < 8) {
     const view = drawQueue.shift();
-    if (view.box.isConnected) drawSwatch(view, width);
+    if (view.box.isConnected) drawSwatch(view, view.box.closest('#merged') ? merged : inputs);
   }
   if (showing) showing.work += performance.now() - start;
   if (drawQueue.length) {
@@ -483,20 +488,31 @@ function renderFiles() {
   }
   state.files.forEach((entry, i) => {
     let item = itemCache.get(entry.id);
-    if (!item) itemCache.set(entry.id, (item = { li: fileItem(entry), palette: null }));
+    if (!item) {
+      const li = fileItem(entry);
+      const [up, down] = li.querySelectorAll('button');
+      itemCache.set(entry.id, (item = { li, up, down, palette: null }));
+    }
     if (item.palette !== entry.palette && entry.palette) {
       item.palette = entry.palette;
       const p = entry.palette;
-      item.li.querySelector('.file-size').textContent = `${count.format(p.size)} bytes`;
-      const lines = p.error ? p.lines + reportText(p.error) : p.lines;
-      const box = consoleElement(lines, false, `zova's lines for ${entry.name}`);
-      box.classList.add('file-lines');
-      item.li.append(box);
+      const size = `${count.format(p.size)} bytes`;
+      item.li.querySelector('.file-size').textContent = p.error
+        ? size
+        : `${p.groupCount} ${plural(String(p.groupCount), 'group')} of ${p.colorCount}, ${p.bitsPerColor} bits; ${size}`;
+      // The reader's warnings and its report, if any; the summary line is
+      // the note above.
+      const lines = p.lines.split('\n').filter(line => line && !summary(line, state.texts));
+      const text = lines.map(line => line + '\n').join('') + (p.error ? reportText(p.error) : '');
+      if (text) {
+        const box = consoleElement(text, false, `zova's lines for ${entry.name}`);
+        box.classList.add('file-lines');
+        item.li.append(box);
+      }
       if (!p.error) item.li.append(swatchView(entry.name, p));
     }
-    const buttons = item.li.querySelectorAll('button');
-    buttons[0].disabled = i === 0;
-    buttons[1].disabled = i === state.files.length - 1;
+    item.up.disabled = i === 0;
+    item.down.disabled = i === state.files.length - 1;
     if (list.children[i] !== item.li) list.insertBefore(item.li, list.children[i] || null);
   });
   if (focused && focused !== document.activeElement && focused.isConnected) {

@@ -7,12 +7,46 @@ let zova = null;
 const chosen = new Map(); // id → File
 const shiftJis = new TextDecoder('shift_jis');
 
+// A chosen file as the API's source, read in blocks: a small file costs one
+// read of the system's, where the module's 8 KiB pieces of a File would
+// each cost one. Only the block last read is kept, and not after close.
+const Block = 16384;
+const reader = new FileReaderSync();
+
+function blockSource(file) {
+  let start = 0;
+  let block = null;
+  return {
+    read(position, into) {
+      let n = 0;
+      while (n < into.length && position + n < file.size) {
+        const at = position + n;
+        if (!block || at < start || at >= start + block.length) {
+          start = at;
+          // A File of one block is read as it is: slicing one costs as much again.
+          const piece = at === 0 && file.size <= Block ? file : file.slice(at, at + Block);
+          block = new Uint8Array(reader.readAsArrayBuffer(piece));
+          if (block.length === 0) break;
+        }
+        const piece = block.subarray(at - start, at - start + into.length - n);
+        into.set(piece, n);
+        n += piece.length;
+      }
+      return n;
+    },
+    close() {
+      block = null;
+    },
+  };
+}
+
 // A chosen file that can no longer be read (gone from the disk, or a folder
 // that was dropped) is left out of the run's files, so that zova reports it
-// as it reports a missing file at the console.
-function readable(file) {
+// as it reports a missing file at the console. The first block read here is
+// the one the module then reads from.
+function readable(source) {
   try {
-    new FileReaderSync().readAsArrayBuffer(file.slice(0, 1));
+    source.read(0, new Uint8Array(1));
     return true;
   } catch {
     return false;
@@ -23,9 +57,10 @@ const missing = { error: { type: ErrorKinds.Open, num: 0 }, lines: '', groupCoun
 
 // What the page shows of one file: the reader's result and the file's size
 // (which the page's thread would have to ask the system for).
-function palette(source) {
-  const size = source instanceof Blob ? source.size : source.length;
-  if (source instanceof Blob && !readable(source)) return { ...missing, size };
+function palette(file) {
+  const size = file instanceof Blob ? file.size : file.length;
+  const source = file instanceof Blob ? blockSource(file) : file;
+  if (file instanceof Blob && !readable(source)) return { ...missing, size };
   const p = zova.readPalette(source);
   return {
     size,
@@ -59,7 +94,9 @@ const requests = {
   // { args, files: [{ name, id }], output: name or null }
   //   → { text, status, output: null or { bytes, palette } }
   run({ args, files, output }) {
-    const sources = files.map(f => [f.name, chosen.get(f.id)]).filter(([, file]) => file && readable(file));
+    const sources = files
+      .map(f => [f.name, chosen.get(f.id) && blockSource(chosen.get(f.id))])
+      .filter(([, source]) => source && readable(source));
     const r = zova.run(args, new Map(sources));
     const bytes = output === null ? undefined : r.files.get(output);
     return {

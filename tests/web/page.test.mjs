@@ -10,6 +10,7 @@
 
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { createServer } from 'node:http';
 import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, truncateSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, dirname, join } from 'node:path';
@@ -80,19 +81,19 @@ function runNative(args, output) {
   };
 }
 
-// A fresh page from file://, ready to run, which records any request that
-// would leave the machine.
-async function openPage(t, viewport = { width: 1000, height: 900 }) {
+// A fresh page from file:// (or `url`), ready to run, which records any
+// request that would leave the machine.
+async function openPage(t, viewport = { width: 1000, height: 900 }, url = pathToFileURL(pagePath).href) {
   const context = await browser.newContext({ acceptDownloads: true, viewport });
   t.after(() => context.close());
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', e => errors.push(e.message));
   page.on('request', r => {
-    if (!/^(file|blob|data):/.test(r.url())) errors.push(`request to ${r.url()}`);
+    if (r.url() !== url && !/^(file|blob|data):/.test(r.url())) errors.push(`request to ${r.url()}`);
   });
-  t.after(() => assert.deepEqual(errors, [], 'no script errors and no network requests'));
-  await page.goto(pathToFileURL(pagePath).href);
+  t.after(() => assert.deepEqual(errors, [], 'no script errors and no requests but the page'));
+  await page.goto(url);
   await page.waitForSelector('#run:not([disabled])');
   return page;
 }
@@ -160,6 +161,22 @@ test('merges the chosen examples in the order shown, with the switches set, as t
   }
 });
 
+test('served by a plain web server, the page merges as it does from disk', async t => {
+  const server = createServer((request, response) => {
+    response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+    response.end(readFileSync(pagePath));
+  });
+  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  t.after(() => server.close());
+  const page = await openPage(t, undefined, `http://127.0.0.1:${server.address().port}/zova.html`);
+  await choose(page, ['wheel12.kcf', 'grey24.kcf']);
+  await merge(page);
+  const expected = runNative(['wheel12.kcf', 'grey24.kcf', '/omerged.kcf'], 'merged.kcf');
+  assert.equal(await consoleText(page), expected.text);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  assert.deepEqual(readFileSync(await download.path()), expected.output);
+});
+
 test('a value out of range is passed on, and zova reports it as the console does', async t => {
   const rows = [
     { field: 'skip', value: '11', arg: '/s11' },
@@ -181,6 +198,48 @@ test('a value out of range is passed on, and zova reports it as the console does
       `${row.arg}: not a valid switch; it is ignored.`, row.arg);
     await page.fill(`#${row.field}`, '');
   }
+});
+
+test('files dropped on the page are added after those chosen, and removed ones are left out', async t => {
+  const page = await openPage(t);
+  await choose(page, ['wheel12.kcf', 'grey24.kcf']);
+  const bytes = name => [...readFileSync(join(examples, name))];
+  await page.evaluate(files => {
+    const dropped = new DataTransfer();
+    for (const [name, bytes] of files) dropped.items.add(new File([new Uint8Array(bytes)], name));
+    document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true }));
+  }, [['legacy.kcf', bytes('legacy.kcf')], ['wheel12.kcf', bytes('wheel12.kcf')]]);
+  await idle(page);
+  assert.deepEqual(await fileOrder(page), ['wheel12.kcf', 'grey24.kcf', 'legacy.kcf', 'wheel12 (2).kcf']);
+  await page.click('button[aria-label="Remove: grey24.kcf"]');
+  await page.fill('#output', '');
+  assert.equal(await page.textContent('#command'), "zova wheel12.kcf legacy.kcf 'wheel12 (2).kcf'");
+  await merge(page);
+  writeWork('wheel12 (2).kcf', readFileSync(join(examples, 'wheel12.kcf')));
+  assert.equal(await consoleText(page), runNative(['wheel12.kcf', 'legacy.kcf', 'wheel12 (2).kcf']).text);
+});
+
+test('with no file and no switch, zova prints its usage, which has its meaning line by line', async t => {
+  const page = await openPage(t);
+  await page.fill('#output', '');
+  await page.check('#gloss');
+  await merge(page);
+  const expected = runNative([]);
+  const text = await consoleText(page);
+  // The first line names the build: "Web" here.
+  assert.equal(text.split('\n')[0], 'ZOVA v1.02 for Web');
+  assert.equal(text.split('\n').slice(1).join('\n'), expected.text.split('\n').slice(1).join('\n'));
+  assert.equal(await page.textContent('#status'), `Exit status ${expected.status}: no arguments: zova printed its usage.`);
+  const glosses = await page.$$eval('#console .gloss', els => els.map(e => e.textContent));
+  assert.deepEqual(glosses, [
+    'zova version 1.02, the Web build.',
+    'Usage: zova, then switches and file names.',
+    '/oNAME: NAME is the output file.',
+    '/bN: N bits per colour (12 or 24).',
+    '/pN: N palette groups (at most 10).',
+    '/cN: N colours a group (at most 256).',
+    '/sN: N palette groups to skip in every file.',
+  ]);
 });
 
 test('bad, truncated and missing files get zova\'s report and are skipped', async t => {

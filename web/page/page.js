@@ -35,7 +35,7 @@ function answered({ data }) {
   const resolve = pending.get(data.id);
   pending.delete(data.id);
   state.busy--;
-  if (data.failure !== undefined) state.failure = data.failure;
+  state.failure = data.failure ?? '';
   resolve(data);
   render();
 }

@@ -445,10 +445,10 @@ test('the work of showing 32 palettes of 256 colours after the files are read', 
   await merge(page);
   await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 1);
   const [inputs, result] = await page.evaluate(() =>
-    performance.getEntriesByName('zova:show').map(e => e.duration));
+    performance.getEntriesByName('zova:show').map(e => `${e.duration.toFixed(1)} ms, at most ${e.detail.toFixed(1)} ms a task`));
   assert.equal(await page.locator('#files canvas').count(), 32);
-  const line = `showing 32 palettes of 256 colours: ${inputs.toFixed(1)} ms of work; ` +
-    `the merged palette of 32 groups: ${result.toFixed(1)} ms (one frame: 16.7 ms)`;
+  const line = `showing 32 palettes of 256 colours: ${inputs}; the merged palette of 32 groups: ${result} ` +
+    '(one frame: 16.7 ms)';
   console.log(line);
 });
 

@@ -187,7 +187,7 @@ function gloss(line, t) {
   let m;
   if (line === report('ErrorFatal')) return 'A fatal error occurred:';
   if (line === report('ErrorOpen')) return 'The file could not be opened.';
-  if (line === report('ErrorRead')) return 'The file could not be read: it ends before its colours do.';
+  if (line === report('ErrorRead')) return 'The file could not be read, or it ends before its colours do.';
   if (line === report('ErrorBadFile'))
     return 'Not a palette file zova can read (its mark, depth or colour count), or no depth to write with.';
   if (line === report('ErrorUndefined')) return 'An undefined error:';
@@ -401,20 +401,24 @@ function swatchView(name, p) {
 // performance measure "zova:show".
 const drawQueue = [];
 let drawing = false;
-let showing = null; // { start, work, last: whether no more batches follow }
+let showing = null; // { start, work, longest, last: whether no more batches follow }
 
 function show(last) {
   const start = performance.now();
-  showing ??= { start, work: 0 };
+  showing ??= { start, work: 0, longest: 0 };
   showing.last = last;
   render();
-  showing.work += performance.now() - start;
+  const took = performance.now() - start;
+  showing.work += took;
+  showing.longest = Math.max(showing.longest, took);
   if (!drawing) shown();
 }
 
+// The measure's duration is the work in all; its detail, the longest piece
+// of it in one task.
 function shown() {
   if (!showing?.last) return;
-  performance.measure('zova:show', { start: showing.start, duration: showing.work });
+  performance.measure('zova:show', { start: showing.start, duration: showing.work, detail: showing.longest });
   showing = null;
 }
 
@@ -427,7 +431,14 @@ function drainDraws() {
     const view = drawQueue.shift();
     if (view.box.isConnected) drawSwatch(view, view.box.closest('#merged') ? merged : inputs);
   }
-  if (showing) showing.work += performance.now() - start;
+  // While the work is measured, the layout that the frame would do next is
+  // done here, so that the measure holds it too.
+  if (showing) {
+    void document.body.offsetHeight;
+    const took = performance.now() - start;
+    showing.work += took;
+    showing.longest = Math.max(showing.longest, took);
+  }
   if (drawQueue.length) {
     requestAnimationFrame(drainDraws);
     return;

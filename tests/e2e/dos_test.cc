@@ -192,7 +192,7 @@ TEST_F(Dos, AFullDiskFailsTheWriteAndTheOldFileStays) {
   fs::create_directory(entries);
   std::string copy = "mcopy -i '" + floppy.image() + "'";
   for (int n = 0; n < 110; ++n) {
-    const std::string name = "E" + std::to_string(n) + ".KCF";
+    const std::string name = std::string("E").append(std::to_string(n)).append(".KCF");
     std::ofstream(entries + "/" + name);  // empty: an entry, no cluster
     copy += " '" + entries + "/" + name + "'";
   }

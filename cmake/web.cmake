@@ -59,9 +59,14 @@ if(ZOVA_BUILD_TESTS)
   add_test(NAME web_api COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/api.test.mjs)
   set_tests_properties(web_api PROPERTIES LABELS web
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
-  # The page in chromium, driven by playwright-core (npm ci in tests/web).
+  # The page in chromium, driven by playwright-core, which is installed from
+  # tests/web's lock file where it is not there yet.
+  add_test(NAME web_driver
+    COMMAND sh -c "test -d node_modules/playwright-core || npm ci --no-audit --no-fund")
+  set_tests_properties(web_driver PROPERTIES WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/web
+    FIXTURES_SETUP driver LABELS browser)
   add_test(NAME web_page COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/page.test.mjs)
-  set_tests_properties(web_page PROPERTIES LABELS browser
+  set_tests_properties(web_page PROPERTIES LABELS browser FIXTURES_REQUIRED driver
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
 endif()
 

@@ -248,7 +248,8 @@ class Zova {
 
   // Reads one palette file by zova's reader into a fresh store. Returns
   // { error, console, groupCount, colorCount, bitsPerColor, groups }: error
-  // null or { type, num }; groups one Uint8Array per group of colorCount
+  // null or { type, num }; console the reader's lines and, for a file it
+  // rejects, zova's report; groups one Uint8Array per group of colorCount
   // r, g, b triples.
   readPalette(source) {
     const e = this.#exports;

@@ -191,18 +191,23 @@ test('readPalette gives the reader\'s colours', () => {
 });
 
 test('readPalette gives the reader\'s error kinds', () => {
+  const badFile = 'KCFファイルが不正です。\n';
+  const readFailed = 'ファイルの読み込みに失敗しました。\n';
   const cases = [
-    ['a bad mark', fixtures['badmark.kcf'], ErrorKinds.BadFile],
-    ['a depth of 16', fixtures['bad16.kcf'], ErrorKinds.BadFile],
-    ['300 colours', fixtures['wide.kcf'], ErrorKinds.BadFile],
-    ['cut short', fixtures['short.kcf'], ErrorKinds.Read],
-    ['a short header', fixtures['stub.kcf'], ErrorKinds.Read],
-    ['33 groups', kcf(12, 1, 33), ErrorKinds.TooManyGroups],
+    ['a bad mark', fixtures['badmark.kcf'], ErrorKinds.BadFile, badFile],
+    ['a depth of 16', fixtures['bad16.kcf'], ErrorKinds.BadFile, badFile],
+    ['300 colours', fixtures['wide.kcf'], ErrorKinds.BadFile, badFile],
+    ['cut short', fixtures['short.kcf'], ErrorKinds.Read, readFailed],
+    ['a short header', fixtures['stub.kcf'], ErrorKinds.Read, readFailed],
+    ['33 groups', kcf(12, 1, 33), ErrorKinds.TooManyGroups, 'パレット組数が 32 を越えました。\n'],
+    ['no file', undefined, ErrorKinds.Open, 'ファイルのオープンに失敗しました。\n'],
   ];
-  for (const [label, bytes, type] of cases) {
+  for (const [label, bytes, type, report] of cases) {
     const r = zova.readPalette(bytes);
     assert.deepEqual(r.error, { type, num: 0 }, label);
     assert.equal(r.groups.length, 0, label);
+    // zova's own report, as a run prints it for the file.
+    assert.equal(decodeConsole(r.console), report, label);
   }
 });
 

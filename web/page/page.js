@@ -235,20 +235,6 @@ function consoleElement(text, usage, label) {
   return box;
 }
 
-// What the reader's failure prints at the console (the report of its kind).
-function reportText({ type, num }) {
-  const t = state.texts;
-  switch (type) {
-    case 1: return `${t.ErrorFatal}type=${type} num=${num}\n`;
-    case 2: return t.ErrorOpen;
-    case 3: return t.ErrorRead;
-    case 4: return t.ErrorBadFile;
-    case 5: return `${t.ErrorTooManyGroupsBefore}32${t.ErrorTooManyGroupsAfter}`;
-    case 6: return t.ErrorBadSwitch;
-    default: return `${t.ErrorUndefined}type=${type} num=${num}\n`;
-  }
-}
-
 // Swatches: a line of squares per group, with its number at the left; a
 // group of more than 16 colours takes lines of 16, 32 or 64, as many as the
 // width holds at 8 pixels or more a square. Each group is a canvas of one
@@ -514,7 +500,7 @@ function renderFiles() {
       // The reader's warnings and its report, if any; the summary line is
       // the note above.
       const lines = p.lines.split('\n').filter(line => line && !summary(line, state.texts));
-      const text = lines.map(line => line + '\n').join('') + (p.error ? reportText(p.error) : '');
+      const text = lines.map(line => line + '\n').join('');
       if (text) {
         const box = consoleElement(text, false, `zova's lines for ${entry.name}`);
         box.classList.add('file-lines');
@@ -559,7 +545,7 @@ function renderResult() {
     const heading = document.createElement('h3');
     heading.textContent = `The merged palette, as zova reads ${name} back`;
     merged.append(heading);
-    if (p.error) merged.append(consoleElement(p.lines + reportText(p.error), false));
+    if (p.error) merged.append(consoleElement(p.lines, false));
     else merged.append(swatchView(name, p));
   }
 }

@@ -53,14 +53,14 @@ function readable(source) {
   }
 }
 
-const missing = { error: { type: ErrorKinds.Open, num: 0 }, lines: '', groupCount: 0, colorCount: 0, bitsPerColor: 0, groups: [] };
 
 // What the page shows of one file: the reader's result and the file's size
 // (which the page's thread would have to ask the system for).
 function palette(file) {
   const size = file instanceof Blob ? file.size : file.length;
-  const source = file instanceof Blob ? blockSource(file) : file;
-  if (file instanceof Blob && !readable(source)) return { ...missing, size };
+  let source = file instanceof Blob ? blockSource(file) : file;
+  // No source at all is a file that cannot be opened, and zova says so.
+  if (file instanceof Blob && !readable(source)) source = undefined;
   const p = zova.readPalette(source);
   return {
     size,

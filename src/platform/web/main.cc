@@ -3,6 +3,7 @@
 #include <span>
 
 #include "imports.h"
+#include "messages/error.h"
 #include "messages/texts.h"
 #include "palette/reader.h"
 #include "palette/store.h"
@@ -59,13 +60,15 @@ ZOVA_EXPORT("zova_run") int zovaRun(std::size_t count) {
   return zova::run(std::span<const char* const>(argumentVector, count), console.console());
 }
 
-// Reads the file `name` into a cleared store; its lines go to the console.
+// Reads the file `name` into a cleared store. Its lines go to the console,
+// and so does the report of a file that is rejected, as a run prints it.
 ZOVA_EXPORT("zova_read_palette") const PaletteView* zovaReadPalette(const char* name) {
   zova::clearStore(palette);
   zova::FileConsole console(zova::platform::console());
   zova::XERR error;
   const bool read = zova::readPaletteFile(name, palette, console.console(), paletteBuffer,
                                           sizeof paletteBuffer, error);
+  if (!read) zova::reportError(console.console(), error);
   console.console().flush();
   const zova::KcfHeader& h = palette.header;
   view = {read ? 0 : error.type, read ? 0 : error.num, h.groupCount, h.colorCount,

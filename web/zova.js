@@ -201,16 +201,19 @@ class Zova {
     };
   }
 
-  #begin(files) {
+  // Calls enter() with the module's calls on `files`. Returns what it
+  // returned and the call's record: its console chunks and files written.
+  // Every source still open afterwards is closed.
+  #during(files, enter) {
     if (this.#call) throw new Error('zova is already running');
-    this.#call = { files, console: [], open: new Map(), written: new Map(), nextHandle: 3 };
-  }
-
-  #end() {
-    const c = this.#call;
-    for (const file of c.open.values()) file.source?.close?.();
-    this.#call = null;
-    return c;
+    const call = { files, console: [], open: new Map(), written: new Map(), nextHandle: 3 };
+    this.#call = call;
+    try {
+      return [enter(), call];
+    } finally {
+      for (const file of call.open.values()) file.source?.close?.();
+      this.#call = null;
+    }
   }
 
   // One run, as `zova ARG...` at a console: `args` are the console's
@@ -235,15 +238,8 @@ class Zova {
       text[at++] = 0;
     });
 
-    this.#begin(files);
-    let status;
-    let c;
-    try {
-      status = e.zova_run(words.length);
-    } finally {
-      c = this.#end();
-    }
-    return { console: concat(c.console), status, files: c.written };
+    const [status, call] = this.#during(files, () => e.zova_run(words.length));
+    return { console: concat(call.console), status, files: call.written };
   }
 
   // Reads one palette file by zova's reader into a fresh store. Returns
@@ -258,19 +254,13 @@ class Zova {
     text.set(name);
     text[name.length] = 0;
 
-    this.#begin(new Map([[PaletteName, source]]));
-    let viewPtr;
-    let c;
-    try {
-      viewPtr = e.zova_read_palette(text.byteOffset);
-    } finally {
-      c = this.#end();
-    }
-    const words = new Uint32Array(this.#memory.buffer, viewPtr, 7);
+    const [view, call] =
+      this.#during(new Map([[PaletteName, source]]), () => e.zova_read_palette(text.byteOffset));
+    const words = new Uint32Array(this.#memory.buffer, view, 7);
     const [type, num, groupCount, colorCount, bitsPerColor, table, rowBytes] = words;
     const result = {
       error: type === 0 ? null : { type, num: num | 0 },
-      console: concat(c.console),
+      console: concat(call.console),
       groupCount: 0, colorCount: 0, bitsPerColor: 0, groups: [],
     };
     if (type !== 0) return result;

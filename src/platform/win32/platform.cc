@@ -50,14 +50,26 @@ void catchControl() {
   SetConsoleCtrlHandler(onControl, TRUE);
 }
 
+// GetFinalPathNameByHandleA came with Windows Vista, as symbolic links to
+// files did; it is looked up, so that zova.exe still starts on Windows XP.
+using FinalPathName = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
+FinalPathName finalPathName() {
+  static const FinalPathName found = reinterpret_cast<FinalPathName>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
+  return found;
+}
+
 // True when the file opened as `name` is found under that name: not through
 // a symbolic link, which wine shows as the file it points to, with no
 // reparse point. A name that the system spells otherwise (a short name, a
-// mapped drive) counts as a link too, and is written in place.
+// mapped drive) counts as a link too, and is written in place. A system
+// without symbolic links has no such names.
 bool reachedByItsName(HANDLE file, const char* name) {
+  const FinalPathName finalPath = finalPathName();
+  if (finalPath == nullptr) return true;
   char full[MAX_PATH], found[MAX_PATH + 4];
   const DWORD fullSize = GetFullPathNameA(name, sizeof full, full, nullptr);
-  const DWORD foundSize = GetFinalPathNameByHandleA(file, found, sizeof found, 0);
+  const DWORD foundSize = finalPath(file, found, sizeof found, 0);
   if (fullSize == 0 || fullSize >= sizeof full || foundSize == 0 || foundSize >= sizeof found) {
     return false;
   }

@@ -444,8 +444,9 @@ test('the work of showing 32 palettes of 256 colours after the files are read', 
   await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 0);
   await merge(page);
   await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 1);
-  const [inputs, result] = await page.evaluate(() =>
-    performance.getEntriesByName('zova:show').map(e => `${e.duration.toFixed(1)} ms, at most ${e.detail.toFixed(1)} ms a task`));
+  const [inputs, result] = await page.evaluate(() => performance.getEntriesByName('zova:show').map(e =>
+    `${e.duration.toFixed(1)} ms, at most ${e.detail.longest.toFixed(1)} ms a task, ` +
+    `then ${e.detail.frame.toFixed(1)} ms of the browser's painting and commit`));
   assert.equal(await page.locator('#files canvas').count(), 32);
   const line = `showing 32 palettes of 256 colours: ${inputs}; the merged palette of 32 groups: ${result} ` +
     '(one frame: 16.7 ms)';

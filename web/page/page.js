@@ -276,9 +276,12 @@ function groupRow(p, l, g) {
   canvas.dataset.columns = l.columns;
   const image = new ImageData(l.columns, l.lines);
   const group = p.groups[g];
+  const pixels = image.data;
   for (let i = 0; i < p.colorCount; i++) {
-    image.data.set(group.subarray(3 * i, 3 * i + 3), 4 * i);
-    image.data[4 * i + 3] = 255;
+    pixels[4 * i] = group[3 * i];
+    pixels[4 * i + 1] = group[3 * i + 1];
+    pixels[4 * i + 2] = group[3 * i + 2];
+    pixels[4 * i + 3] = 255;
   }
   canvas.getContext('2d').putImageData(image, 0, 0);
   // Colour 0, the one KiSS shows as transparent: a corner triangle in a
@@ -381,60 +384,91 @@ function swatchView(name, p) {
   return box;
 }
 
-// Swatches are drawn in the frames that follow, within a budget a frame,
-// so that a thousand files do not hold the page up. The work of showing
-// what was read (the render, then the draws) is recorded as the
-// performance measure "zova:show".
+// Swatches are drawn by show(), after the render that makes their places,
+// within a budget a task, the rest in the frames that follow, so that a
+// thousand files do not hold the page up. The work of showing what was read
+// (the render, the draws and their layout) is recorded as the performance
+// measure "zova:show".
 const drawQueue = [];
-let drawing = false;
+let drawing = false; // whether a frame is asked for
 let showing = null; // { start, work, longest, last: whether no more batches follow }
+
+// The widths swatches are drawn for. #merged spans #outputs, which is laid
+// out while the result is still hidden.
+const swatchWidths = () => ({ inputs: $('files').clientWidth - 20, merged: $('outputs').clientWidth });
+
+function drawSwatches(widths) {
+  const start = performance.now();
+  while (drawQueue.length && performance.now() - start < 8) {
+    const view = drawQueue.shift();
+    if (view.box.isConnected) drawSwatch(view, view.box.closest('#merged') ? widths.merged : widths.inputs);
+  }
+}
+
+function measured(start) {
+  const took = performance.now() - start;
+  showing.work += took;
+  showing.longest = Math.max(showing.longest, took);
+}
 
 function show(last) {
   const start = performance.now();
   showing ??= { start, work: 0, longest: 0 };
   showing.last = last;
+  // Read before render() adds what they are for: the layout this costs is
+  // of nothing new, and the new swatches are drawn in this same task.
+  const widths = swatchWidths();
   render();
-  const took = performance.now() - start;
-  showing.work += took;
-  showing.longest = Math.max(showing.longest, took);
-  if (!drawing) shown();
+  drawSwatches(widths);
+  laidOut(start);
+  if (drawQueue.length) scheduleDraws();
+  else shown();
 }
 
-// The measure's duration is the work in all; its detail, the longest piece
-// of it in one task.
-function shown() {
+// The layout that the next frame would do is done here, so that the measure
+// holds it: done by the frame, it would come after the browser's own work
+// (a hit test for the pointer) that may do it first, out of the measure.
+function laidOut(start) {
+  void document.body.offsetHeight;
+  measured(start);
+}
+
+// The measure's duration is the page's work in all; its detail, the longest
+// piece of it in one task, and the browser's own work on the frame that
+// shows the result (paint and commit, one canvas at a time), from the page's
+// last callback before that frame to the first task after it. `inFrame`:
+// called from that callback.
+function shown(inFrame = false) {
   if (!showing?.last) return;
-  performance.measure('zova:show', { start: showing.start, duration: showing.work, detail: showing.longest });
+  const { start, work, longest } = showing;
   showing = null;
+  const painted = () => {
+    const painting = performance.now();
+    const after = new MessageChannel();
+    after.port1.onmessage = () => {
+      const frame = performance.now() - painting;
+      performance.measure('zova:show', { start, duration: work, detail: { longest, frame } });
+    };
+    after.port2.postMessage(null);
+  };
+  if (inFrame) painted();
+  else requestAnimationFrame(painted);
 }
 
 function drainDraws() {
   const start = performance.now();
-  // The widths are read once, before any swatch changes the layout.
-  const inputs = $('files').clientWidth - 20;
-  const merged = $('merged').clientWidth;
-  while (drawQueue.length && performance.now() - start < 8) {
-    const view = drawQueue.shift();
-    if (view.box.isConnected) drawSwatch(view, view.box.closest('#merged') ? merged : inputs);
-  }
-  // While the work is measured, the layout that the frame would do next is
-  // done here, so that the measure holds it too.
-  if (showing) {
-    void document.body.offsetHeight;
-    const took = performance.now() - start;
-    showing.work += took;
-    showing.longest = Math.max(showing.longest, took);
-  }
+  drawSwatches(swatchWidths());
+  if (showing) laidOut(start);
   if (drawQueue.length) {
     requestAnimationFrame(drainDraws);
     return;
   }
   drawing = false;
-  shown();
+  shown(true);
 }
 
 function scheduleDraws() {
-  if (drawing || !drawQueue.length) return;
+  if (drawing) return;
   drawing = true;
   requestAnimationFrame(drainDraws);
 }
@@ -564,7 +598,6 @@ function render() {
   $('run').disabled = busy || !state.texts;
   document.body.setAttribute('aria-busy', String(busy));
   renderResult();
-  scheduleDraws();
 }
 
 // Wiring.

@@ -15,6 +15,14 @@ const state = {
 
 const $ = id => document.getElementById(id);
 
+// A new element with its class and text, where given.
+function element(tag, className = '', text = null) {
+  const e = document.createElement(tag);
+  if (className) e.className = className;
+  if (text !== null) e.textContent = text;
+  return e;
+}
+
 // The worker and its requests.
 
 let worker;
@@ -217,19 +225,13 @@ function glossedLines(text, usage) {
 }
 
 function consoleElement(text, usage, label) {
-  const box = document.createElement('div');
-  box.className = 'console';
+  const box = element('div', 'console');
   if (label) box.setAttribute('aria-label', label);
   for (const [line, meaning] of glossedLines(text, usage)) {
-    const row = document.createElement('div');
-    row.className = 'line';
-    const jp = document.createElement('span');
+    const row = element('div', 'line');
+    const jp = element('span', '', line);
     jp.lang = 'ja';
-    jp.textContent = line;
-    const en = document.createElement('span');
-    en.className = 'gloss';
-    en.textContent = meaning;
-    row.append(jp, en);
+    row.append(jp, element('span', 'gloss', meaning));
     box.append(row);
   }
   return box;
@@ -262,13 +264,9 @@ function layoutFor(p, width) {
 }
 
 function groupRow(p, l, g) {
-  const row = document.createElement('div');
-  row.className = 'group';
-  const number = document.createElement('span');
-  number.className = 'group-number';
-  number.textContent = g;
-  const squares = document.createElement('span');
-  squares.className = 'squares';
+  const row = element('div', 'group');
+  const number = element('span', 'group-number', g);
+  const squares = element('span', 'squares');
   const canvas = document.createElement('canvas');
   canvas.width = l.columns;
   canvas.height = l.lines;
@@ -286,8 +284,7 @@ function groupRow(p, l, g) {
   canvas.getContext('2d').putImageData(image, 0, 0);
   // Colour 0, the one KiSS shows as transparent: a corner triangle in a
   // shade that stands out from it.
-  const mark = document.createElement('span');
-  mark.className = 'transparent';
+  const mark = element('span', 'transparent');
   mark.style.width = `${45 / l.columns}%`;
   mark.style.height = `${45 / l.lines}%`;
   mark.style.background = group[0] * 299 + group[1] * 587 + group[2] * 114 > 128000 ? '#000' : '#fff';
@@ -358,22 +355,18 @@ function keyed(view, event) {
 
 // A swatch and its readout, for one palette; drawn later by the draw queue.
 function swatchView(name, p) {
-  const box = document.createElement('div');
-  box.className = 'swatch';
-  const rows = document.createElement('div');
+  const box = element('div', 'swatch');
+  const rows = element('div', 'rows');
   rows.tabIndex = 0;
-  rows.className = 'rows';
   rows.setAttribute('role', 'group');
   rows.setAttribute(
     'aria-label',
     `Colours of ${name}: ${p.groups.length} groups of ${p.colorCount}. ` +
       'Arrow keys, Page Up and Page Down move between colours.',
   );
-  const readout = document.createElement('output');
-  readout.className = 'readout';
+  const readout = element('output', 'readout');
   box.append(rows, readout);
-  const cursor = document.createElement('span');
-  cursor.className = 'cursor';
+  const cursor = element('span', 'cursor');
   const view = { box, rows, readout, cursor, palette: p, layout: null, selected: null };
   rows.addEventListener('mousemove', e => select(view, cellUnder(view, e) || (rows === document.activeElement ? view.selected : null)));
   rows.addEventListener('mouseleave', () => select(view, rows === document.activeElement ? view.selected : null));
@@ -477,18 +470,12 @@ function scheduleDraws() {
 
 function fileItem(entry) {
   const li = document.createElement('li');
-  const head = document.createElement('div');
-  head.className = 'file-head';
-  const name = document.createElement('span');
-  name.className = 'file-name';
-  name.textContent = entry.name;
-  const size = document.createElement('span');
-  size.className = 'note file-size';
+  const head = element('div', 'file-head');
+  const name = element('span', 'file-name', entry.name);
+  const size = element('span', 'note file-size');
   const button = (text, label, action) => {
-    const b = document.createElement('button');
+    const b = element('button', 'small', text);
     b.type = 'button';
-    b.className = 'small';
-    b.textContent = text;
     b.setAttribute('aria-label', `${label} ${entry.name}`);
     b.addEventListener('click', action);
     return b;
@@ -576,9 +563,7 @@ function renderResult() {
     link.href = downloadUrl;
     link.download = name.split(/[\\/:]/).pop() || 'merged.kcf';
     link.textContent = `Download ${name} (${count.format(bytes.length)} bytes)`;
-    const heading = document.createElement('h3');
-    heading.textContent = `The merged palette, as zova reads ${name} back`;
-    merged.append(heading);
+    merged.append(element('h3', '', `The merged palette, as zova reads ${name} back`));
     if (p.error) merged.append(consoleElement(p.lines, false));
     else merged.append(swatchView(name, p));
   }

@@ -5,6 +5,10 @@
 if(ZOVA_UTF8_MESSAGES)
   message(WARNING "ZOVA_UTF8_MESSAGES is ignored: the web build prints Shift-JIS")
 endif()
+if(ZOVA_MESSAGES STREQUAL "English")
+  message(WARNING "ZOVA_MESSAGES is ignored: the web module holds both languages, and its runs "
+                  "print Japanese")
+endif()
 
 # Memory, fixed at start: the stack first, then the module's static data
 # (the merge buffers and the argument areas); 2 MiB in all.

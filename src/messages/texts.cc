@@ -45,7 +45,7 @@ std::string_view textIn(Text t) {
       // clang-format on
     case Text::SkipCountBefore: return in<L, u8"各ファイルの", u8"Skipping the first ">();
     case Text::SkipCountAfter:
-      return in<L, u8"組みのパレットをスキップして処理します。", u8" groups of every file.">();
+      return in<L, u8"組みのパレットをスキップして処理します。", u8" group(s) of every file.">();
     case Text::InfoGroups: return in<L, u8"パレット組数 = ", u8"groups = ">();
     case Text::InfoColors: return in<L, u8"  色数 = ", u8"  colours = ">();
     case Text::InfoBits: return in<L, u8"  １色あたりのビット数 = ", u8"  bits per colour = ">();

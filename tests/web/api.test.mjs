@@ -230,7 +230,7 @@ test('the texts in each language, kind by kind', () => {
     ReservedNotZero: ['予約領域が０ではありません。未知のフォーマットであるかもしれませんが、処理を続行します。',
       'The reserved header bytes are not 0. The format may be unknown, but reading goes on.'],
     SkipCountBefore: ['各ファイルの', 'Skipping the first '],
-    SkipCountAfter: ['組みのパレットをスキップして処理します。', ' groups of every file.'],
+    SkipCountAfter: ['組みのパレットをスキップして処理します。', ' group(s) of every file.'],
     InfoGroups: ['パレット組数 = ', 'groups = '],
     InfoColors: ['  色数 = ', '  colours = '],
     InfoBits: ['  １色あたりのビット数 = ', '  bits per colour = '],

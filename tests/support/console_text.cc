@@ -52,7 +52,7 @@ std::string inEnglish(std::string_view utf8) {
   return text;
 }
 
-std::string inShiftJis(std::string_view utf8) {
+[[maybe_unused]] std::string inShiftJis(std::string_view utf8) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open CP932");
   std::string in(utf8);

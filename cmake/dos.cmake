@@ -36,7 +36,7 @@ add_custom_command(OUTPUT ZOVA.COM
 add_custom_target(zova ALL DEPENDS ZOVA.COM)
 
 # zova-1.02-dos.zip (cmake --build build-dos --target package): ZOVA.COM and
-# its texts with DOS line ends and 8.3 names, at the top of the archive.
+# its texts with DOS line ends and 8.3 names, in the folder ZOVA-102.
 configure_file(packaging/README-DOS.txt README.TXT @ONLY NEWLINE_STYLE CRLF)
 install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/ZOVA.COM DESTINATION .)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.TXT DESTINATION .)
@@ -48,5 +48,8 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME zova)
 set(CPACK_PACKAGE_VENDOR "the zova developers")
 set(CPACK_PACKAGE_FILE_NAME zova-${PROJECT_VERSION}-dos)
+# One top folder, as in every package of zova, with an 8.3 name: the zip is
+# made with the install prefix as its top.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_PACKAGING_INSTALL_PREFIX /ZOVA-102)
 include(CPack)

@@ -37,7 +37,14 @@ add_custom_target(zova ALL DEPENDS ZOVA.COM)
 
 # zova-1.02-dos.zip (cmake --build build-dos --target package): ZOVA.COM and
 # its texts with DOS line ends and 8.3 names, in the folder ZOVA-102.
-configure_file(packaging/README-DOS.txt README.TXT @ONLY NEWLINE_STYLE CRLF)
+# README.TXT quotes the Japanese messages in Shift-JIS, the bytes that zova
+# prints: a DOS shows both alike.
+find_program(ZOVA_ICONV iconv REQUIRED DOC "iconv, for README.TXT in Shift-JIS")
+configure_file(packaging/README-DOS.txt README-UTF8.TXT @ONLY NEWLINE_STYLE CRLF)
+add_custom_command(OUTPUT README.TXT
+  COMMAND ${ZOVA_ICONV} -f UTF-8 -t CP932 -o README.TXT README-UTF8.TXT
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/README-UTF8.TXT VERBATIM)
+add_custom_target(zova_readme ALL DEPENDS README.TXT)
 install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/ZOVA.COM DESTINATION .)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.TXT DESTINATION .)
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)

@@ -84,8 +84,9 @@ template <Language L>
                 u8"         /pN        N:palette groups (at most ">()
           << MaxOutputGroups << in<L, u8"）", u8")">();
   console.endLine();
-  console << in<L, u8"         /cN        N:色数（最大", u8"         /cN        N:colours (at most ">()
-          << MaxColors << in<L, u8"）", u8")">();
+  console
+      << in<L, u8"         /cN        N:色数（最大", u8"         /cN        N:colours (at most ">()
+      << MaxColors << in<L, u8"）", u8")">();
   console.endLine();
   console << in<L, u8"         /sN        N:スキップパレット組数",
                 u8"         /sN        N:palette groups to skip">();

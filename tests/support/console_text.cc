@@ -52,7 +52,8 @@ std::string inEnglish(std::string_view utf8) {
   return text;
 }
 
-[[maybe_unused]] std::string inShiftJis(std::string_view utf8) {
+#ifndef ZOVA_UTF8_MESSAGES
+std::string inShiftJis(std::string_view utf8) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open CP932");
   std::string in(utf8);
@@ -67,6 +68,7 @@ std::string inEnglish(std::string_view utf8) {
   out.resize(out.size() - dstLeft);
   return out;
 }
+#endif
 
 }  // namespace
 

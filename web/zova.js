@@ -296,10 +296,11 @@ class Zova {
   }
 
   // Reads one palette file by zova's reader into a fresh store. Returns
-  // { error, console, groupCount, colorCount, bitsPerColor, groups }: error
-  // null or { type, num }; console the reader's lines and, for a file it
-  // rejects, zova's report; groups one Uint8Array per group of colorCount
-  // r, g, b triples.
+  // { error, console, groupCount, colorCount, bitsPerColor, legacy, reserved,
+  // groups }: error null or { type, num }; console the reader's lines and,
+  // for a file it rejects, zova's report; legacy whether it was a headerless
+  // file, reserved whether its header's reserved bytes were set; groups one
+  // Uint8Array per group of colorCount r, g, b triples.
   readPalette(source) {
     const e = this.#exports;
     const name = encoder.encode(PaletteName);
@@ -309,16 +310,16 @@ class Zova {
 
     const [view, call] =
       this.#during(new Map([[PaletteName, source]]), () => e.zova_read_palette(text.byteOffset));
-    const words = new Uint32Array(this.#memory.buffer, view, 7);
-    const [type, num, groupCount, colorCount, bitsPerColor, table, rowBytes] = words;
+    const words = new Uint32Array(this.#memory.buffer, view, 9);
+    const [type, num, groupCount, colorCount, bitsPerColor, table, rowBytes, legacy, reserved] = words;
     const result = {
       error: type === 0 ? null : { type, num: num | 0 },
       console: concat(call.console),
-      groupCount: 0, colorCount: 0, bitsPerColor: 0, groups: [],
+      groupCount: 0, colorCount: 0, bitsPerColor: 0, legacy: false, reserved: false, groups: [],
     };
     if (type !== 0) return result;
     const colors = Math.min(colorCount, rowBytes / 3);
-    Object.assign(result, { groupCount, colorCount, bitsPerColor });
+    Object.assign(result, { groupCount, colorCount, bitsPerColor, legacy: legacy !== 0, reserved: reserved !== 0 });
     for (let g = 0; g < groupCount; ++g) {
       result.groups.push(new Uint8Array(this.#memory.buffer, table + g * rowBytes, colors * 3).slice());
     }

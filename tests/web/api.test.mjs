@@ -229,6 +229,12 @@ test('readPalette gives the reader\'s colours', () => {
     [(fixtures['old.kcf'][318] >> 4) * 17, (fixtures['old.kcf'][319] & 15) * 17,
       (fixtures['old.kcf'][318] & 15) * 17]);
   assert.match(decodeConsole(old.console), /^旧フォーマットです。\n/);
+
+  for (const [name, legacy, reserved] of [['wheel12.kcf', false, false], ['old.kcf', true, false],
+    ['reserved.kcf', false, true], ['badmark.kcf', false, false]]) {
+    const p = zova.readPalette(fixtures[name]);
+    assert.deepEqual([p.legacy, p.reserved], [legacy, reserved], `${name}: headerless, reserved bytes set`);
+  }
 });
 
 test('readPalette gives the reader\'s error kinds', () => {

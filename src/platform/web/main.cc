@@ -37,6 +37,8 @@ struct PaletteView {
   std::uint32_t bitsPerColor;
   const zova::Rgb* table;  // row g, colour c at table + g * rowBytes + 3 * c
   std::uint32_t rowBytes;
+  std::uint32_t legacy;       // 1 for a headerless file
+  std::uint32_t reservedSet;  // 1 for a header whose reserved bytes are not all 0
 } view;
 static_assert(sizeof(zova::Rgb) == 3, "the JavaScript side reads colours as three bytes");
 
@@ -100,8 +102,9 @@ ZOVA_EXPORT("zova_read_palette") const PaletteView* zovaReadPalette(const char* 
   zova::clearStore(palette);
   zova::FileConsole console(zova::platform::console());
   zova::XERR error;
+  zova::FileShape shape;
   const bool read = zova::readPaletteFile(name, palette, console.console(), paletteBuffer,
-                                          sizeof paletteBuffer, error);
+                                          sizeof paletteBuffer, error, &shape);
   if (!read) zova::reportError(console.console(), error);
   console.console().flush();
   const zova::KcfHeader& h = palette.header;
@@ -111,7 +114,9 @@ ZOVA_EXPORT("zova_read_palette") const PaletteView* zovaReadPalette(const char* 
           h.colorCount,
           h.bitsPerColor,
           &palette.colorTable[0][0],
-          sizeof palette.colorTable[0]};
+          sizeof palette.colorTable[0],
+          read && shape.legacy,
+          read && shape.reservedSet};
   return &view;
 }
 

@@ -115,6 +115,47 @@ for (const [label, args] of runs) {
   });
 }
 
+test('run tells what each argument did: switches, files merged and skipped, the output', () => {
+  const rows = [
+    { label: 'every kind of argument',
+      args: ['/s1', '/x', 'a12.kcf', 'nothere.kcf', 'short.kcf', 'badmark.kcf', 'big.kcf', 'old.kcf',
+        'reserved.kcf', '/p3', '/oout.kcf'],
+      outcome: {
+        arguments: [
+          { kind: 'switch', refused: null },
+          { kind: 'switch', refused: { type: ErrorKinds.BadSwitch, num: 0 } },
+          { kind: 'file', merged: { groups: 3, colors: 16, bits: 12, legacy: false, reserved: false, dropped: 1, firstRow: 0 }, error: null },
+          { kind: 'file', merged: null, error: { type: ErrorKinds.Open, num: 0 } },
+          { kind: 'file', merged: null, error: { type: ErrorKinds.Read, num: 0 } },
+          { kind: 'file', merged: null, error: { type: ErrorKinds.BadFile, num: 0 } },
+          // 2 + 30 groups: all 32 rows full.
+          { kind: 'file', merged: { groups: 31, colors: 16, bits: 12, legacy: false, reserved: false, dropped: 1, firstRow: 2 }, error: null },
+          { kind: 'file', merged: null, error: { type: ErrorKinds.TooManyGroups, num: 0 } },
+          // Its one group dropped: nothing more to hold.
+          { kind: 'file', merged: { groups: 1, colors: 16, bits: 12, legacy: false, reserved: true, dropped: 1, firstRow: 32 }, error: null },
+          { kind: 'switch', refused: null },
+          { kind: 'switch', refused: null },
+        ],
+        merged: { groups: 32, colors: 16, bits: 12 },
+        output: { groups: 3, colors: 16, bits: 12, error: null },
+      } },
+    { label: 'no output', args: ['b24.kcf', 'old.kcf'], outcome: {
+      arguments: [
+        { kind: 'file', merged: { groups: 2, colors: 256, bits: 24, legacy: false, reserved: false, dropped: 0, firstRow: 0 }, error: null },
+        { kind: 'file', merged: { groups: 10, colors: 16, bits: 12, legacy: true, reserved: false, dropped: 0, firstRow: 2 }, error: null },
+      ],
+      merged: { groups: 12, colors: 256, bits: 24 }, output: null } },
+    { label: 'an output that cannot be made', args: ['/o'], outcome: {
+      arguments: [{ kind: 'switch', refused: null }],
+      merged: { groups: 0, colors: 0, bits: 0 },
+      output: { groups: 0, colors: 0, bits: 0, error: { type: ErrorKinds.Open, num: 0 } } } },
+    { label: 'the usage text', args: [], outcome: { arguments: [], merged: null, output: null } },
+  ];
+  for (const row of rows) {
+    assert.deepEqual(zova.run(row.args, new Map(Object.entries(fixtures))).outcome, row.outcome, row.label);
+  }
+});
+
 test('usage line 1 names the web build', () => {
   const text = new TextDecoder().decode(zova.run([], {}).console);
   assert.equal(text.split('\n')[0], 'ZOVA v1.02 for Web');
@@ -188,6 +229,12 @@ test('readPalette gives the reader\'s colours', () => {
     [(fixtures['old.kcf'][318] >> 4) * 17, (fixtures['old.kcf'][319] & 15) * 17,
       (fixtures['old.kcf'][318] & 15) * 17]);
   assert.match(decodeConsole(old.console), /^旧フォーマットです。\n/);
+
+  for (const [name, legacy, reserved] of [['wheel12.kcf', false, false], ['old.kcf', true, false],
+    ['reserved.kcf', false, true], ['badmark.kcf', false, false]]) {
+    const p = zova.readPalette(fixtures[name]);
+    assert.deepEqual([p.legacy, p.reserved], [legacy, reserved], `${name}: headerless, reserved bytes set`);
+  }
 });
 
 test('readPalette gives the reader\'s error kinds', () => {

@@ -113,8 +113,8 @@ TEST(FormDosArguments, Patterns) {
   const Listing listing = {
       {"*.KCF", {"B.KCF", "A.KCF"}}, {"C:*.KCF", {"X.KCF"}},           {"SUB\\*.KCF", {"Y.KCF"}},
       {"A/B\\?.KCF", {"Z.KCF"}},     {"C:\\SUB\\*.*", {"P.KCF", "Q"}}, {"\"*.KCF", {"WRONG"}},
-      {"*.KCF\"", {"WRONG"}},       {"O*.KCF", {"OLD.KCF"}},        {"-O*.KCF", {"-OA.KCF"}},
-      {"-D\\*.KCF", {"X.KCF"}},     {"D\\*.KCF", {"-X.KCF"}},      {"?.K", {"-.K", "A.K"}},
+      {"*.KCF\"", {"WRONG"}},        {"O*.KCF", {"OLD.KCF"}},          {"-O*.KCF", {"-OA.KCF"}},
+      {"-D\\*.KCF", {"X.KCF"}},      {"D\\*.KCF", {"-X.KCF"}},         {"?.K", {"-.K", "A.K"}},
   };
   const struct {
     std::string tail;

@@ -132,7 +132,9 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
   if (!limits.inject.empty()) {
     // strace ends as the run does: with its status, or by its signal. A
     // binary built with AddressSanitizer cannot look for leaks under it.
-    command.insert(command.end(), {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o",
+    // It follows the processes the run starts: the wine server among them,
+    // when none runs yet.
+    command.insert(command.end(), {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o",
                                    "/dev/null", "-e", "inject=" + limits.inject});
   }
   std::string program = binary();

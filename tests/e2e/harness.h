@@ -27,8 +27,9 @@ struct Limits {
   unsigned long stackBytes = 0;
   unsigned long fileBytes = 0;  // largest file the run may write
   unsigned long openFiles = 0;  // most files open at once
-  // A fault strace injects into the run: an -e inject= rule, or empty. Such
-  // a run leaves no core file, whatever signal ends it.
+  // A fault strace injects into the run and every process it starts: an
+  // -e inject= rule, or empty. Such a run leaves no core file, whatever
+  // signal ends it.
   std::string inject;
 };
 

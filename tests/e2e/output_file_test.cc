@@ -340,6 +340,60 @@ TEST(OutputFile, ASignalDuringTheWriteRemovesTheTemporary) {
   }
 }
 
+// ReplaceFileA moves the old file to a backup name, then the new one to the
+// old file's name. Where that second step fails, the old file comes back;
+// where another file would answer to the name once the old one has moved
+// (wine: ld.kcf beside LD.KCF), the file is written in place instead.
+TEST(OutputFile, AFailedReplaceUnderWinePutsTheOldFileBack) {
+  if (!win32()) GTEST_SKIP() << "ReplaceFileA of the Win32 build, under wine";
+  const std::string in = kcfFile(24, 256, 10, 3);
+  const struct {
+    const char* label;
+    bool other;          // ld.kcf beside LD.KCF
+    const char* inject;  // into the wine server, which does the renames
+    int status;
+    const char* report;
+    bool replaced;
+  } rows[] = {
+      {"another name that answers to the output's", true, "", 0, "", true},
+      // The server's first two renames are the replace's: the old file to
+      // the backup name, the new one to the old file's name.
+      {"the replace's second rename fails", false, "rename:error=EIO:when=2", 1,
+       "致命的なエラーが発生しました。\ntype=1 num=1177\n", false},
+  };
+  for (const auto& row : rows) {
+    if (*row.inject != '\0' && !straceUnusable().empty()) {
+      std::cout << "row skipped: " << row.label << ": " << straceUnusable() << "\n";
+      continue;
+    }
+    Sandbox box;
+    box.write("in.kcf", in);
+    box.write("LD.KCF", "old palette");
+    if (row.other) box.write("ld.kcf", "other");
+    Limits limits;
+    limits.inject = row.inject;
+    if (!limits.inject.empty()) {
+      // A server of its own, started by the run under strace.
+      const char* prefix = std::getenv("WINEPREFIX");
+      const std::string wait =
+          "WINEPREFIX='" + std::string(prefix ? prefix : ZOVA_E2E_WINEPREFIX) + "' wineserver -w";
+      ASSERT_EQ(std::system(wait.c_str()), 0) << row.label;
+    }
+    const Result r = box.run({"in.kcf", "/oLD.KCF"}, Stdout::File, User::Same, limits);
+    EXPECT_EQ(r.status, row.status) << row.label;
+    EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("LD.KCF") +
+                         info(10, 256, 24) + console(row.report))
+        << row.label;
+    EXPECT_EQ(box.read("LD.KCF"), row.replaced ? in : "old palette") << row.label;
+    std::vector<std::string> expected = {"LD.KCF", "in.kcf"};
+    if (row.other) {
+      EXPECT_EQ(box.read("ld.kcf"), "other") << row.label;
+      expected.push_back("ld.kcf");
+    }
+    EXPECT_EQ(names(box), expected) << row.label;
+  }
+}
+
 TEST(OutputFile, LinksAreWrittenThrough) {
   if (dos()) GTEST_SKIP() << "DOS has no links";
   Sandbox box;

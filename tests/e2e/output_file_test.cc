@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string_view>
 
 #include "harness.h"
 #include "kcf_bytes.h"
@@ -123,11 +124,33 @@ void own(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
   ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
 }
 
+enum class Full { Inodes, Blocks, Both };
+
+// Mounts a small tmpfs over d, owned by `uid` with d/out.kcf "old palette",
+// and uses up its inodes, its blocks or both.
+void fillTmpfs(const Sandbox& box, uid_t uid, Full full) {
+  const std::string d = box.path("d");
+  ASSERT_EQ(mount("none", d.c_str(), "tmpfs", 0, "size=128k,nr_inodes=16"), 0);
+  own(d, uid, uid, 0755);
+  box.write("d/out.kcf", "old palette");
+  own(box.path("d/out.kcf"), uid, uid, 0644);
+  if (full != Full::Blocks) {
+    for (int n = 0; std::ofstream(box.path("d/i" + std::to_string(n))); ++n) {
+    }
+  }
+  if (full != Full::Inodes) {
+    std::ofstream fill(box.path(full == Full::Both ? "d/i0" : "d/blocks"), std::ios::binary);
+    const std::string block(4096, 'x');
+    while (fill.write(block.data(), block.size())) {
+    }
+  }
+}
+
 // The output is d/out.kcf, "old palette" before the run; each row makes
 // d and the file what it needs. Afterwards the file has the same owner,
 // group, mode and extended attributes as before, and d the same names.
 TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPlace) {
-  if (dos() || web()) GTEST_SKIP() << "owners, modes, mounts and strace of a POSIX host";
+  if (dos()) GTEST_SKIP() << "owners, modes, mounts and strace of a POSIX host";
   if (geteuid() != 0) GTEST_SKIP() << "files of other users need root";
   const std::string in = kcfFile(24, 256, 10, 3);  // 7,712 bytes
   const std::string failed = "致命的なエラーが発生しました。\ntype=1 num=";
@@ -154,6 +177,21 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
          }
        },
        User::Same, "", 1, failed + "28\n"},
+      {"no free inode, room for blocks", false, true,
+       [](const Sandbox& box) { fillTmpfs(box, 0, Full::Inodes); }, User::Same, "", 1,
+       failed + "28\n"},
+      {"no room for blocks, inodes free", false, true,
+       [](const Sandbox& box) { fillTmpfs(box, 0, Full::Blocks); }, User::Same, "", 1,
+       failed + "28\n"},
+      {"no free inode, unprivileged", false, true,
+       [](const Sandbox& box) { fillTmpfs(box, 65534, Full::Inodes); }, User::Unprivileged, "", 1,
+       failed + "28\n"},
+      {"no room for blocks, unprivileged", false, true,
+       [](const Sandbox& box) { fillTmpfs(box, 65534, Full::Blocks); }, User::Unprivileged, "", 1,
+       failed + "28\n"},
+      {"no free inode and no room, unprivileged", false, true,
+       [](const Sandbox& box) { fillTmpfs(box, 65534, Full::Both); }, User::Unprivileged, "", 1,
+       failed + "28\n"},
       {"a sticky directory, a file of another user", true, false,
        [](const Sandbox& box) {
          own(box.path("d"), 0, 0, 01777);
@@ -168,6 +206,21 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
        User::Unprivileged, "", 0, ""},
       {"root replacing another user's set-user-ID file", false, false,
        [](const Sandbox& box) { own(box.path("d/out.kcf"), 1, 2, 04754); }, User::Same, "", 0, ""},
+      {"root replacing nobody's set-user-ID program", false, false,
+       [](const Sandbox& box) { own(box.path("d/out.kcf"), 65534, 65534, 04775); }, User::Same, "",
+       0, ""},
+      {"a set-group-ID directory of another group", false, false,
+       [](const Sandbox& box) {
+         own(box.path("d"), 0, 100, 02775);
+         own(box.path("d/out.kcf"), 65534, 65534, 0664);
+       },
+       User::Same, "", 0, ""},
+      {"a set-group-ID directory of another group, unprivileged", false, false,
+       [](const Sandbox& box) {
+         own(box.path("d"), 65534, 100, 02775);
+         own(box.path("d/out.kcf"), 65534, 65534, 0664);
+       },
+       User::Unprivileged, "", 0, ""},
       {"a user. attribute and an ACL", false, false,
        [](const Sandbox& box) {
          const std::string path = box.path("d/out.kcf");
@@ -195,6 +248,12 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
   };
   for (const auto& row : rows) {
     if (win32() && !row.wine) continue;
+    if (web() && std::string_view(row.inject).starts_with("rename")) {
+      // Node has no call that reads or writes extended attributes or ACLs,
+      // so the launcher renames no temporary over the old file.
+      std::cout << "row skipped: " << row.label << ": the launcher writes in place, renaming nothing\n";
+      continue;
+    }
     const std::string unusable = row.mounts            ? privateMounts()
                                  : *row.inject != '\0' ? straceUnusable()
                                                        : "";

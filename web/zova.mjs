@@ -13,9 +13,10 @@ import { loadZova } from './zova.js';
 const { O_WRONLY, O_CREAT, O_EXCL, O_TRUNC, O_NOCTTY } = fs.constants;
 const errno = os.constants.errno;
 
-// A failure that carries no system number is still a failure: 0 would read
-// as success.
-const errorNumber = (e) => errno[e?.code] || errno.EIO;
+// The system's number of a failure: Node gives it negated, and a name only
+// for the numbers libuv knows (not EDQUOT). One that carries no number is
+// still a failure: 0 would read as success.
+const errorNumber = (e) => Math.abs(Number.isInteger(e?.errno) ? e.errno : 0) || errno[e?.code] || errno.EIO;
 
 const systemError = (code) => Object.assign(new Error(code), { code });
 

@@ -310,6 +310,57 @@ TEST(OutputFile, ASignalDuringTheWriteRemovesTheTemporary) {
   }
 }
 
+// The launcher proves the room with a temporary (its first pwrite64 and
+// fsync), then writes the old file in place: what lies beyond the old
+// length first (the second pwrite64), then the rest, then flushes it (the
+// second fsync). Its writes are synchronous: a signal that comes meanwhile
+// ends the run once the file is whole.
+TEST(OutputFile, TheLauncherKeepsTheOldFileUntilTheRoomIsProvenAndEndsAsASignalWould) {
+  if (!web()) GTEST_SKIP() << "the web build's launcher";
+  if (!straceUnusable().empty()) GTEST_SKIP() << straceUnusable();
+  const std::string in = kcfFile(24, 256, 10, 3);  // 7,712 bytes
+  const std::string failed = "致命的なエラーが発生しました。\ntype=1 num=";
+  struct Row {
+    std::string label;
+    std::string inject;
+    int status;
+    int signal;
+    std::string report;  // after the summary of the output
+    std::string after;   // out.kcf afterwards
+  };
+  std::vector<Row> rows = {
+      {"the temporary's write finds no room", "pwrite64:error=ENOSPC:when=1", 1, 0,
+       failed + "28\n", "old palette"},
+      {"the temporary's flush fails", "fsync:error=EIO:when=1", 1, 0, failed + "5\n",
+       "old palette"},
+      {"the old file finds no room to grow", "pwrite64:error=EDQUOT:when=2", 1, 0,
+       failed + "122\n", "old palette"},
+      {"the old file's flush fails", "fsync:error=EIO:when=2", 1, 0, failed + "5\n", in},
+  };
+  for (const auto& [name, number] :
+       {std::pair{"HUP", SIGHUP}, {"INT", SIGINT}, {"TERM", SIGTERM}, {"ALRM", SIGALRM},
+        {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},
+        {"IO", SIGIO}, {"PWR", SIGPWR}, {"STKFLT", SIGSTKFLT}}) {
+    rows.push_back({std::string("SIG") + name + " during the temporary's write",
+                    "pwrite64:signal=" + std::string(name) + ":when=1", -1, number, "", in});
+  }
+  for (const Row& row : rows) {
+    Sandbox box;
+    box.write("in.kcf", in);
+    box.write("out.kcf", "old palette");
+    Limits limits;
+    limits.inject = row.inject;
+    const Result r = box.run({"in.kcf", "/oout.kcf"}, Stdout::File, User::Same, limits);
+    EXPECT_EQ(r.status, row.status) << row.label;
+    EXPECT_EQ(r.signal, row.signal) << row.label;
+    EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("out.kcf") +
+                         info(10, 256, 24) + console(row.report))
+        << row.label;
+    EXPECT_EQ(box.read("out.kcf"), row.after) << row.label;
+    EXPECT_EQ(names(box), (std::vector<std::string>{"in.kcf", "out.kcf"})) << row.label;
+  }
+}
+
 TEST(OutputFile, LinksAreWrittenThrough) {
   if (dos()) GTEST_SKIP() << "DOS has no links";
   Sandbox box;

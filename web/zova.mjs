@@ -50,7 +50,7 @@ function writeAll(fd, bytes, position) {
 // signal that ended it halfway would leave the temporary behind or the old
 // file half written.
 const EndingSignals = ['SIGHUP', 'SIGINT', 'SIGQUIT', 'SIGTERM', 'SIGALRM', 'SIGUSR1', 'SIGUSR2',
-  'SIGXCPU', 'SIGVTALRM', 'SIGPROF', 'SIGIO', 'SIGPWR', 'SIGSTKFLT'].filter((s) => s in os.constants.signals);
+  'SIGXCPU', 'SIGVTALRM', 'SIGPROF', 'SIGIO', 'SIGPWR', 'SIGSYS', 'SIGSTKFLT'].filter((s) => s in os.constants.signals);
 let holding = false;
 let held = null;  // the first signal that came while holding
 

@@ -144,7 +144,7 @@ TEST(Hostile, AConsoleThatFailsNeverStopsTheRun) {
 }
 
 TEST(Hostile, ANonBlockingConsoleThatFillsUpLosesNoLine) {
-  if (win32() || dos() || web()) GTEST_SKIP() << "a non-blocking pipe needs a POSIX host";
+  if (win32() || dos()) GTEST_SKIP() << "a non-blocking pipe needs a POSIX host";
   Sandbox box;
   // Three lines a name, about 20 KiB in all through a pipe of 4 KiB.
   const std::vector<std::string> args(300, "missing.kcf");

@@ -290,7 +290,9 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
 }
 
 TEST(OutputFile, ASignalDuringTheWriteRemovesTheTemporary) {
-  if (win32() || dos() || web()) GTEST_SKIP() << "signals of Linux, sent through strace";
+  if (win32() || dos()) GTEST_SKIP() << "signals of Linux, sent through strace";
+  // Node has no call that holds signals off or acts inside a handler.
+  if (web()) GTEST_SKIP() << "the launcher ends as the signal would once the file is whole";
   if (!straceUnusable().empty()) GTEST_SKIP() << straceUnusable();
   for (const auto& [name, number] :
        {std::pair{"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}}) {
@@ -340,9 +342,12 @@ TEST(OutputFile, TheLauncherKeepsTheOldFileUntilTheRoomIsProvenAndEndsAsASignalW
   for (const auto& [name, number] :
        {std::pair{"HUP", SIGHUP}, {"INT", SIGINT}, {"TERM", SIGTERM}, {"ALRM", SIGALRM},
         {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},
-        {"IO", SIGIO}, {"PWR", SIGPWR}, {"STKFLT", SIGSTKFLT}}) {
+        {"IO", SIGIO}, {"PWR", SIGPWR}, {"SYS", SIGSYS}, {"STKFLT", SIGSTKFLT},
+        // Ignored: the run goes on.
+        {"PIPE", 0}, {"XFSZ", 0}}) {
     rows.push_back({std::string("SIG") + name + " during the temporary's write",
-                    "pwrite64:signal=" + std::string(name) + ":when=1", -1, number, "", in});
+                    "pwrite64:signal=" + std::string(name) + ":when=1", number == 0 ? 0 : -1, number,
+                    "", in});
   }
   for (const Row& row : rows) {
     Sandbox box;
@@ -410,7 +415,8 @@ TEST(OutputFile, AFileSizeLimitFailsTheWriteAndTheOldFileStays) {
 }
 
 TEST(OutputFile, EveryInputIsClosedOnceRead) {
-  if (win32() || dos() || web()) GTEST_SKIP() << "open-file limits need a POSIX host";
+  if (win32() || dos()) GTEST_SKIP() << "open-file limits need a POSIX host";
+  if (web()) GTEST_SKIP() << "node itself holds more files open than the limit";
   Sandbox box;
   std::vector<std::string> args;
   std::string expected = test::kcfHeader(12, 16, 20);

@@ -251,7 +251,8 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
     if (web() && std::string_view(row.inject).starts_with("rename")) {
       // Node has no call that reads or writes extended attributes or ACLs,
       // so the launcher renames no temporary over the old file.
-      std::cout << "row skipped: " << row.label << ": the launcher writes in place, renaming nothing\n";
+      std::cout << "row skipped: " << row.label
+                << ": the launcher renames nothing (Node has no call for extended attributes)\n";
       continue;
     }
     const std::string unusable = row.mounts            ? privateMounts()
@@ -331,23 +332,27 @@ TEST(OutputFile, TheLauncherKeepsTheOldFileUntilTheRoomIsProvenAndEndsAsASignalW
     std::string after;   // out.kcf afterwards
   };
   std::vector<Row> rows = {
-      {"the temporary's write finds no room", "pwrite64:error=ENOSPC:when=1", 1, 0,
-       failed + "28\n", "old palette"},
+      {"the temporary's write finds no room", "pwrite64:error=ENOSPC:when=1", 1, 0, failed + "28\n",
+       "old palette"},
       {"the temporary's flush fails", "fsync:error=EIO:when=1", 1, 0, failed + "5\n",
        "old palette"},
-      {"the old file finds no room to grow", "pwrite64:error=EDQUOT:when=2", 1, 0,
-       failed + "122\n", "old palette"},
+      {"the old file finds no room to grow", "pwrite64:error=EDQUOT:when=2", 1, 0, failed + "122\n",
+       "old palette"},
       {"the old file's flush fails", "fsync:error=EIO:when=2", 1, 0, failed + "5\n", in},
   };
-  for (const auto& [name, number] :
-       {std::pair{"HUP", SIGHUP}, {"INT", SIGINT}, {"TERM", SIGTERM}, {"ALRM", SIGALRM},
-        {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},
-        {"IO", SIGIO}, {"PWR", SIGPWR}, {"SYS", SIGSYS}, {"STKFLT", SIGSTKFLT},
-        // Ignored: the run goes on.
-        {"PIPE", 0}, {"XFSZ", 0}}) {
+  const struct {
+    const char* name;
+    int number;  // 0: ignored, the run goes on
+  } signals[] = {
+      {"HUP", SIGHUP},   {"INT", SIGINT},   {"TERM", SIGTERM},     {"ALRM", SIGALRM},
+      {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},
+      {"IO", SIGIO},     {"PWR", SIGPWR},   {"SYS", SIGSYS},       {"STKFLT", SIGSTKFLT},
+      {"PIPE", 0},       {"XFSZ", 0},
+  };
+  for (const auto& [name, number] : signals) {
     rows.push_back({std::string("SIG") + name + " during the temporary's write",
-                    "pwrite64:signal=" + std::string(name) + ":when=1", number == 0 ? 0 : -1, number,
-                    "", in});
+                    "pwrite64:signal=" + std::string(name) + ":when=1", number == 0 ? 0 : -1,
+                    number, "", in});
   }
   for (const Row& row : rows) {
     Sandbox box;
@@ -363,6 +368,54 @@ TEST(OutputFile, TheLauncherKeepsTheOldFileUntilTheRoomIsProvenAndEndsAsASignalW
         << row.label;
     EXPECT_EQ(box.read("out.kcf"), row.after) << row.label;
     EXPECT_EQ(names(box), (std::vector<std::string>{"in.kcf", "out.kcf"})) << row.label;
+  }
+}
+
+// The launcher's temporary has no permission bits: whatever a default ACL
+// of the directory grants, nobody but root can open it. A removal that fails
+// leaves it to be seen.
+TEST(OutputFile, TheLaunchersTemporaryIsOpenToNobody) {
+  if (!web()) GTEST_SKIP() << "the web build's launcher";
+  if (!straceUnusable().empty()) GTEST_SKIP() << straceUnusable();
+  Sandbox box;
+  box.write("in.kcf", kcfFile(24, 256, 10, 3));
+  fs::create_directory(box.path("d"));
+  box.write("d/out.kcf", "old palette");
+  const std::string grant = acl({{UserObj, 7, NoId},
+                                 {OneUser, 7, 1},
+                                 {GroupObj, 5, NoId},
+                                 {Mask, 7, NoId},
+                                 {Other, 5, NoId}});
+  ASSERT_EQ(
+      setxattr(box.path("d").c_str(), "system.posix_acl_default", grant.data(), grant.size(), 0),
+      0);
+  Limits limits;
+  limits.inject = "unlink:error=EPERM";
+  const Result r = box.run({"in.kcf", "/od/out.kcf"}, Stdout::File, User::Same, limits);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("d/out.kcf") +
+                       info(10, 256, 24) +
+                       console("致命的なエラーが発生しました。\ntype=1 num=1\n"));
+  EXPECT_EQ(box.read("d/out.kcf"), "old palette");
+  const std::vector<std::string> left = names(box.path("d"));
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].substr(0, 6), ".zova-");
+  const std::string temporary = box.path("d/" + left[0]);
+  EXPECT_EQ(statOf(temporary).st_mode & 07777, 0u);
+  // Each entry of its ACL: tag, permission bits, id; the mask limits all
+  // but the owner's and others'.
+  const std::string entries = attributes(temporary)["system.posix_acl_access"];
+  ASSERT_GT(entries.size(), 4u);
+  unsigned mask = 7;
+  for (std::size_t at = 4; at + 8 <= entries.size(); at += 8) {
+    if (static_cast<unsigned char>(entries[at]) == Mask)
+      mask = static_cast<unsigned char>(entries[at + 2]);
+  }
+  for (std::size_t at = 4; at + 8 <= entries.size(); at += 8) {
+    const unsigned tag = static_cast<unsigned char>(entries[at]);
+    const unsigned perm = static_cast<unsigned char>(entries[at + 2]);
+    const bool masked = tag != UserObj && tag != Other && tag != Mask;
+    EXPECT_EQ(masked ? perm & mask : perm, 0u) << "ACL entry of tag " << tag;
   }
 }
 

@@ -371,6 +371,36 @@ TEST(OutputFile, TheLauncherKeepsTheOldFileUntilTheRoomIsProvenAndEndsAsASignalW
   }
 }
 
+// Where no temporary can be made, the launcher writes in place what lies
+// beyond the old length first, and takes it back when the room runs out.
+TEST(OutputFile, TheLauncherWritingInPlaceOnAFullFileSystemKeepsTheOldFile) {
+  if (!web()) GTEST_SKIP() << "the web build's launcher; the Linux build truncates first";
+  if (!privateMounts().empty()) GTEST_SKIP() << privateMounts();
+  Sandbox box;
+  const std::string in = kcfFile(24, 256, 10, 3);  // 7,712 bytes
+  box.write("in.kcf", in);
+  fs::create_directory(box.path("d"));
+  const std::string d = box.path("d");
+  ASSERT_EQ(mount("none", d.c_str(), "tmpfs", 0, "size=64k,mode=0755"), 0);
+  box.write("d/out.kcf", "old palette");
+  chmod(box.path("d/out.kcf").c_str(), 0666);
+  {
+    std::ofstream fill(box.path("d/blocks"), std::ios::binary);
+    const std::string block(4096, 'x');
+    while (fill.write(block.data(), block.size())) {
+    }
+  }
+  // d stays root's: the unprivileged user may write out.kcf, make nothing.
+  const Result r = box.run({"in.kcf", "/od/out.kcf"}, Stdout::File, User::Unprivileged);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("d/out.kcf") +
+                       info(10, 256, 24) +
+                       console("致命的なエラーが発生しました。\ntype=1 num=28\n"));
+  EXPECT_EQ(box.read("d/out.kcf"), "old palette");
+  EXPECT_EQ(names(d), (std::vector<std::string>{"blocks", "out.kcf"}));
+  umount2(d.c_str(), MNT_DETACH);
+}
+
 // The launcher's temporary has no permission bits: whatever a default ACL
 // of the directory grants, nobody but root can open it. A removal that fails
 // leaves it to be seen.

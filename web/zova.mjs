@@ -16,7 +16,8 @@ const errno = os.constants.errno;
 // The system's number of a failure: Node gives it negated, and a name only
 // for the numbers libuv knows (not EDQUOT). One that carries no number is
 // still a failure: 0 would read as success.
-const errorNumber = (e) => Math.abs(Number.isInteger(e?.errno) ? e.errno : 0) || errno[e?.code] || errno.EIO;
+const errorNumber = (e) =>
+  Math.abs(Number.isInteger(e?.errno) ? e.errno : 0) || errno[e?.code] || errno.EIO;
 
 const systemError = (code) => Object.assign(new Error(code), { code });
 
@@ -38,7 +39,8 @@ function diskFile(name) {
 // `position` is null (a device or a pipe).
 function writeAll(fd, bytes, position) {
   for (let at = 0; at < bytes.length;) {
-    const n = fs.writeSync(fd, bytes, at, bytes.length - at, position === null ? null : position + at);
+    const n = fs.writeSync(fd, bytes, at, bytes.length - at,
+      position === null ? null : position + at);
     if (n <= 0) throw systemError('EIO');
     at += n;
   }
@@ -50,7 +52,8 @@ function writeAll(fd, bytes, position) {
 // signal that ended it halfway would leave the temporary behind or the old
 // file half written.
 const EndingSignals = ['SIGHUP', 'SIGINT', 'SIGQUIT', 'SIGTERM', 'SIGALRM', 'SIGUSR1', 'SIGUSR2',
-  'SIGXCPU', 'SIGVTALRM', 'SIGPROF', 'SIGIO', 'SIGPWR', 'SIGSYS', 'SIGSTKFLT'].filter((s) => s in os.constants.signals);
+  'SIGXCPU', 'SIGVTALRM', 'SIGPROF', 'SIGIO', 'SIGPWR', 'SIGSYS', 'SIGSTKFLT']
+  .filter((s) => s in os.constants.signals);
 let holding = false;
 let held = null;  // the first signal that came while holding
 
@@ -162,9 +165,10 @@ function openOutput(name) {
   }
   try {
     if (old?.isFile()) {
-      outputs.set(name, { fd: fs.openSync(name, O_WRONLY | O_NOCTTY), mode: Number(old.mode) & 0o7777 });
+      outputs.set(name, { fd: fs.openSync(name, O_WRONLY | O_NOCTTY), mode: old.mode & 0o7777 });
     } else {
-      outputs.set(name, { fd: fs.openSync(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0o666), mode: null });
+      const fd = fs.openSync(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0o666);
+      outputs.set(name, { fd, mode: null });
     }
     return true;
   } catch {

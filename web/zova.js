@@ -80,7 +80,8 @@ const encoder = new TextEncoder();
 // has(name), create(name) → boolean and write(name, bytes, whole) → 0 or an
 // error number, through which a console launcher puts the output on disk.
 
-// A source of bytes read in pieces: { read(position, into) → count, close?() }.
+// A source of bytes read in pieces: { read(position, into) → count, close?() };
+// a count that is not a whole number from 0 to into.length is a read error.
 function openSource(source) {
   if (source instanceof ArrayBuffer) source = new Uint8Array(source);
   if (ArrayBuffer.isView(source)) {
@@ -184,7 +185,9 @@ class Zova {
         if (!file?.source) return -1;
         try {
           const n = file.source.read(file.position, bytes(ptr, size));
-          if (!(n >= 0)) return -1;
+          // A count the request cannot hold would have the module trust
+          // bytes that were never read.
+          if (!Number.isInteger(n) || n < 0 || n > size) return -1;
           file.position += n;
           return n;
         } catch {
@@ -206,10 +209,11 @@ class Zova {
       create_output: (ptr, size) => {
         const c = this.#call;
         const outputName = name(ptr, size);
+        // An existing file is replaced only once the new one is whole. Asked
+        // first: a launcher's create may already make a new file.
+        const replacing = contains(c.files, outputName);
         if (!canCreate(c.files, outputName)) return -1;
         const handle = c.nextHandle++;
-        // An existing file is replaced only once the new one is whole.
-        const replacing = contains(c.files, outputName);
         c.open.set(handle, { name: outputName, chunks: [], replacing });
         return handle;
       },

@@ -5,9 +5,7 @@
 namespace zova::doll {
 namespace {
 
-std::uint16_t le16(const unsigned char* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 // Passes over `size` bytes, more than a size_t may hold on a 32-bit target.
 bool skipAll(InStream& in, std::uint64_t size) {

@@ -15,20 +15,21 @@ class NullSink final : public Sink {
   bool write(const unsigned char*, std::size_t, std::int32_t&) override { return true; }
 };
 
-// An open file of the platform, closed on every path of its scope.
+// A file of the doll, closed on every path of its scope.
 class OpenFile {
  public:
-  explicit OpenFile(platform::File file) : file_(file) {}
+  OpenFile(DollFiles& files, const char* name, DollFiles::Origin origin)
+      : files_(files), source_(files.open(name, origin)) {}
   ~OpenFile() {
-    if (file_ != platform::NoFile) platform::close(file_);
+    if (source_ != nullptr) files_.close(source_);
   }
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
-  bool open() const { return file_ != platform::NoFile; }
-  platform::File get() const { return file_; }
+  Source* source() const { return source_; }
 
  private:
-  platform::File file_;
+  DollFiles& files_;
+  Source* source_;
 };
 
 std::uint8_t blend(int top, int below, int alpha) {
@@ -54,8 +55,8 @@ void loadPalette(const Config& config, int p, const Replacement* replacements, i
   info.bitsPerColor[p] = 0;
 
   // The file is closed outside the recovery scope: a raise skips destructors.
-  const platform::File file = files.open(name, origin);
-  if (file == platform::NoFile) {
+  Source* const file = files.open(name, origin);
+  if (file == nullptr) {
     reports.add(Problem::FileOpen, entry.line, name);
     return;
   }
@@ -67,12 +68,11 @@ void loadPalette(const Config& config, int p, const Replacement* replacements, i
   XERR error;
   const bool read = recover(
       [&] {
-        FileDevice device(file);
-        InStream in(device, scratch.buffer, sizeof scratch.buffer);
+        InStream in(*file, scratch.buffer, sizeof scratch.buffer);
         readPalette(in, scratch.store, console);
       },
       error);
-  platform::close(file);
+  files.close(file);
   if (!read) {
     reports.add(Problem::PaletteRejected, entry.line, name, error.type);
     return;
@@ -165,19 +165,35 @@ void drawPixels(InStream& in, const Config& config, int i, Placed at, const Rgb*
 
 }  // namespace
 
+Source* PlatformDollFiles::open(const char* name, Origin origin) {
+  if (file_ != platform::NoFile) return nullptr;
+  file_ = openFile(name, origin);
+  if (file_ == platform::NoFile) return nullptr;
+  device_ = FileDevice(file_);
+  return &device_;
+}
+
+void PlatformDollFiles::close(Source*) {
+  if (file_ != platform::NoFile) platform::close(file_);
+  file_ = platform::NoFile;
+}
+
+platform::File PlatformDollFiles::openFile(const char* name, Origin) {
+  return platform::openRead(name);
+}
+
 int setsOf(const Config& config) { return config.setCount > 0 ? config.setCount : 1; }
 
 void checkCels(Config& config, DollFiles& files, DollScratch& scratch, Reports& reports) {
   for (int i = 0; i < config.celCount; ++i) {
     CelEntry& cel = config.cels[i];
     cel.shape = CelShape{};
-    OpenFile file(files.open(cel.name, DollFiles::Origin::Doll));
-    if (!file.open()) {
+    OpenFile file(files, cel.name, DollFiles::Origin::Doll);
+    if (file.source() == nullptr) {
       reports.add(Problem::FileOpen, cel.line, cel.name);
       continue;
     }
-    FileDevice device(file.get());
-    InStream in(device, scratch.buffer, sizeof scratch.buffer);
+    InStream in(*file.source(), scratch.buffer, sizeof scratch.buffer);
     switch (checkCel(in, cel.shape)) {
       case CelCheck::Ok: break;
       case CelCheck::Short: reports.add(Problem::CelShort, cel.line, cel.name); break;
@@ -189,14 +205,13 @@ void checkCels(Config& config, DollFiles& files, DollScratch& scratch, Reports& 
 bool loadDoll(const char* cnfName, DollFiles& files, Config& config, DollScratch& scratch,
               Reports& reports) {
   {
-    OpenFile file(files.open(cnfName, DollFiles::Origin::Caller));
-    if (!file.open()) {
+    OpenFile file(files, cnfName, DollFiles::Origin::Caller);
+    if (file.source() == nullptr) {
       reports.add(Problem::CnfOpen, 0);
       config.celCount = config.paletteCount = config.setCount = 0;
       return false;
     }
-    FileDevice device(file.get());
-    InStream in(device, scratch.buffer, sizeof scratch.buffer);
+    InStream in(*file.source(), scratch.buffer, sizeof scratch.buffer);
     readConfig(in, config, scratch.line, reports);
   }
   checkCels(config, files, scratch, reports);
@@ -221,7 +236,8 @@ bool drawSet(const Config& config, int set, const Replacement* replacements, int
   info.group = entry.given ? entry.group : 0;
   for (int r = 0; r < replacementCount; ++r) {
     bool used = false;
-    for (int p = 0; p < config.paletteCount; ++p) used = used || sameName(replacements[r].from, config.palettes[p].name);
+    for (int p = 0; p < config.paletteCount; ++p)
+      used = used || sameName(replacements[r].from, config.palettes[p].name);
     if (!used) reports.add(Problem::UnusedReplacement, 0, replacements[r].from);
   }
   for (int p = 0; p < config.paletteCount; ++p) {
@@ -261,13 +277,12 @@ bool drawSet(const Config& config, int set, const Replacement* replacements, int
     if (at.x0 < 0 || at.y0 < 0 || right > canvas.width || bottom > canvas.height) {
       reports.add(Problem::CelPartlyOutside, cel.line, cel.name);
     }
-    OpenFile file(files.open(cel.name, DollFiles::Origin::Doll));
-    if (!file.open()) {
+    OpenFile file(files, cel.name, DollFiles::Origin::Doll);
+    if (file.source() == nullptr) {
       reports.add(Problem::FileOpen, cel.line, cel.name);
       continue;
     }
-    FileDevice device(file.get());
-    InStream in(device, scratch.buffer, sizeof scratch.buffer);
+    InStream in(*file.source(), scratch.buffer, sizeof scratch.buffer);
     if (in.skip(cel.shape.dataOffset) != cel.shape.dataOffset) continue;
     const int colorCount = config.paletteCount > 0 ? info.colorCount[p] : 0;
     drawPixels(in, config, i, at, scratch.colors[p], colorCount, canvas, reports);

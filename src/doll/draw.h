@@ -15,22 +15,40 @@
 #include "doll/report.h"
 #include "palette/store.h"
 #include "platform.h"
+#include "stream.h"
 
 namespace zova::doll {
 
-// Where the doll's files come from.
+// Where the doll's files come from: one open at a time.
 class DollFiles {
  public:
   enum class Origin {
     Doll,    // a name the configuration gives
     Caller,  // the configuration's own name, or a replacement's
   };
-  // Opens `name` for reading through the platform layer; NoFile when there
-  // is none. The drawer closes it with platform::close.
-  virtual platform::File open(const char* name, Origin origin) = 0;
+  // Opens `name` for reading; null when there is none. The source stays
+  // valid until close(source).
+  virtual Source* open(const char* name, Origin origin) = 0;
+  virtual void close(Source* source) = 0;
 
  protected:
   ~DollFiles() = default;
+};
+
+// The files of the platform: open() calls openFile, platform::openRead by
+// default.
+class PlatformDollFiles : public DollFiles {
+ public:
+  Source* open(const char* name, Origin origin) override;
+  void close(Source* source) override;
+
+ protected:
+  ~PlatformDollFiles() = default;
+  virtual platform::File openFile(const char* name, Origin origin);
+
+ private:
+  platform::File file_ = platform::NoFile;
+  FileDevice device_{platform::NoFile};
 };
 
 // A palette file of the configuration (`from`, matched without regard to
@@ -43,17 +61,17 @@ struct Replacement {
 // Where a set is drawn: buffers of `capacity` pixels, rows top to bottom.
 struct Canvas {
   std::size_t capacity = 0;
-  std::uint8_t* rgb = nullptr;     // 3 bytes a pixel
-  std::uint16_t* cel = nullptr;    // or null: 1 + the number of the top cel at each pixel, 0 for none
-  std::uint8_t* index = nullptr;   // or null: that cel's pixel value (0 for a 32-bit cel)
-  int width = 0;                   // of the last drawing
+  std::uint8_t* rgb = nullptr;   // 3 bytes a pixel
+  std::uint16_t* cel = nullptr;  // or null: 1 + the number of the top cel at each pixel, 0 for none
+  std::uint8_t* index = nullptr;  // or null: that cel's pixel value (0 for a 32-bit cel)
+  int width = 0;                  // of the last drawing
   int height = 0;
 };
 
 // What a drawing used, palette file by palette file.
 struct SetInfo {
-  int group = 0;                                // the set's palette group
-  std::uint16_t groupCount[MaxPaletteFiles];    // 0 where the file could not be read
+  int group = 0;                              // the set's palette group
+  std::uint16_t groupCount[MaxPaletteFiles];  // 0 where the file could not be read
   std::uint16_t colorCount[MaxPaletteFiles];
   std::uint8_t bitsPerColor[MaxPaletteFiles];
   std::uint16_t groupDrawn[MaxPaletteFiles];

@@ -43,7 +43,9 @@ void printReport(Console& console, const char* cnf, const Report& r) {
       break;
     case Problem::BadPlayfield: console << "the playfield size (W,H) cannot be read"; break;
     case Problem::BadBorder: console << "the border colour [N cannot be read"; break;
-    case Problem::BadPaletteLine: console << "the palette line names no file that can be read"; break;
+    case Problem::BadPaletteLine:
+      console << "the palette line names no file that can be read";
+      break;
     case Problem::BadCelLine: console << "the cel line cannot be read"; break;
     case Problem::BadSetLine:
       if (r.a == 0) {
@@ -83,8 +85,8 @@ void printReport(Console& console, const char* cnf, const Report& r) {
               << ": drawn with palette file 0";
       break;
     case Problem::FewerGroups:
-      console << name << " has " << r.a << (r.a == 1 ? " group" : " groups") << ", the set uses group "
-              << r.b << ": its group 0 is drawn";
+      console << name << " has " << r.a << (r.a == 1 ? " group" : " groups")
+              << ", the set uses group " << r.b << ": its group 0 is drawn";
       break;
     case Problem::NoPosition:
       console << "object " << r.a << " has no position in set " << r.b << ": drawn at 0,0";

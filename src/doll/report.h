@@ -12,34 +12,34 @@
 namespace zova::doll {
 
 enum class Problem : std::uint8_t {
-  CnfOpen,           // the configuration cannot be opened or read
-  LineTooLong,       // a = the bytes kept
-  BadPlayfield,      // "(W,H)" unreadable or out of range
-  BadBorder,         // "[N" unreadable
-  BadPaletteLine,    // "%" names no file, or a name too long
-  BadCelLine,        // "#" unreadable
-  BadSetLine,        // "$" unreadable; a = the position's number
-  StrayContinuation, // a line beginning with a blank after no "$" line
+  CnfOpen,            // the configuration cannot be opened or read
+  LineTooLong,        // a = the bytes kept
+  BadPlayfield,       // "(W,H)" unreadable or out of range
+  BadBorder,          // "[N" unreadable
+  BadPaletteLine,     // "%" names no file, or a name too long
+  BadCelLine,         // "#" unreadable
+  BadSetLine,         // "$" unreadable; a = the position's number
+  StrayContinuation,  // a line beginning with a blank after no "$" line
   TooManyPalettes,
   TooManyCels,
   TooManySets,
-  ObjectTooLarge,    // a = the object number
-  NoSetAfterColon,   // ":" with no set: the cel is in no set
-  NoPlayfield,       // no "(W,H)": the default used
-  FileOpen,          // `name` cannot be opened
-  CelShort,          // `name` ends before its pixels do
-  NotACel,           // `name` has a mark or depth of no cel
-  PaletteRejected,   // `name` is not read by zova's palette reader; a = XERR type
-  PaletteBeyond,     // a = the cel's palette number, b = the palette files listed
-  FewerGroups,       // `name` has a groups; the set asks for group b
-  NoPosition,        // object a has no position in set b
-  CelOutside,        // wholly outside the playfield
+  ObjectTooLarge,   // a = the object number
+  NoSetAfterColon,  // ":" with no set: the cel is in no set
+  NoPlayfield,      // no "(W,H)": the default used
+  FileOpen,         // `name` cannot be opened
+  CelShort,         // `name` ends before its pixels do
+  NotACel,          // `name` has a mark or depth of no cel
+  PaletteRejected,  // `name` is not read by zova's palette reader; a = XERR type
+  PaletteBeyond,    // a = the cel's palette number, b = the palette files listed
+  FewerGroups,      // `name` has a groups; the set asks for group b
+  NoPosition,       // object a has no position in set b
+  CelOutside,       // wholly outside the playfield
   CelPartlyOutside,
-  ColorBeyond,       // a = the first colour beyond, b = the palette's colours
-  NoSetLine,         // set a has no "$" line
-  PlayfieldTooLarge, // a x b is more than the canvas holds
-  NoPaletteFile,     // no "%" line: black used
-  UnusedReplacement, // `name` is no palette file of the configuration
+  ColorBeyond,        // a = the first colour beyond, b = the palette's colours
+  NoSetLine,          // set a has no "$" line
+  PlayfieldTooLarge,  // a x b is more than the canvas holds
+  NoPaletteFile,      // no "%" line: black used
+  UnusedReplacement,  // `name` is no palette file of the configuration
 };
 
 struct Report {
@@ -59,7 +59,10 @@ class Reports {
   // Records a report; `name` (may be null) is cut to MaxNameSize - 1 bytes.
   void add(Problem problem, std::uint32_t line, const char* name = nullptr, std::int32_t a = 0,
            std::int32_t b = 0);
-  void clear() { count_ = 0; dropped_ = 0; }
+  void clear() {
+    count_ = 0;
+    dropped_ = 0;
+  }
 
   int count() const { return count_; }
   int dropped() const { return dropped_; }

@@ -175,12 +175,12 @@ class ConfigReader {
   // "%tN" anywhere in a cel line's comment; 255 without one.
   static std::uint8_t opacity(Cursor at) {
     while (!at.atEnd()) {
-      if (at.take('%') && at.take('t')) {
-        std::int32_t n = 0;
-        if (at.number(n, false)) return static_cast<std::uint8_t>(n > 255 ? 255 : n);
-      } else {
+      if (!at.take('%')) {
         ++at.p;
+        continue;
       }
+      std::int32_t n = 0;
+      if (at.take('t') && at.number(n, false)) return static_cast<std::uint8_t>(n > 255 ? 255 : n);
     }
     return 255;
   }

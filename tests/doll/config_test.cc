@@ -45,6 +45,8 @@ TEST(ReadConfig, CelLines) {
       {"#1 a.cel :0123", 1, 0, 0xF, 255, "a.cel", ""},
       {"#2 a.cel ; comment %t300", 2, 0, 0x3FF, 255, "a.cel", ""},
       {"#2 a.cel ;%t0", 2, 0, 0x3FF, 0, "a.cel", ""},
+      {"#2 a.cel ;x%t", 2, 0, 0x3FF, 255, "a.cel", ""},
+      {"#2 a.cel ;x%", 2, 0, 0x3FF, 255, "a.cel", ""},
       {"#3 a.cel *1 :", 3, 1, 0, 255, "a.cel",
        "c.cnf:1: a.cel: a colon with no set after it: the cel is in no set\n"},
   };

@@ -14,6 +14,9 @@ add_library(zova_dos OBJECT ${zova_core_sources} src/dos_command_line.cc
   src/platform/dos/main.cc src/platform/dos/platform.cc src/platform/dos/recover.cc
   src/platform/dos/start.cc)
 target_include_directories(zova_dos PRIVATE src src/platform/dos)
+if(ZOVA_MESSAGES STREQUAL "English")
+  target_compile_definitions(zova_dos PRIVATE ZOVA_ENGLISH_MESSAGES)
+endif()
 # -march=i386 keeps cmov out, which dosbox does not run. -Os comes after the
 # flags of the build type and wins.
 target_compile_options(zova_dos PRIVATE -Os -m16 -march=i386 -ffreestanding -fno-exceptions

@@ -5,6 +5,10 @@
 if(ZOVA_UTF8_MESSAGES)
   message(WARNING "ZOVA_UTF8_MESSAGES is ignored: the web build prints Shift-JIS")
 endif()
+if(ZOVA_MESSAGES STREQUAL "English")
+  message(WARNING "ZOVA_MESSAGES is ignored: the web module holds both languages, and its runs "
+                  "print Japanese")
+endif()
 
 # Memory, fixed at start: the stack first, then the module's static data
 # (the merge buffers and the argument areas); 2 MiB in all.
@@ -31,13 +35,24 @@ foreach(script zova.js zova.mjs)
 endforeach()
 add_custom_target(zova ALL DEPENDS zova_wasm zova.js zova.mjs)
 
-# zova.html: the page with its style, script, worker and the module inline.
+# zova.html: the page's modules bundled by esbuild, at the version that
+# web/package-lock.json pins, installed into the build tree by npm ci; its
+# style, scripts and the module inline.
 find_program(ZOVA_NODE node REQUIRED DOC "Node.js, for the page's build step and the web build's tests")
-set(zova_page_sources web/make_page.mjs web/zova.js web/page/page.html web/page/page.css
-  web/page/page.js web/page/worker.js)
+find_program(ZOVA_NPM npm REQUIRED DOC "npm, which installs the page's bundler")
+set(zova_page_tools ${CMAKE_CURRENT_BINARY_DIR}/page-tools)
+add_custom_command(OUTPUT ${zova_page_tools}/node_modules/.package-lock.json
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${zova_page_tools}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/package.json
+    ${CMAKE_CURRENT_SOURCE_DIR}/web/package-lock.json ${zova_page_tools}
+  COMMAND ${ZOVA_NPM} ci --no-audit --no-fund --ignore-scripts --prefix ${zova_page_tools}
+  DEPENDS web/package.json web/package-lock.json VERBATIM)
+file(GLOB zova_page_modules CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/page/*)
 add_custom_command(OUTPUT zova.html
   COMMAND ${ZOVA_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/make_page.mjs $<TARGET_FILE:zova_wasm> zova.html
-  DEPENDS zova_wasm ${zova_page_sources} VERBATIM)
+    ${zova_page_tools}/node_modules
+  DEPENDS zova_wasm web/make_page.mjs web/zova.js ${zova_page_modules}
+    ${zova_page_tools}/node_modules/.package-lock.json VERBATIM)
 add_custom_target(zova_page ALL DEPENDS zova.html)
 
 if(ZOVA_BUILD_TESTS)
@@ -62,7 +77,7 @@ if(ZOVA_BUILD_TESTS)
   # The page in chromium, driven by playwright-core, which is installed from
   # tests/web's lock file where it is not there yet.
   add_test(NAME web_driver
-    COMMAND sh -c "test -d node_modules/playwright-core || npm ci --no-audit --no-fund")
+    COMMAND sh -c "test -d node_modules/playwright-core -a -d node_modules/axe-core || npm ci --no-audit --no-fund")
   set_tests_properties(web_driver PROPERTIES WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/web
     FIXTURES_SETUP driver LABELS browser)
   add_test(NAME web_page COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/page.test.mjs)

@@ -61,7 +61,12 @@ bool web() {
 }
 
 std::string console(std::string_view utf8) {
-  const std::string bytes = test::consoleText(utf8);
+#ifdef ZOVA_E2E_MESSAGES_English
+  constexpr Language language = Language::English;
+#else
+  constexpr Language language = Language::Japanese;
+#endif
+  const std::string bytes = test::consoleText(utf8, language);
   if (!win32() && !dos()) return bytes;
   std::string out;
   for (char c : bytes) {

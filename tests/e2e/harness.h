@@ -37,8 +37,8 @@ bool dos();
 // True when it is the web build's Node launcher, zova.mjs, run under node.
 bool web();
 
-// What the binary prints for a UTF-8 text: console bytes, line ends of its
-// platform.
+// What the binary prints for a UTF-8 text written with the Japanese texts:
+// console bytes in the binary's language, line ends of its platform.
 std::string console(std::string_view utf8);
 
 // Lines the binary prints, in its console bytes.

@@ -1,7 +1,8 @@
-// Runs zova for the page, off its main thread. The page's build puts the API
-// (web/zova.js, its exports made plain declarations) in front of this script.
+// Runs zova for the page, off its main thread, through the API (zova.js).
 // Requests are { id, type, ... }; every reply carries the request's id, and
 // `failure` instead of the result when the module itself failed.
+
+import { decodeConsole, loadZova, TextKinds } from '../zova.js';
 
 let zova = null;
 const chosen = new Map(); // id → File
@@ -52,7 +53,6 @@ function readable(source) {
     return false;
   }
 }
-
 
 // What the page shows of one file: the reader's result and the file's size
 // (which the page's thread would have to ask the system for).

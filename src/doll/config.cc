@@ -127,7 +127,8 @@ class ConfigReader {
 
   void cel(Cursor at) {
     at.take('#');
-    CelEntry entry;
+    CelEntry entry{};
+    entry.opacity = 255;
     entry.line = line_;
     std::int32_t object = 0, fix = 0;
     if (!at.number(object, false) || (at.take('.') && !at.number(fix, false)) ||

@@ -45,7 +45,7 @@ struct CelEntry {
   std::uint16_t object = 0;
   std::uint16_t palette = 0;  // as written: may lie beyond the list
   std::uint16_t sets = 0;     // bit s: shown in set s
-  std::uint8_t opacity = 255;
+  std::uint8_t opacity = 0;   // 255 without "%t"
   CelShape shape;
 };
 
@@ -63,9 +63,11 @@ struct SetEntry {
 };
 
 struct Config {
+  // All zero until read (so that a static Config takes no room in a
+  // program's data); readConfig sets every field.
   bool playfieldGiven = false;
-  int width = DefaultWidth;
-  int height = DefaultHeight;
+  int width = 0;
+  int height = 0;
   int border = 0;
   int paletteCount = 0;
   int celCount = 0;
@@ -77,7 +79,7 @@ struct Config {
 
 // Scratch of the reader: one line at a time.
 struct LineBuffer {
-  char text[MaxLineSize];
+  char text[MaxLineSize] = {};
 };
 
 // Reads a configuration from the stream's position to its end (or a ^Z)

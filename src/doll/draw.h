@@ -79,10 +79,10 @@ struct SetInfo {
 
 // The drawer's working memory: large, so static or the caller's.
 struct DollScratch {
-  LineBuffer line;
-  PaletteStore store;
-  Rgb colors[MaxPaletteFiles][MaxColors];
-  unsigned char buffer[8192];
+  LineBuffer line{};
+  PaletteStore store{};
+  Rgb colors[MaxPaletteFiles][MaxColors] = {};
+  unsigned char buffer[8192] = {};
 };
 
 // Reads the configuration `cnfName` (Origin::Caller) into `config` and

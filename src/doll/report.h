@@ -43,7 +43,7 @@ enum class Problem : std::uint8_t {
 };
 
 struct Report {
-  Problem problem;
+  Problem problem = Problem::CnfOpen;
   std::uint32_t line = 0;  // of the configuration; 0 for none
   std::int32_t a = 0;
   std::int32_t b = 0;

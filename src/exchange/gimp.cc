@@ -13,7 +13,8 @@ bool startsWith(std::string_view text, std::string_view start) {
 void readGimp(InStream& in, Palette& palette, Report& report) {
   clear(palette);
   LineReader line(in, report);
-  if (!line.next() || trim(line.text()) != "GIMP Palette") line.fail(Problem::BadSignature);
+  if (!line.next()) line.fail(Problem::EndsEarly);
+  if (trim(line.text()) != "GIMP Palette") line.fail(Problem::BadSignature);
   unsigned count = 0;
   while (line.next()) {
     const std::string_view text = line.text();

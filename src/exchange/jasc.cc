@@ -6,7 +6,8 @@ namespace zova::exchange {
 void readJasc(InStream& in, Palette& palette, Report& report) {
   clear(palette);
   LineReader line(in, report);
-  if (!line.next() || trim(line.text()) != "JASC-PAL") line.fail(Problem::BadSignature);
+  if (!line.next()) line.fail(Problem::EndsEarly);
+  if (trim(line.text()) != "JASC-PAL") line.fail(Problem::BadSignature);
   if (!line.next()) line.fail(Problem::EndsEarly);
   if (trim(line.text()) != "0100") line.fail(Problem::BadVersion);
 

@@ -28,14 +28,23 @@ void printReport(Console& console, const char* name, const Report& r) {
       break;
     case Problem::LineTooLong: console << "longer than " << std::uint32_t{MaxLineBytes} << " bytes"; break;
     case Problem::NotText: console << "a control character, not text"; break;
-    case Problem::BadSignature: console << "not the first line of this format"; break;
-    case Problem::BadVersion: console << "version " << r.a << " is not one this format has"; break;
+    case Problem::BadSignature: console << "does not begin with the format's signature"; break;
+    case Problem::BadVersion:
+      console << "a version of the format that is not known";
+      if (r.a != 0) console << " (" << r.a << ")";
+      break;
     case Problem::BadCount: console << "not a colour count"; break;
     case Problem::CountDisagrees:
       console << "the file gives " << r.a << " colours but holds " << r.b;
       break;
     case Problem::BadColor: console << "not a colour"; break;
-    case Problem::OutOfRange: console << r.a << " is above 255"; break;
+    case Problem::OutOfRange:
+      if (r.a != 0) {
+        console << r.a << " is above 255";
+      } else {
+        console << "a number above 255";
+      }
+      break;
     case Problem::BadColumns: console << "not a column count from 0 to 256"; break;
     case Problem::ActSize: console << r.a << " bytes; an .act file has 768 or 772"; break;
     case Problem::ActCount: console << "the trailer gives " << r.a << " colours"; break;

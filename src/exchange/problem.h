@@ -25,7 +25,7 @@ enum class Problem : unsigned char {
   BadCount,          // the colour count line is not a number
   CountDisagrees,    // a: the count the file gives, b: the colours it holds
   BadColor,          // a colour line that cannot be read
-  OutOfRange,        // a: a number above 255
+  OutOfRange,        // a: a number above 255, or 0 for one of more than nine digits
   BadColumns,        // a Columns: line that is not 0..256
   ActSize,           // a: the size of an .act file that is neither 768 nor 772 bytes
   ActCount,          // a: the trailer's count, 0 or above 256

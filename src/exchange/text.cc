@@ -57,24 +57,16 @@ bool Fields::byte(LineReader& line, std::uint8_t& value) {
   if (!more()) return false;
   std::size_t i = 0;
   std::uint32_t n = 0;
-  bool big = false;
-  while (i < rest_.size() && rest_[i] >= '0' && rest_[i] <= '9') {
-    n = n * 10 + static_cast<std::uint32_t>(rest_[i] - '0');
-    if (n > 255) {
-      big = true;
-      n = 256;  // held here: no wrap however long the number
+  bool huge = false;  // more than nine digits' worth: not shown in the report
+  for (; i < rest_.size() && rest_[i] >= '0' && rest_[i] <= '9'; ++i) {
+    if (n <= 99999999) {
+      n = n * 10 + static_cast<std::uint32_t>(rest_[i] - '0');
+    } else {
+      huge = true;
     }
-    ++i;
   }
   if (i == 0 || (i < rest_.size() && !isBlank(rest_[i]))) return false;
-  if (big) {
-    // The number as written, up to what 32 bits hold, for the report.
-    std::uint32_t shown = 0;
-    for (std::size_t k = 0; k < i && shown < 429496729u; ++k) {
-      shown = shown * 10 + static_cast<std::uint32_t>(rest_[k] - '0');
-    }
-    line.fail(Problem::OutOfRange, shown);
-  }
+  if (huge || n > 255) line.fail(Problem::OutOfRange, huge ? 0 : n);
   value = static_cast<std::uint8_t>(n);
   rest_.remove_prefix(i);
   return true;

@@ -22,7 +22,8 @@ void readAct(InStream& in, Palette& palette, Report& report) {
     std::uint32_t total = static_cast<std::uint32_t>(size);
     if (size == sizeof bytes) {
       unsigned char rest[64];
-      for (std::size_t n; (n = in.read(rest, sizeof rest)) != 0;) total += static_cast<std::uint32_t>(n);
+      for (std::size_t n; (n = in.read(rest, sizeof rest)) != 0;)
+        total += static_cast<std::uint32_t>(n);
     }
     fail(report, Problem::ActSize, 0, total);
   }

@@ -60,7 +60,8 @@ Format formatByName(std::string_view name) {
   for (const Entry& e : entries) {
     if (e.extension.empty() || e.extension.size() != extension.size()) continue;
     bool same = true;
-    for (std::size_t i = 0; i < extension.size(); ++i) same = same && lower(extension[i]) == e.extension[i];
+    for (std::size_t i = 0; i < extension.size(); ++i)
+      same = same && lower(extension[i]) == e.extension[i];
     if (same) return e.format;
   }
   return Format::Unknown;

@@ -7,6 +7,13 @@ namespace zova::exchange {
 void clear(Palette& palette) { std::memset(static_cast<void*>(&palette), 0, sizeof palette); }
 
 void setName(char (&to)[NameSize], const char* text, std::size_t size) {
+  const auto blank = [](char c) {
+    return c == ' ' || c == '\t' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  };
+  while (size > 0 && blank(*text)) {
+    ++text;
+    --size;
+  }
   std::size_t n = size < NameSize - 1 ? size : NameSize - 1;
   // A cut inside a character goes back to where that character begins.
   if (n < size) {
@@ -16,7 +23,10 @@ void setName(char (&to)[NameSize], const char* text, std::size_t size) {
     const auto c = static_cast<unsigned char>(text[i]);
     to[i] = c < 0x20 || c == 0x7F ? ' ' : text[i];
   }
-  to[n] = '\0';
+  // Blanks at the end, also those a cut leaves there, are dropped: a text
+  // format could not give them back.
+  while (n > 0 && to[n - 1] == ' ') --n;
+  std::memset(to + n, 0, NameSize - n);
 }
 
 }  // namespace zova::exchange

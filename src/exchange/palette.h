@@ -28,7 +28,8 @@ struct Palette {
 void clear(Palette& palette);
 
 // Copies `size` bytes of `text` into `to` (NameSize bytes), cut to fit at a
-// UTF-8 character boundary; control characters become spaces.
+// UTF-8 character boundary; control characters become spaces, and blanks at
+// either end are dropped.
 void setName(char (&to)[NameSize], const char* text, std::size_t size);
 
 }  // namespace zova::exchange

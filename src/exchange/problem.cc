@@ -26,7 +26,9 @@ void printReport(Console& console, const char* name, const Report& r) {
       if (r.a != 0) console << r.a << " colours, ";
       console << "more than 256 colours";
       break;
-    case Problem::LineTooLong: console << "longer than " << std::uint32_t{MaxLineBytes} << " bytes"; break;
+    case Problem::LineTooLong:
+      console << "longer than " << std::uint32_t{MaxLineBytes} << " bytes";
+      break;
     case Problem::NotText: console << "a control character, not text"; break;
     case Problem::BadSignature: console << "does not begin with the format's signature"; break;
     case Problem::BadVersion:

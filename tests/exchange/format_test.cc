@@ -26,7 +26,8 @@ struct Case {
 const Case cases[] = {
     {"KiSS signature wins over the name", "KiSS\x10\x18", "a.gpl", Format::Kcf},
     {"JASC-PAL signature in a .pal", "JASC-PAL\r\n0100", "a.pal", Format::Jasc},
-    {"JASC-PAL signature after a byte order mark", "\xEF\xBB\xBFJASC-PAL\r\n", "A.PAL", Format::Jasc},
+    {"JASC-PAL signature after a byte order mark", "\xEF\xBB\xBFJASC-PAL\r\n", "A.PAL",
+     Format::Jasc},
     {"GIMP signature, any name", "GIMP Palette\n", "colours", Format::Gimp},
     {"RIFF palette in a .pal", std::string("RIFF\x18\0\0\0PAL data", 16), "a.pal", Format::Riff},
     {"RIFF that is not a palette goes by its name", std::string("RIFF\x18\0\0\0WAVE", 12), "a.act",
@@ -49,8 +50,7 @@ TEST(ExchangeFormat, DetectsBySignatureElseByName) {
     exchange::Report report;
     Format format = Format::Unknown;
     XERR error;
-    const bool ok =
-        recover([&] { format = exchange::detect(in.stream(), c.name, report); }, error);
+    const bool ok = recover([&] { format = exchange::detect(in.stream(), c.name, report); }, error);
     EXPECT_EQ(ok, c.format != Format::Unknown) << c.label;
     EXPECT_EQ(format, c.format) << c.label;
     EXPECT_EQ(report.problem, c.problem) << c.label;

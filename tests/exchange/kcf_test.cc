@@ -73,13 +73,13 @@ TEST(ExchangeKcf, TwelveBitsKeepTheHighFourBitsAsZovaWrites) {
   const exchange::Palette* list[] = {palette.get()};
   auto store = std::make_unique<PaletteStore>();
   exchange::toStore(list, 1, 12, *store);
-  EXPECT_EQ(writeKcf(*store), test::kcfHeader(12, 2, 1) + test::record12(1, 8, 15) +
-                                  test::record12(14, 0, 1));
+  EXPECT_EQ(writeKcf(*store),
+            test::kcfHeader(12, 2, 1) + test::record12(1, 8, 15) + test::record12(14, 0, 1));
 }
 
 TEST(ExchangeKcf, AGroupComesOutWithItsColoursTitledIn16Columns) {
-  const auto store = readKcf(test::kcfHeader(24, 2, 2) + "\x01\x02\x03\x04\x05\x06" +
-                             "\x07\x08\x09\x0A\x0B\x0C");
+  const auto store =
+      readKcf(test::kcfHeader(24, 2, 2) + "\x01\x02\x03\x04\x05\x06" + "\x07\x08\x09\x0A\x0B\x0C");
   auto palette = std::make_unique<exchange::Palette>();
   exchange::fromStore(*store, 1, "face", *palette);
   EXPECT_EQ(test::colorsOf(*palette), (std::vector<Rgb>{{7, 8, 9}, {10, 11, 12}}));

@@ -16,7 +16,8 @@ TEST(ExchangeProblem, ReportsNameTheFileAndTheLine) {
     exchange::Report report;
     const char* printed;
   } cases[] = {
-      {{Problem::CountDisagrees, 3, 16, 15}, "a.pal: line 3: the file gives 16 colours but holds 15.\n"},
+      {{Problem::CountDisagrees, 3, 16, 15},
+       "a.pal: line 3: the file gives 16 colours but holds 15.\n"},
       {{Problem::OutOfRange, 4, 256}, "a.pal: line 4: 256 is above 255.\n"},
       {{Problem::OutOfRange, 4, 0}, "a.pal: line 4: a number above 255.\n"},
       {{Problem::TooManyColors, 258}, "a.pal: line 258: more than 256 colours.\n"},

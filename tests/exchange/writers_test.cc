@@ -25,9 +25,9 @@ std::string acoBytes() {
   const std::string colors[] = {bytes({0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}),
                                 bytes({0, 0, 0, 0, 0x80, 0x80, 0xFF, 0xFF, 0, 0}),
                                 bytes({0, 0, 1, 1, 2, 2, 3, 3, 0, 0})};
-  return bytes({0, 1, 0, 3}) + colors[0] + colors[1] + colors[2] + bytes({0, 2, 0, 3}) +
-         colors[0] + bytes({0, 0, 0, 4, 0, 'R', 0, 'e', 0, 'd', 0, 0}) + colors[1] +
-         bytes({0, 0, 0, 1, 0, 0}) + colors[2] + bytes({0, 0, 0, 1, 0, 0});
+  return bytes({0, 1, 0, 3}) + colors[0] + colors[1] + colors[2] + bytes({0, 2, 0, 3}) + colors[0] +
+         bytes({0, 0, 0, 4, 0, 'R', 0, 'e', 0, 'd', 0, 0}) + colors[1] + bytes({0, 0, 0, 1, 0, 0}) +
+         colors[2] + bytes({0, 0, 0, 1, 0, 0});
 }
 
 // Three colours, the first named, in a palette with a title and columns.
@@ -38,7 +38,8 @@ struct Written {
 
 const Written written[] = {
     {Format::Jasc, "JASC-PAL\r\n0100\r\n3\r\n255 0 0\r\n0 128 255\r\n1 2 3\r\n"},
-    {Format::Gimp, "GIMP Palette\nName: Skin\nColumns: 4\n255   0   0\tRed\n  0 128 255\n  1   2   3\n"},
+    {Format::Gimp,
+     "GIMP Palette\nName: Skin\nColumns: 4\n255   0   0\tRed\n  0 128 255\n  1   2   3\n"},
     {Format::Riff, "RIFF" + bytes({28, 0, 0, 0}) + "PAL data" + bytes({16, 0, 0, 0, 0, 3, 3, 0}) +
                        bytes({255, 0, 0, 0, 0, 128, 255, 0, 1, 2, 3, 0})},
     {Format::Act, actBytes()},

@@ -5,18 +5,17 @@
 
 namespace zova::exchange {
 
-void toStore(const Palette* const* palettes, int count, std::uint8_t bits, PaletteStore& store) {
-  clearStore(store);
+bool addGroup(PaletteStore& store, const Palette& palette) {
   KcfHeader& h = store.header;
+  if (h.groupCount >= MaxGroups) return false;
   std::copy(std::begin(Magic), std::end(Magic), h.magic.begin());
   h.mark = PaletteMark;
-  h.bitsPerColor = bits;
-  for (int g = 0; g < count && g < MaxGroups; ++g) {
-    const Palette& p = *palettes[g];
-    std::copy(p.colors, p.colors + p.count, store.colorTable[g]);
-    h.colorCount = std::max(h.colorCount, p.count);
-    h.groupCount = static_cast<std::uint16_t>(g + 1);
-  }
+  Rgb* row = store.colorTable[h.groupCount];
+  std::copy(palette.colors, palette.colors + palette.count, row);
+  std::fill(row + palette.count, row + MaxColors, Rgb{});
+  h.colorCount = std::max(h.colorCount, palette.count);
+  ++h.groupCount;
+  return true;
 }
 
 void fromStore(const PaletteStore& store, int group, const char* title, Palette& palette) {

@@ -10,11 +10,12 @@
 
 namespace zova::exchange {
 
-// Fills a cleared store with `count` palettes (1..MaxGroups), one group each
-// in their order, at `bits` (12 or 24) bits a colour: as many colours a
-// group as the largest palette has, a shorter palette's group padded with
-// black, as zova pads a merge. The header is a "KiSS" one.
-void toStore(const Palette* const* palettes, int count, std::uint8_t bits, PaletteStore& store);
+// Appends `palette` (1..MaxColors colours) to the store as its next group,
+// if the store has a row left; false when it has not. Groups hold as many
+// colours as the largest one: a shorter one's row stays black, as zova pads
+// a merge. The store's header becomes a "KiSS" palette header; its depth is
+// left alone.
+bool addGroup(PaletteStore& store, const Palette& palette);
 
 // Group `group` (below the store's groupCount) of the store as a palette of
 // colorCount colours, unnamed, titled `title` (cut to NameSize), laid out in

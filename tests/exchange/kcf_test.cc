@@ -50,9 +50,10 @@ TEST(ExchangeKcf, RoundTripsKeepEveryColour) {
     for (Format f : formats) {
       const test::ReadResult back = test::readAs(f, test::writeAs(f, *palette));
       ASSERT_TRUE(back.ok) << c.label << ", " << exchange::keyword(f);
-      const exchange::Palette* list[] = {back.palette.get()};
       auto again = std::make_unique<PaletteStore>();
-      exchange::toStore(list, 1, store->header.bitsPerColor, *again);
+      clearStore(*again);
+      again->header.bitsPerColor = store->header.bitsPerColor;
+      ASSERT_TRUE(exchange::addGroup(*again, *back.palette));
       EXPECT_EQ(writeKcf(*again), c.kcf) << c.label << ", " << exchange::keyword(f);
     }
   }
@@ -61,18 +62,25 @@ TEST(ExchangeKcf, RoundTripsKeepEveryColour) {
 TEST(ExchangeKcf, PalettesBecomeGroupsInTheirOrderPaddedWithBlack) {
   const auto first = test::paletteOf({{0x12, 0x34, 0x56}});
   const auto second = test::paletteOf({{1, 2, 3}, {4, 5, 6}});
-  const exchange::Palette* list[] = {first.get(), second.get()};
   auto store = std::make_unique<PaletteStore>();
-  exchange::toStore(list, 2, 24, *store);
+  clearStore(*store);
+  store->header.bitsPerColor = 24;
+  ASSERT_TRUE(exchange::addGroup(*store, *first));
+  ASSERT_TRUE(exchange::addGroup(*store, *second));
   EXPECT_EQ(writeKcf(*store), test::kcfHeader(24, 2, 2) + "\x12\x34\x56" + std::string(3, '\0') +
                                   "\x01\x02\x03\x04\x05\x06");
+  // A store's 32 rows, and no more.
+  for (int g = 2; g < MaxGroups; ++g) EXPECT_TRUE(exchange::addGroup(*store, *first)) << g;
+  EXPECT_FALSE(exchange::addGroup(*store, *first));
+  EXPECT_EQ(store->header.groupCount, MaxGroups);
 }
 
 TEST(ExchangeKcf, TwelveBitsKeepTheHighFourBitsAsZovaWrites) {
   const auto palette = test::paletteOf({{0x1F, 0x80, 0xFF}, {0xEF, 0x0F, 0x10}});
-  const exchange::Palette* list[] = {palette.get()};
   auto store = std::make_unique<PaletteStore>();
-  exchange::toStore(list, 1, 12, *store);
+  clearStore(*store);
+  store->header.bitsPerColor = 12;
+  ASSERT_TRUE(exchange::addGroup(*store, *palette));
   EXPECT_EQ(writeKcf(*store),
             test::kcfHeader(12, 2, 1) + test::record12(1, 8, 15) + test::record12(14, 0, 1));
 }

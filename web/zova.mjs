@@ -213,6 +213,8 @@ const files = {
 
 const zova = await loadZova(fs.readFileSync(new URL('./zova.wasm', import.meta.url)));
 const { console: bytes, status } = zova.run(process.argv.slice(2), files);
+// An old file whose replacement was abandoned is left as it was.
+for (const { fd } of outputs.values()) fs.closeSync(fd);
 try {
   for (let at = 0; at < bytes.length;) {
     try {

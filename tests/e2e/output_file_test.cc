@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <string_view>
 
 #include "harness.h"
 #include "kcf_bytes.h"
@@ -318,11 +317,12 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
   };
   for (const auto& row : rows) {
     if (win32() && !row.wine) continue;
-    if (web() && std::string_view(row.inject).starts_with("rename")) {
+    if (web() && *row.inject != '\0') {
       // Node has no call that reads or writes extended attributes or ACLs,
-      // so the launcher renames no temporary over the old file.
+      // so the launcher renames no temporary over the old file; and node's
+      // own calls come before the ones counted here.
       std::cout << "row skipped: " << row.label
-                << ": the launcher renames nothing (Node has no call for extended attributes)\n";
+                << ": the launcher's faults are injected in a test of its own\n";
       continue;
     }
     if (web() && std::string_view(row.inject).starts_with("close")) {

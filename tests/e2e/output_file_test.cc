@@ -325,12 +325,6 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
                 << ": the launcher's faults are injected in a test of its own\n";
       continue;
     }
-    if (web() && std::string_view(row.inject).starts_with("close")) {
-      // The injection counts closes from the start, and node makes its own
-      // before the launcher runs; the launcher's closes have rows of their own.
-      std::cout << "row skipped: " << row.label << ": node's own closes come first\n";
-      continue;
-    }
     const std::string unusable = row.mounts            ? privateMounts()
                                  : *row.inject != '\0' ? straceUnusable()
                                                        : "";

@@ -282,11 +282,11 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
        "rename:error=EIO", 1, failed + "5\n", Outcome::Kept},
       // CLOSE: the number of the output's close, from a run of a copy of
       // the row under strace.
-      {"a close of the temporary that fails with EIO", false, false, [](const Sandbox&) {},
-       User::Same, "close:error=EIO:when=CLOSE", 1, failed + "5\n", Outcome::Kept},
-      {"a close of a file written in place that fails with EDQUOT", false, false,
+      {"a close of the temporary that fails with EDQUOT", false, false, [](const Sandbox&) {},
+       User::Same, "close:error=EDQUOT:when=CLOSE", 1, failed + "122\n", Outcome::Kept},
+      {"a close of a file written in place that fails with EIO", false, false,
        [](const Sandbox& box) { fs::create_hard_link(box.path("d/out.kcf"), box.path("d/link")); },
-       User::Same, "close:error=EDQUOT:when=CLOSE", 1, failed + "122\n", Outcome::InPlace},
+       User::Same, "close:error=EIO:when=CLOSE", 1, failed + "5\n", Outcome::InPlace},
   };
   for (const auto& row : rows) {
     if (win32() && !row.wine) continue;

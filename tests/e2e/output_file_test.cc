@@ -13,7 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 
 #include "harness.h"
 #include "kcf_bytes.h"
@@ -100,6 +102,28 @@ std::string straceUnusable() {
           ? ""
           : "strace cannot trace a run here (not installed, or ptrace not allowed)";
   return why;
+}
+
+// The number, among the run's close calls, of the close of its output: the
+// temporary, or the file opened in place (truncated). `trace` is strace's
+// record of the run's open and close calls; 0 when it holds no such close.
+int outputClose(const std::string& trace) {
+  std::istringstream lines(trace);
+  int closes = 0;
+  std::string output;  // "close(N)" once the output is open as N
+  for (std::string line; std::getline(lines, line);) {
+    const bool opened =
+        line.find("open") != std::string::npos &&
+        (line.find(".zova-") != std::string::npos || line.find("O_TRUNC") != std::string::npos);
+    const std::size_t result = line.rfind("= ");
+    if (opened && result != std::string::npos) {
+      output = "close(" + line.substr(result + 2) + ")";
+    } else if (line.find("close(") != std::string::npos) {
+      ++closes;
+      if (!output.empty() && line.find(output) != std::string::npos) return closes;
+    }
+  }
+  return 0;
 }
 
 // A POSIX ACL as the kernel stores it in system.posix_acl_access: a version
@@ -308,12 +332,13 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
        User::Same, "", 0, "", Outcome::InPlace},
       {"a rename that fails with EIO", false, false, [](const Sandbox&) {}, User::Same,
        "rename:error=EIO", 1, failed + "5\n", Outcome::Kept},
-      // The input's close is the first that fails; zova does not look at it.
-      {"a close of the temporary that fails with EIO", false, false, [](const Sandbox&) {},
-       User::Same, "close:error=EIO:when=2+", 1, failed + "5\n", Outcome::Kept},
-      {"a close of a file written in place that fails with EDQUOT", false, false,
+      // CLOSE: the number of the output's close, from a run of a copy of
+      // the row under strace.
+      {"a close of the temporary that fails with EDQUOT", false, false, [](const Sandbox&) {},
+       User::Same, "close:error=EDQUOT:when=CLOSE", 1, failed + "122\n", Outcome::Kept},
+      {"a close of a file written in place that fails with EIO", false, false,
        [](const Sandbox& box) { fs::create_hard_link(box.path("d/out.kcf"), box.path("d/link")); },
-       User::Same, "close:error=EDQUOT:when=2+", 1, failed + "122\n", Outcome::InPlace},
+       User::Same, "close:error=EIO:when=CLOSE", 1, failed + "5\n", Outcome::InPlace},
   };
   for (const auto& row : rows) {
     if (win32() && !row.wine) continue;
@@ -343,6 +368,21 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
     const auto namesBefore = names(box.path("d"));
     Limits limits;
     limits.inject = row.inject;
+    if (const std::size_t at = limits.inject.find("CLOSE"); at != std::string::npos) {
+      Sandbox scout;
+      scout.write("in.kcf", in);
+      fs::create_directory(scout.path("d"));
+      scout.write("d/out.kcf", "old palette");
+      row.prepare(scout);
+      Limits tracing;
+      tracing.trace = scout.dir() + ".trace";
+      scout.run({"in.kcf", "/od/out.kcf"}, Stdout::File, row.user, tracing);
+      std::ifstream file(tracing.trace);
+      const int number = outputClose({std::istreambuf_iterator<char>(file), {}});
+      fs::remove(tracing.trace);
+      ASSERT_NE(number, 0) << row.label;
+      limits.inject.replace(at, 5, std::to_string(number));
+    }
     const Result r = box.run({"in.kcf", "/od/out.kcf"}, Stdout::File, row.user, limits);
     EXPECT_EQ(r.status, row.status) << row.label;
     EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("d/out.kcf") +

@@ -28,6 +28,13 @@ assert.ok(native && existsSync(native), 'ZOVA_NATIVE names the native zova binar
 const screenshot = process.env.ZOVA_SCREENSHOT || join(dirname(pagePath), 'page.png');
 const shiftJis = new TextDecoder('shift_jis');
 
+// The core's texts, as the module gives them, by language and kind: what the
+// page's summary must say in zova's own words.
+const api = await import(pathToFileURL(join(dirname(pagePath), 'zova.js')).href);
+const module = await api.loadZova(readFileSync(join(dirname(pagePath), 'zova.wasm')));
+const coreTexts = Object.fromEntries(['en', 'ja'].map(language => [language, Object.fromEntries(
+  module.texts(language).map((bytes, i) => [api.TextKinds[i], shiftJis.decode(bytes).replace(/\n$/, '')]))]));
+
 function onPath(name) {
   for (const dir of (process.env.PATH || '').split(delimiter)) {
     if (dir && existsSync(join(dir, name))) return join(dir, name);
@@ -94,9 +101,12 @@ async function openPage(t, viewport = { width: 1000, height: 900 }, url = pathTo
   });
   t.after(() => assert.deepEqual(errors, [], 'no script errors and no requests but the page'));
   await page.goto(url);
-  await page.waitForSelector('#run:not([disabled])');
+  await ready(page);
   return page;
 }
+
+// The page has its module and is drawn.
+const ready = page => page.waitForSelector('body[data-ready=true][aria-busy=false]');
 
 async function choose(page, names) {
   await page.setInputFiles('#choose', names.map(n => join(work, n)));
@@ -108,6 +118,7 @@ const idle = page => page.waitForSelector('body[aria-busy=false]');
 const fileOrder = page => page.$$eval('#files .file-name', els => els.map(e => e.textContent));
 const consoleText = (page, box = '#console') =>
   page.$$eval(`${box} .line > span:first-child`, els => els.map(e => e.textContent + '\n').join(''));
+const summaryItems = page => page.$$eval('#summary li', els => els.map(e => e.textContent));
 
 async function merge(page) {
   await page.click('#run');
@@ -186,7 +197,6 @@ test('a value out of range is passed on, and zova reports it as the console does
   ];
   const page = await openPage(t);
   await choose(page, ['wheel12.kcf']);
-  await page.check('#gloss');
   for (const row of rows) {
     await page.fill(`#${row.field}`, row.value);
     await merge(page);
@@ -194,8 +204,7 @@ test('a value out of range is passed on, and zova reports it as the console does
     const text = await consoleText(page);
     assert.equal(text, expected.text, row.arg);
     assert.match(text, new RegExp(`^${row.arg} オプションスイッチが不正です。\n`), row.arg);
-    assert.equal(await page.textContent('#console .line:first-child .gloss'),
-      `${row.arg}: not a valid switch; it is ignored.`, row.arg);
+    assert.equal((await summaryItems(page))[0], `${row.arg} ${coreTexts.en.ErrorBadSwitch}`, `${row.arg}: the summary`);
     await page.fill(`#${row.field}`, '');
   }
 });
@@ -219,10 +228,9 @@ test('files dropped on the page are added after those chosen, and removed ones a
   assert.equal(await consoleText(page), runNative(['wheel12.kcf', 'legacy.kcf', 'wheel12 (2).kcf']).text);
 });
 
-test('with no file and no switch, zova prints its usage, which has its meaning line by line', async t => {
+test('with no file and no switch, zova prints its usage, and the summary shows it in the chosen language', async t => {
   const page = await openPage(t);
   await page.fill('#output', '');
-  await page.check('#gloss');
   await merge(page);
   const expected = runNative([]);
   const text = await consoleText(page);
@@ -230,16 +238,9 @@ test('with no file and no switch, zova prints its usage, which has its meaning l
   assert.equal(text.split('\n')[0], 'ZOVA v1.02 for Web');
   assert.equal(text.split('\n').slice(1).join('\n'), expected.text.split('\n').slice(1).join('\n'));
   assert.equal(await page.textContent('#status'), `Exit status ${expected.status}: no arguments: zova printed its usage.`);
-  const glosses = await page.$$eval('#console .gloss', els => els.map(e => e.textContent));
-  assert.deepEqual(glosses, [
-    'zova version 1.02, the Web build.',
-    'Usage: zova, then switches and file names.',
-    '/oNAME: NAME is the output file.',
-    '/bN: N bits per colour (12 or 24).',
-    '/pN: N palette groups (at most 10).',
-    '/cN: N colours a group (at most 256).',
-    '/sN: N palette groups to skip in every file.',
-  ]);
+  if (module.usage) {
+    assert.equal(await page.textContent('#summary pre'), shiftJis.decode(module.usage('en')), 'the usage in English');
+  }
 });
 
 test('bad, truncated and missing files get zova\'s report and are skipped', async t => {
@@ -367,7 +368,35 @@ function smallerPng(png) {
 
 const hex = ([r, g, b]) => '#' + [r, g, b].map(v => v.toString(16).toUpperCase().padStart(2, '0')).join('');
 
-test('the swatches of a 12-bit and a 24-bit file show their colours, with index and value on hover and focus', async t => {
+// zova-sheet's outline of a square: white, unless white stands out from the
+// square less than #686868 does from the sheet's #303030.
+function sheetOutline(colour) {
+  const luminance = c => c.map(v => v / 255).map(s => (s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4))
+    .reduce((sum, v, i) => sum + [0.2126, 0.7152, 0.0722][i] * v, 0);
+  const contrast = (a, b) => (Math.max(luminance(a), luminance(b)) + 0.05) / (Math.min(luminance(a), luminance(b)) + 0.05);
+  return contrast([255, 255, 255], colour) < contrast([0x68, 0x68, 0x68], [0x30, 0x30, 0x30]) ? [0x68, 0x68, 0x68] : [255, 255, 255];
+}
+
+// Per group canvas of a swatch: for each colour drawn, the pixels at its
+// centre, on its outline and in its colour-0 corner, read from the canvas.
+const swatchPixels = (page, swatch) => page.$$eval(`${swatch} canvas`, canvases => canvases.map(c => {
+  const pitch = Number(c.dataset.pitch);
+  const ratio = c.width / c.getBoundingClientRect().width;
+  const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const at = (x, y) => {
+    const i = 4 * (Math.floor(y * ratio) * c.width + Math.floor(x * ratio));
+    return [px[i], px[i + 1], px[i + 2]];
+  };
+  return Array.from({ length: Number(c.dataset.count) }, (_, index) => {
+    const x = (index % 16) * pitch;
+    const y = Math.floor(index / 16) * pitch;
+    const side = pitch - 2;
+    return { centre: at(x + side / 2, y + side / 2), edge: at(x, y + side / 2), corner: at(x + 1.5, y + 1.5),
+      across: at(x + side - 2.5, y + side - 2.5) };
+  });
+}));
+
+test('the swatches of a 12-bit and a 24-bit file show their colours, outlined and marked, with index and value on hover and focus', async t => {
   const page = await openPage(t);
   const names = ['wheel12.kcf', 'grey24.kcf'];
   await choose(page, names);
@@ -375,37 +404,35 @@ test('the swatches of a 12-bit and a 24-bit file show their colours, with index 
   for (const [i, name] of names.entries()) {
     const expected = fileColors(readFileSync(join(examples, name)));
     const item = `#files > li:nth-child(${i + 1})`;
-    // Every square, read back from its group's canvas.
-    const seen = await page.$$eval(`${item} canvas`, (canvases, colors) => canvases.map(c => {
-      const columns = Number(c.dataset.columns);
-      const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-      return Array.from({ length: colors }, (_, index) => {
-        const at = 4 * (Math.floor(index / columns) * c.width + (index % columns));
-        return [px[at], px[at + 1], px[at + 2]];
-      });
-    }), expected[0].length);
-    assert.deepEqual(seen, expected, `${name}: the colours of its squares`);
-    // And on the screen: the centre of every square.
+    // Every square, read back from its group's canvas: its colour, the
+    // outline zova-sheet gives it, colour 0's corner in that outline.
+    const seen = await swatchPixels(page, item);
+    assert.deepEqual(seen.map(g => g.map(c => c.centre)), expected, `${name}: the colours of its squares`);
+    assert.deepEqual(seen.map(g => g.map(c => c.edge)), expected.map(g => g.map(sheetOutline)), `${name}: outlines`);
+    assert.deepEqual(seen.map(g => g[0].corner), expected.map(g => sheetOutline(g[0])), `${name}: colour 0 is marked`);
+    assert.deepEqual(seen.map(g => g[1].corner), expected.map(g => g[1]), `${name}: colour 1 is not`);
+    // Squares of at least 16 CSS pixels, 16 a line, under the column indexes.
+    const sizes = await page.$$eval(`${item} canvas`, cs => cs.map(c => Number(c.dataset.pitch) - 2));
+    assert.ok(sizes.every(size => size >= 16), `${name}: squares of ${sizes}`);
+    assert.equal(await page.textContent(`${item} .columns`), '0123456789ABCDEF', `${name}: column indexes`);
+    // And on the screen: the centre of every square (clear of the Merge bar).
     const rows = page.locator(`${item} .rows`);
+    await rows.evaluate(e => e.scrollIntoView({ block: 'start' }));
     const shot = pngPixels(await rows.screenshot());
     const origin = await rows.boundingBox();
     const centres = await page.$$eval(`${item} canvas`, canvases => canvases.map(c => {
       const r = c.getBoundingClientRect();
-      return { left: r.left, top: r.top, cell: r.width / Number(c.dataset.columns), columns: Number(c.dataset.columns) };
+      return { left: r.left, top: r.top, pitch: Number(c.dataset.pitch) };
     }));
     const onScreen = centres.map((c, g) => expected[g].map((_, index) => shot(
-      Math.floor(c.left - origin.x + ((index % c.columns) + 0.5) * c.cell),
-      Math.floor(c.top - origin.y + (Math.floor(index / c.columns) + 0.5) * c.cell))));
+      Math.floor(c.left - origin.x + (index % 16) * c.pitch + (c.pitch - 2) / 2),
+      Math.floor(c.top - origin.y + Math.floor(index / 16) * c.pitch + (c.pitch - 2) / 2))));
     assert.deepEqual(onScreen, expected, `${name}: the colours on the screen`);
-    assert.equal(await page.locator(`${item} .transparent`).count(), expected.length, `${name}: colour 0 is marked`);
 
     // Hover over colour 5 of the last group, then the keyboard from colour 0.
     const last = expected.length - 1;
-    const box = await page.$eval(`${item} .group:nth-child(${last + 1}) canvas`, c => {
-      const r = c.getBoundingClientRect();
-      return { left: r.left, top: r.top, cell: r.width / Number(c.dataset.columns) };
-    });
-    await page.mouse.move(box.left + 5.5 * box.cell, box.top + 0.5 * box.cell);
+    const box = centres[last];
+    await page.mouse.move(box.left + 5.5 * box.pitch, box.top + 0.5 * box.pitch);
     const twelve = c => ` (0x${c.map(v => (v >> 4).toString(16).toUpperCase()).join('')})`;
     const described = (g, index) =>
       `group ${g}, colour ${index}: ${hex(expected[g][index])}${name === 'wheel12.kcf' ? twelve(expected[g][index]) : ''}` +
@@ -423,10 +450,36 @@ test('the swatches of a 12-bit and a 24-bit file show their colours, with index 
   }
 });
 
+test('a colour clicked, or Enter on it, is copied as #RRGGBB, and its readout can be selected', async t => {
+  const page = await openPage(t);
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await choose(page, ['wheel12.kcf']);
+  await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 0);
+  const colors = fileColors(readFileSync(join(examples, 'wheel12.kcf')));
+  const c = await page.$eval('#files canvas[data-group="1"]', e => {
+    const r = e.getBoundingClientRect();
+    return { left: r.left, top: r.top, pitch: Number(e.dataset.pitch) };
+  });
+  await page.mouse.click(c.left + 3.5 * c.pitch, c.top + 0.5 * c.pitch);
+  await page.waitForFunction(() => /copied/.test(document.querySelector('#files output').textContent));
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), hex(colors[1][3]), 'click');
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(h => document.querySelector('#files output').textContent.includes(`(${h} copied)`), hex(colors[1][4]));
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), hex(colors[1][4]), 'Enter');
+  // The readout stays once the pointer has left, and selecting it selects its text.
+  await page.mouse.move(0, 0);
+  const selected = await page.evaluate(() => {
+    const readout = document.querySelector('#files output');
+    getSelection().selectAllChildren(readout);
+    return getSelection().toString();
+  });
+  assert.match(selected, new RegExp(`^group 1, colour 4: ${hex(colors[1][4])} \\(0x`), 'the readout selected');
+});
+
 test('fits a phone screen', async t => {
   const page = await openPage(t, { width: 360, height: 740 });
   await choose(page, ['wheel12.kcf', 'grey24.kcf', 'legacy.kcf']);
-  await page.check('#gloss');
   await merge(page);
   await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 1);
   assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360, 'no sideways scrolling');
@@ -486,7 +539,7 @@ test('a picture of the page with the examples merged', async t => {
   t.after(() => context.close());
   const page = await context.newPage();
   await page.goto(pathToFileURL(pagePath).href);
-  await page.waitForSelector('#run:not([disabled])');
+  await ready(page);
   await choose(page, ['wheel12.kcf', 'grey24.kcf', 'legacy.kcf']);
   await merge(page);
   await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 1);

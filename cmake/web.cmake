@@ -5,6 +5,10 @@
 if(ZOVA_UTF8_MESSAGES)
   message(WARNING "ZOVA_UTF8_MESSAGES is ignored: the web build prints Shift-JIS")
 endif()
+if(ZOVA_MESSAGES STREQUAL "English")
+  message(WARNING "ZOVA_MESSAGES is ignored: the web module holds both languages, and its runs "
+                  "print Japanese")
+endif()
 
 # Memory, fixed at start: the stack first, then the module's static data
 # (the merge buffers and the argument areas); 2 MiB in all.
@@ -89,6 +93,6 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME zova)
 set(CPACK_PACKAGE_VENDOR "the zova developers")
+# One top folder, zova-1.02-web, as in every package of zova.
 set(CPACK_PACKAGE_FILE_NAME zova-${PROJECT_VERSION}-web)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 include(CPack)

@@ -3,8 +3,10 @@
 // and out as bytes, read in pieces through the module's own reads.
 //
 //   const zova = await loadZova(wasmBytes);
-//   const { console: text, status, files, outcome } =
+//   const { console: out, status, files, outcome } =
 //     zova.run(['a.kcf', 'b.kcf', '/oall.kcf'], new Map([['a.kcf', bytesA], ['b.kcf', bytesB]]));
+//   const english = zova.texts('en');  // the core's texts in English, as TextKinds orders them
+//   const help = zova.usage('en');      // the usage text in English
 
 // Names of the core's fixed texts, in the order of its Text kinds.
 export const TextKinds = Object.freeze([
@@ -18,6 +20,16 @@ export const TextKinds = Object.freeze([
 export const ErrorKinds = Object.freeze({
   Fatal: 1, Open: 2, Read: 3, BadFile: 4, TooManyGroups: 5, BadSwitch: 6,
 });
+
+// The languages of the core's texts: their codes in the module.
+const Languages = Object.freeze({ ja: 0, en: 1 });
+
+function languageCode(language) {
+  if (!Object.prototype.hasOwnProperty.call(Languages, language)) {
+    throw new RangeError(`a language is 'ja' or 'en', not ${String(language)}`);
+  }
+  return Languages[language];
+}
 
 const ConsoleHandle = 1;
 const ProgramName = 'zova';
@@ -326,12 +338,24 @@ class Zova {
     return result;
   }
 
-  // The core's fixed texts in console bytes, in the order of TextKinds.
-  texts() {
+  // The core's fixed texts in console bytes, in the order of TextKinds, in
+  // `language`: 'ja' (Shift-JIS, as the module's runs print them) or 'en'
+  // (plain ASCII). The English texts that follow a name begin with ': '.
+  texts(language = 'ja') {
+    const code = languageCode(language);
     return TextKinds.map((_, kind) => {
-      const [data, size] = new Uint32Array(this.#memory.buffer, this.#exports.zova_text(kind), 2);
+      const [data, size] =
+        new Uint32Array(this.#memory.buffer, this.#exports.zova_text(kind, code), 2);
       return new Uint8Array(this.#memory.buffer, data, size).slice();
     });
+  }
+
+  // The usage text in console bytes, as a run with no arguments prints it,
+  // in `language`: 'ja' or 'en'.
+  usage(language = 'ja') {
+    const code = languageCode(language);
+    const [, call] = this.#during(null, () => this.#exports.zova_usage(code));
+    return concat(call.console);
   }
 }
 

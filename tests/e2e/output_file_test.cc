@@ -123,6 +123,21 @@ void own(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
   ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
 }
 
+// d and d/out.kcf become the unprivileged user's own, the file mode 0640.
+void ownedByRunner(const Sandbox& box) {
+  own(box.path("d"), 65534, 65534, 0755);
+  own(box.path("d/out.kcf"), 65534, 65534, 0640);
+}
+
+// Runs setfacl with `arguments`; the test fails when it does.
+void setfacl(const std::string& arguments) {
+  ASSERT_EQ(std::system(("setfacl " + arguments).c_str()), 0) << arguments;
+}
+
+// What became of the old file: replaced through a temporary (a new inode),
+// written in place (the same inode), or kept as it was.
+enum class Outcome { Replaced, InPlace, Kept };
+
 // The output is d/out.kcf, "old palette" before the run; each row makes
 // d and the file what it needs. Afterwards the file has the same owner,
 // group, mode and extended attributes as before, and d the same names.
@@ -131,8 +146,8 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
   if (geteuid() != 0) GTEST_SKIP() << "files of other users need root";
   const std::string in = kcfFile(24, 256, 10, 3);  // 7,712 bytes
   const std::string failed = "致命的なエラーが発生しました。\ntype=1 num=";
-  // Under wine only the rows where the file is written in place: no call
-  // of wine keeps a file's owner, mode or Linux attributes.
+  // Under wine only the rows where the file is written in place or kept: no
+  // call of wine keeps a file's owner, mode or Linux attributes.
   const struct {
     const char* label;
     bool wine;
@@ -142,6 +157,7 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
     const char* inject;
     int status;
     std::string report;  // after the summary of the output
+    Outcome outcome;
   } rows[] = {
       {"no free inode and no room", false, true,
        [](const Sandbox& box) {
@@ -153,21 +169,34 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
          while (fill.write(block.data(), block.size())) {
          }
        },
-       User::Same, "", 1, failed + "28\n"},
+       User::Same, "", 1, failed + "28\n", Outcome::Kept},
       {"a sticky directory, a file of another user", true, false,
        [](const Sandbox& box) {
          own(box.path("d"), 0, 0, 01777);
          own(box.path("d/out.kcf"), 1, 1, 0666);
        },
-       User::Unprivileged, "", 0, ""},
+       User::Unprivileged, "", 0, "", Outcome::InPlace},
       {"a file of another user that the runner's group may write", false, false,
        [](const Sandbox& box) {
          own(box.path("d"), 65534, 65534, 0755);
          own(box.path("d/out.kcf"), 1, 65534, 0664);
        },
-       User::Unprivileged, "", 0, ""},
+       User::Unprivileged, "", 0, "", Outcome::InPlace},
+      {"the runner's own file of one of its supplementary groups", false, false,
+       [](const Sandbox& box) {
+         own(box.path("d"), 65534, 65534, 0755);
+         own(box.path("d/out.kcf"), 65534, 1, 0640);
+       },
+       User::UnprivilegedInGroupOne, "", 0, "", Outcome::Replaced},
+      {"the runner's own read-only file", true, false,
+       [](const Sandbox& box) {
+         own(box.path("d"), 65534, 65534, 0755);
+         own(box.path("d/out.kcf"), 65534, 65534, 0444);
+       },
+       User::Unprivileged, "", 1, "ファイルのオープンに失敗しました。\n", Outcome::Kept},
       {"root replacing another user's set-user-ID file", false, false,
-       [](const Sandbox& box) { own(box.path("d/out.kcf"), 1, 2, 04754); }, User::Same, "", 0, ""},
+       [](const Sandbox& box) { own(box.path("d/out.kcf"), 1, 2, 04754); }, User::Same, "", 0, "",
+       Outcome::Replaced},
       {"a user. attribute and an ACL", false, false,
        [](const Sandbox& box) {
          const std::string path = box.path("d/out.kcf");
@@ -181,7 +210,42 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
              setxattr(path.c_str(), "system.posix_acl_access", entries.data(), entries.size(), 0),
              0);
        },
-       User::Same, "", 0, ""},
+       User::Same, "", 0, "", Outcome::Replaced},
+      {"the runner's own file with a user. attribute", false, false,
+       [](const Sandbox& box) {
+         ASSERT_EQ(setxattr(box.path("d/out.kcf").c_str(), "user.zova", "kept", 4, 0), 0);
+         own(box.path("d"), 65534, 65534, 0755);
+         own(box.path("d/out.kcf"), 65534, 65534, 0640);
+       },
+       User::Unprivileged, "", 0, "", Outcome::Replaced},
+      {"a security. attribute that the runner cannot set", false, false,
+       [](const Sandbox& box) {
+         ASSERT_EQ(setxattr(box.path("d/out.kcf").c_str(), "security.zova", "kept", 4, 0), 0);
+         own(box.path("d"), 65534, 65534, 0755);
+         own(box.path("d/out.kcf"), 65534, 65534, 0640);
+       },
+       User::Unprivileged, "", 0, "", Outcome::InPlace},
+      // The temporary inherits the directory's default ACL, which would let
+      // daemon read the new file; the old file has no ACL.
+      {"a directory's default ACL, as root", false, false,
+       [](const Sandbox& box) {
+         chmod(box.path("d/out.kcf").c_str(), 0640);
+         setfacl("-d -m u:daemon:rwx '" + box.path("d") + "'");
+       },
+       User::Same, "", 0, "", Outcome::Replaced},
+      {"a directory's default ACL, the runner's own file", false, false,
+       [](const Sandbox& box) {
+         ownedByRunner(box);
+         setfacl("-d -m u:daemon:rwx '" + box.path("d") + "'");
+       },
+       User::Unprivileged, "", 0, "", Outcome::Replaced},
+      {"a directory's default ACL and a file with its own ACL", false, false,
+       [](const Sandbox& box) {
+         ownedByRunner(box);
+         setfacl("-d -m u:daemon:rwx '" + box.path("d") + "'");
+         setfacl("-m u:1:r '" + box.path("d/out.kcf") + "'");
+       },
+       User::Unprivileged, "", 0, "", Outcome::Replaced},
       {"a file mounted over the name", false, true,
        [](const Sandbox& box) {
          box.write("source.kcf", "old palette");
@@ -189,9 +253,15 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
                          MS_BIND, nullptr),
                    0);
        },
-       User::Same, "", 0, ""},
+       User::Same, "", 0, "", Outcome::InPlace},
       {"a rename that fails with EIO", false, false, [](const Sandbox&) {}, User::Same,
-       "rename:error=EIO", 1, failed + "5\n"},
+       "rename:error=EIO", 1, failed + "5\n", Outcome::Kept},
+      // The input's close is the first that fails; zova does not look at it.
+      {"a close of the temporary that fails with EIO", false, false, [](const Sandbox&) {},
+       User::Same, "close:error=EIO:when=2+", 1, failed + "5\n", Outcome::Kept},
+      {"a close of a file written in place that fails with EDQUOT", false, false,
+       [](const Sandbox& box) { fs::create_hard_link(box.path("d/out.kcf"), box.path("d/link")); },
+       User::Same, "close:error=EDQUOT:when=2+", 1, failed + "122\n", Outcome::InPlace},
   };
   for (const auto& row : rows) {
     if (win32() && !row.wine) continue;
@@ -218,8 +288,14 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
     EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("d/out.kcf") +
                          info(10, 256, 24) + console(row.report))
         << row.label;
-    EXPECT_EQ(box.read("d/out.kcf"), row.status == 0 ? in : "old palette") << row.label;
+    EXPECT_EQ(box.read("d/out.kcf"), row.outcome == Outcome::Kept ? "old palette" : in)
+        << row.label;
     const struct stat after = statOf(out);
+    // wine's files keep their inode through ReplaceFileA's backup dance
+    // only when written in place.
+    if (!win32() || row.outcome != Outcome::Replaced) {
+      EXPECT_EQ(after.st_ino != before.st_ino, row.outcome == Outcome::Replaced) << row.label;
+    }
     EXPECT_EQ(after.st_uid, before.st_uid) << row.label;
     EXPECT_EQ(after.st_gid, before.st_gid) << row.label;
     EXPECT_EQ(after.st_mode, before.st_mode) << row.label;
@@ -233,8 +309,20 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
 TEST(OutputFile, ASignalDuringTheWriteRemovesTheTemporary) {
   if (win32() || dos() || web()) GTEST_SKIP() << "signals of Linux, sent through strace";
   if (!straceUnusable().empty()) GTEST_SKIP() << straceUnusable();
-  for (const auto& [name, number] :
-       {std::pair{"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}}) {
+  // Every signal that would end the run from outside it ends it, as that
+  // signal, once the temporary is gone. PIPE and XFSZ are ignored: the run
+  // goes on and replaces the file.
+  const struct {
+    const char* name;
+    int number;
+  } signals[] = {
+      {"HUP", SIGHUP},       {"INT", SIGINT},       {"QUIT", SIGQUIT}, {"TERM", SIGTERM},
+      {"ALRM", SIGALRM},     {"USR1", SIGUSR1},     {"USR2", SIGUSR2}, {"XCPU", SIGXCPU},
+      {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},     {"IO", SIGIO},     {"PWR", SIGPWR},
+      {"SYS", SIGSYS},       {"STKFLT", SIGSTKFLT}, {"40", 40},        {"64", 64},
+      {"PIPE", 0},           {"XFSZ", 0},
+  };
+  for (const auto& [name, number] : signals) {
     Sandbox box;
     // Three files of 7,712 bytes: eight lines on standard output, then the
     // 23,072 bytes of the output in three writes; the signal comes with the
@@ -246,8 +334,63 @@ TEST(OutputFile, ASignalDuringTheWriteRemovesTheTemporary) {
     const Result r =
         box.run({"a.kcf", "b.kcf", "c.kcf", "/oout.kcf"}, Stdout::File, User::Same, limits);
     EXPECT_EQ(r.signal, number) << name;
-    EXPECT_EQ(box.read("out.kcf"), "old palette") << name;
+    EXPECT_EQ(r.status, number == 0 ? 0 : -1) << name;
+    EXPECT_EQ(box.read("out.kcf").size(), number == 0 ? 32 + 3 * 7680 : 11) << name;
     EXPECT_EQ(names(box), (std::vector<std::string>{"a.kcf", "b.kcf", "c.kcf", "out.kcf"})) << name;
+  }
+}
+
+// ReplaceFileA moves the old file to a backup name, then the new one to the
+// old file's name. Where that second step fails, the old file comes back;
+// where another file would answer to the name once the old one has moved
+// (wine: ld.kcf beside LD.KCF), the file is written in place instead.
+TEST(OutputFile, AFailedReplaceUnderWinePutsTheOldFileBack) {
+  if (!win32()) GTEST_SKIP() << "ReplaceFileA of the Win32 build, under wine";
+  const std::string in = kcfFile(24, 256, 10, 3);
+  const struct {
+    const char* label;
+    bool other;          // ld.kcf beside LD.KCF
+    const char* inject;  // into the wine server, which does the renames
+    int status;
+    const char* report;
+    bool replaced;
+  } rows[] = {
+      {"another name that answers to the output's", true, "", 0, "", true},
+      // The server's first two renames are the replace's: the old file to
+      // the backup name, the new one to the old file's name.
+      {"the replace's second rename fails", false, "rename:error=EIO:when=2", 1,
+       "致命的なエラーが発生しました。\ntype=1 num=1177\n", false},
+  };
+  for (const auto& row : rows) {
+    if (*row.inject != '\0' && !straceUnusable().empty()) {
+      std::cout << "row skipped: " << row.label << ": " << straceUnusable() << "\n";
+      continue;
+    }
+    Sandbox box;
+    box.write("in.kcf", in);
+    box.write("LD.KCF", "old palette");
+    if (row.other) box.write("ld.kcf", "other");
+    Limits limits;
+    limits.inject = row.inject;
+    if (!limits.inject.empty()) {
+      // A server of its own, started by the run under strace.
+      const char* prefix = std::getenv("WINEPREFIX");
+      const std::string wait =
+          "WINEPREFIX='" + std::string(prefix ? prefix : ZOVA_E2E_WINEPREFIX) + "' wineserver -w";
+      ASSERT_EQ(std::system(wait.c_str()), 0) << row.label;
+    }
+    const Result r = box.run({"in.kcf", "/oLD.KCF"}, Stdout::File, User::Same, limits);
+    EXPECT_EQ(r.status, row.status) << row.label;
+    EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("LD.KCF") +
+                         info(10, 256, 24) + console(row.report))
+        << row.label;
+    EXPECT_EQ(box.read("LD.KCF"), row.replaced ? in : "old palette") << row.label;
+    std::vector<std::string> expected = {"LD.KCF", "in.kcf"};
+    if (row.other) {
+      EXPECT_EQ(box.read("ld.kcf"), "other") << row.label;
+      expected.push_back("ld.kcf");
+    }
+    EXPECT_EQ(names(box), expected) << row.label;
   }
 }
 

@@ -266,6 +266,62 @@ test('the texts are the console\'s', () => {
   assert.equal(sjis.decode(texts[TextKinds.indexOf('ErrorUndefined')]), '未定義のエラーです。\n');
 });
 
+test('the texts in each language, kind by kind', () => {
+  const sjis = new TextDecoder('shift_jis');
+  const ascii = new TextDecoder('ascii');
+  const cases = {
+    Analysing: ['を解析中...', ': analysing...'],
+    Skipping: ['をスキップします。', ': skipped.'],
+    Writing: ['に出力中...', ': writing...'],
+    LegacyFormat: ['旧フォーマットです。', 'Old format (no header).'],
+    ReservedNotZero: ['予約領域が０ではありません。未知のフォーマットであるかもしれませんが、処理を続行します。',
+      'The reserved header bytes are not 0. The format may be unknown, but reading goes on.'],
+    SkipCountBefore: ['各ファイルの', 'Skipping the first '],
+    SkipCountAfter: ['組みのパレットをスキップして処理します。', ' group(s) of every file.'],
+    InfoGroups: ['パレット組数 = ', 'groups = '],
+    InfoColors: ['  色数 = ', '  colours = '],
+    InfoBits: ['  １色あたりのビット数 = ', '  bits per colour = '],
+    ErrorFatal: ['致命的なエラーが発生しました。\n', 'A fatal error occurred.\n'],
+    ErrorOpen: ['ファイルのオープンに失敗しました。\n', 'Cannot open the file.\n'],
+    ErrorRead: ['ファイルの読み込みに失敗しました。\n', 'Cannot read the file.\n'],
+    ErrorBadFile: ['KCFファイルが不正です。\n', 'Not a valid KCF palette file.\n'],
+    ErrorTooManyGroupsBefore: ['パレット組数が ', 'More than '],
+    ErrorTooManyGroupsAfter: [' を越えました。\n', ' palette groups in all.\n'],
+    ErrorBadSwitch: ['オプションスイッチが不正です。\n', 'is not a valid switch.\n'],
+    ErrorUndefined: ['未定義のエラーです。\n', 'Undefined error.\n'],
+  };
+  assert.deepEqual(Object.keys(cases), TextKinds);
+  const [ja, en, byDefault] = [zova.texts('ja'), zova.texts('en'), zova.texts()];
+  assert.deepEqual(ja, byDefault);
+  TextKinds.forEach((kind, i) => {
+    assert.equal(sjis.decode(ja[i]), cases[kind][0], kind);
+    assert.ok(en[i].every((b) => b < 0x80), `${kind}: plain ASCII`);
+    assert.equal(ascii.decode(en[i]), cases[kind][1], kind);
+  });
+});
+
+test('the usage text in each language', () => {
+  // In Japanese, what a run with no arguments prints.
+  assert.deepEqual(zova.usage('ja'), zova.run([], {}).console);
+  assert.deepEqual(zova.usage(), zova.usage('ja'));
+  assert.equal(new TextDecoder().decode(zova.usage('en')), [
+    'ZOVA v1.02 for Web',
+    'usage : ZOVA [option(s)] filename(s)',
+    '         /oNAME  NAME:output file name',
+    '         /bN        N:bits per colour (12|24)',
+    '         /pN        N:palette groups (at most 10)',
+    '         /cN        N:colours (at most 256)',
+    '         /sN        N:palette groups to skip',
+    ''].join('\n'));
+});
+
+test('a language that is neither ja nor en is refused', () => {
+  for (const language of ['EN', 'fr', '', null, 1]) {
+    assert.throws(() => zova.texts(language), RangeError, String(language));
+    assert.throws(() => zova.usage(language), RangeError, String(language));
+  }
+});
+
 // Each raise unwinds the module's frames and lands in its scope; the stack
 // they used is given back, or the fixed 64 KiB stack would run out.
 test('10,000 raises in each of the three scopes, and the next run as good', () => {

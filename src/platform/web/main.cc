@@ -78,6 +78,11 @@ struct TextView {
   std::uint32_t size;
 } textView;
 
+// The language of a code from the JavaScript side: 0 Japanese, 1 English.
+zova::Language language(std::int32_t code) {
+  return code == 1 ? zova::Language::English : zova::Language::Japanese;
+}
+
 }  // namespace
 
 ZOVA_EXPORT("zova_argument_vector") const char** zovaArgumentVector() { return argumentVector; }
@@ -120,9 +125,16 @@ ZOVA_EXPORT("zova_read_palette") const PaletteView* zovaReadPalette(const char* 
   return &view;
 }
 
-// The fixed text of kind `kind` (zova::Text), in console bytes.
-ZOVA_EXPORT("zova_text") const TextView* zovaText(std::int32_t kind) {
-  const std::string_view t = zova::text(static_cast<zova::Text>(kind));
+// The fixed text of kind `kind` (zova::Text) in console bytes, in the
+// language `code`: 0 Japanese, 1 English.
+ZOVA_EXPORT("zova_text") const TextView* zovaText(std::int32_t kind, std::int32_t code) {
+  const std::string_view t = zova::text(static_cast<zova::Text>(kind), language(code));
   textView = {t.data(), static_cast<std::uint32_t>(t.size())};
   return &textView;
+}
+
+// Prints the usage text in the language `code` to the console.
+ZOVA_EXPORT("zova_usage") void zovaUsage(std::int32_t code) {
+  zova::FileConsole console(zova::platform::console());
+  zova::printUsage(console.console(), language(code));
 }

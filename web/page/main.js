@@ -4,7 +4,7 @@
 // Each job of the page is a module of its own; this one wires them.
 
 import { $, element } from './dom.js';
-import { addFiles, isDraggingFile, renderFiles, undo, undoText } from './files.js';
+import { addFiles, isFileDrag, renderFiles, undo, undoText } from './files.js';
 import { merge, renderResult } from './result.js';
 import { inputsChanged, remember, restore, setRenderer, state } from './state.js';
 import { show } from './show.js';
@@ -100,7 +100,7 @@ $('language').addEventListener('change', e => {
 });
 const drop = $('drop');
 document.addEventListener('dragover', e => {
-  if (isDraggingFile()) return;
+  if (isFileDrag(e)) return;
   e.preventDefault();
   drop.classList.add('over');
 });
@@ -108,7 +108,7 @@ document.addEventListener('dragleave', e => {
   if (!e.relatedTarget) drop.classList.remove('over');
 });
 document.addEventListener('drop', e => {
-  if (isDraggingFile()) return;
+  if (isFileDrag(e)) return;
   e.preventDefault();
   drop.classList.remove('over');
   addFiles(e.dataTransfer.files);

@@ -4,6 +4,7 @@
 // Each job of the page is a module of its own; this one wires them.
 
 import { $ } from './dom.js';
+import { drawDoll, mountDoll, renderDoll } from './doll.js';
 import { addFiles, renderFiles } from './files.js';
 import { merge, renderResult } from './result.js';
 import { setRenderer, state } from './state.js';
@@ -24,6 +25,7 @@ function render() {
   $('run').disabled = busy || !state.texts;
   document.body.setAttribute('aria-busy', String(busy));
   renderResult();
+  renderDoll();
 }
 setRenderer(render);
 
@@ -37,9 +39,11 @@ $('switches').addEventListener('input', e => {
 });
 $('switches').addEventListener('submit', e => {
   e.preventDefault();
-  if (!$('run').disabled) merge();
+  if (!$('run').disabled) mergeAndDraw();
 });
-$('run').addEventListener('click', merge);
+// A new merge is tried on the doll at once.
+const mergeAndDraw = () => merge().then(() => state.doll.files.length && drawDoll());
+$('run').addEventListener('click', mergeAndDraw);
 $('gloss').addEventListener('change', e => {
   state.gloss = e.target.checked;
   render();
@@ -58,5 +62,6 @@ document.addEventListener('drop', e => {
   addFiles(e.dataTransfer.files);
 });
 
+mountDoll();
 render();
 startWorker();

@@ -10,6 +10,17 @@ export const state = {
   busy: 0, // requests the worker has not answered
   failure: '', // the worker's last failure, if any
   result: null, // { args, text, status, output: null or { name, bytes, palette } }
+  doll: {
+    files: [], // { name, file: File or bytes }, one of a name in any case
+    cnf: '', // the configuration drawn
+    replace: '', // the doll's palette file that the merged palette replaces, or ''
+    view: 'all', // 'all' sets, or 'one'
+    set: 0, // the set shown alone
+    highlight: true, // differing pixels in magenta
+    drawings: null, // drawSet's results, set by set
+    mergedDrawings: null, // the same with the merged palette, or null
+    error: '', // what went wrong with an archive
+  },
 };
 
 let renderer = () => {};

@@ -7,7 +7,7 @@
 // ZOVA_CHROMIUM the browser (default: chromium on PATH)
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -35,6 +35,10 @@ before(async () => {
   browser = await chromium.launch({ executablePath, args });
   work = mkdtempSync(join(tmpdir(), 'zova-doll-page-'));
   for (const [name, bytes] of smallDoll()) writeFileSync(join(work, name), bytes);
+  mkdirSync(join(work, 'folder'));
+  for (const [name, bytes] of smallDoll()) {
+    if (name !== 'bad.cnf') writeFileSync(join(work, 'folder', name), bytes);
+  }
   writeFileSync(join(work, 'doll.zip'), zip([...smallDoll()].filter(([n]) => n !== 'bad.cnf')));
 });
 
@@ -107,13 +111,28 @@ const canvases = (page) => page.$$eval('#doll-sets canvas', (list) => list.map((
 
 const module = (cnf, set, replacements = {}) => Array.from(zova.drawSet(smallDoll(), cnf, set, replacements).rgb);
 
-test('every set of the chosen files, and of a .zip, as the module draws it', async (t) => {
-  for (const files of [['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel'], ['doll.zip']]) {
-    await t.test(files.join(' '), async (t) => {
+// Gives the page the doll's files: chosen, as a folder, or dropped.
+async function give(page, how, names) {
+  if (how === 'folder') return page.setInputFiles('#doll-folder', join(work, 'folder'));
+  if (how === 'choose') return page.setInputFiles('#doll-choose', names.map((n) => join(work, n)));
+  const files = names.map((n) => ({ name: n, bytes: Array.from(readFileSync(join(work, n))) }));
+  return page.evaluate((files) => {
+    const transfer = new DataTransfer();
+    for (const f of files) transfer.items.add(new File([new Uint8Array(f.bytes)], f.name));
+    document.getElementById('doll-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  }, files);
+}
+
+test('every set of the chosen files, a folder, a dropped .zip, as the module draws it', async (t) => {
+  const doll = ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel'];
+  for (const [how, files] of [['choose', doll], ['choose', ['doll.zip']], ['folder', []],
+    ['drop', doll], ['drop', ['doll.zip']]]) {
+    await t.test(`${how} ${files.join(' ')}`, async (t) => {
       const page = await openPage(t);
-      await page.setInputFiles('#doll-choose', files.map((n) => join(work, n)));
+      await give(page, how, files);
       await page.waitForSelector('#doll-sets canvas');
       await idle(page);
+      assert.equal(await page.$$eval('#files li', (l) => l.length), 0, 'no palette file to merge');
       assert.deepEqual(await canvases(page), [
         { label: 'Set 0, group 0, original', rgb: module('DOLL.CNF', 0) },
         { label: 'Set 1, group 1, original', rgb: module('DOLL.CNF', 1) },
@@ -181,4 +200,26 @@ test('what is wrong with a doll is listed, and the rest drawn', async (t) => {
   assert.deepEqual(await page.$$eval('#doll-reports li', (l) => l.map((e) => e.textContent)),
     zova.drawSet(smallDoll(), 'bad.cnf', 0).reports);
   assert.deepEqual((await canvases(page))[0].rgb, module('bad.cnf', 0));
+});
+
+test('an archive the page cannot read is named, and the files beside it still drawn', async (t) => {
+  writeFileSync(join(work, 'junk.zip'), 'not an archive');
+  writeFileSync(join(work, 'doll.lzh'), 'an lzh archive');
+  const cut = readFileSync(join(work, 'doll.zip'));
+  writeFileSync(join(work, 'cut.zip'), Buffer.concat([cut.subarray(0, 60), cut.subarray(cut.length - 200)]));
+  const rows = [
+    { file: 'junk.zip', error: 'junk.zip: not a zip archive' },
+    { file: 'doll.lzh', error: 'doll.lzh: this page cannot unpack .lzh archives; unpack it and choose its folder' },
+    { file: 'cut.zip', error: /^cut\.zip: / },
+  ];
+  for (const r of rows) {
+    const page = await openPage(t);
+    await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel', r.file].map((n) => join(work, n)));
+    await page.waitForSelector('#doll-sets canvas');
+    await idle(page);
+    const error = await page.textContent('#doll-error');
+    if (r.error instanceof RegExp) assert.match(error, r.error, r.file);
+    else assert.equal(error, r.error, r.file);
+    assert.equal((await canvases(page)).length, 2, r.file);
+  }
 });

@@ -186,6 +186,28 @@ export function renderDoll() {
     setFigure(d, doll.mergedDrawings?.find(m => m.set === d.set) ?? null)));
 }
 
+// The files dropped, those in dropped folders too. The entries are taken
+// at once: the drop's items are gone once the event has ended.
+async function droppedFiles(transfer) {
+  const entries = [...transfer.items].map(item => item.webkitGetAsEntry?.()).filter(Boolean);
+  if (entries.length === 0) return [...transfer.files];
+  const files = [];
+  const walk = async entry => {
+    if (entry.isFile) {
+      files.push(await new Promise((resolve, reject) => entry.file(resolve, reject)));
+    } else if (entry.isDirectory) {
+      const reader = entry.createReader();
+      for (;;) {
+        const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+        if (batch.length === 0) break;
+        for (const e of batch) await walk(e);
+      }
+    }
+  };
+  for (const entry of entries) await walk(entry);
+  return files;
+}
+
 // Wires the section's controls.
 export function mountDoll() {
   const choose = (input) => input.addEventListener('change', e => {
@@ -205,7 +227,7 @@ export function mountDoll() {
     e.preventDefault();
     e.stopPropagation();
     zone.classList.remove('over');
-    addDollFiles([...e.dataTransfer.files]);
+    droppedFiles(e.dataTransfer).then(addDollFiles);
   });
   $('doll-cnf').addEventListener('change', e => {
     doll.cnf = e.target.value;

@@ -68,7 +68,9 @@ if(ZOVA_BUILD_TESTS)
     ExternalProject_Add(zova_native SOURCE_DIR ${CMAKE_SOURCE_DIR}
       BINARY_DIR ${CMAKE_BINARY_DIR}/native
       CMAKE_ARGS -DZOVA_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
-      BUILD_COMMAND ${CMAKE_COMMAND} --build . --target zova zova-doll
+      # zova-doll only where libpng is: without it the doll's comparison is skipped.
+      BUILD_COMMAND ${CMAKE_COMMAND} --build . --target zova
+        COMMAND sh -c "${CMAKE_COMMAND} --build . --target help | grep -q zova-doll && ${CMAKE_COMMAND} --build . --target zova-doll || true"
       INSTALL_COMMAND "" BUILD_ALWAYS ON)
     set(zova_native ${CMAKE_BINARY_DIR}/native/zova)
   endif()

@@ -104,6 +104,6 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME zova)
 set(CPACK_PACKAGE_VENDOR "the zova developers")
+# One top folder, zova-1.02-web, as in every package of zova.
 set(CPACK_PACKAGE_FILE_NAME zova-${PROJECT_VERSION}-web)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 include(CPack)

@@ -115,3 +115,25 @@ doll_cel = {
 }
 for name, data in doll_cel.items():
     write("doll_cel", name, data)
+
+
+# Exchange: byte 0 picks the format (0 JASC-PAL, 1 GIMP, 2 RIFF, 3 .act,
+# 4 .aco, 5 Paint.NET, 6 hex), the rest is the file.
+def aco_rgb(r, g, b):
+    return struct.pack(">HHHHH", 0, r * 257, g * 257, b * 257, 0)
+
+
+exchange = {
+    "jasc": b"\0JASC-PAL\r\n0100\r\n3\r\n255 0 0\r\n0 128 255 255\r\n1 2 3\r\n",
+    "jasc_count": b"\0JASC-PAL\n0100\n2\n1 2 3\n",
+    "gimp": b"\1GIMP Palette\nName: Skin\nColumns: 4\n#\n255   0   0\tRed\n  0 128 255\n",
+    "riff": b"\2RIFF" + struct.pack("<I", 20) + b"PAL data" + struct.pack("<IHH", 8, 0x300, 1)
+            + b"\x0a\x0b\x0c\0",
+    "act": b"\3" + bytes(range(256)) * 3 + struct.pack(">HH", 3, 0xFFFF),
+    "aco": b"\4" + struct.pack(">HH", 1, 1) + aco_rgb(255, 0, 0) + struct.pack(">HH", 2, 1)
+           + aco_rgb(255, 0, 0) + struct.pack(">I", 4) + "Red\0".encode("utf-16-be"),
+    "paintnet": b"\5; comment\r\nFFFF0000\r\n80112233\r\n",
+    "hex": b"\6ff0000\n#00FF00\n",
+}
+for name, data in exchange.items():
+    write("exchange", name, data)

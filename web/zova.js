@@ -3,8 +3,8 @@
 // and out as bytes, read in pieces through the module's own reads.
 //
 //   const zova = await loadZova(wasmBytes);
-//   const { console: out, status, files } = zova.run(['a.kcf', 'b.kcf', '/oall.kcf'],
-//                                                    new Map([['a.kcf', bytesA], ['b.kcf', bytesB]]));
+//   const { console: out, status, files, outcome } =
+//     zova.run(['a.kcf', 'b.kcf', '/oall.kcf'], new Map([['a.kcf', bytesA], ['b.kcf', bytesB]]));
 //   const english = zova.texts('en');  // the core's texts in English, as TextKinds orders them
 //   const help = zova.usage('en');      // the usage text in English
 
@@ -38,6 +38,38 @@ const PaletteName = 'palette';
 // What a write to a handle that is not open reports, as the system would.
 const BadHandle = 9;
 
+// The events of the module's observe (src/platform/web/imports.h).
+const Observed = Object.freeze({
+  SwitchRead: 1, SwitchRefused: 2, FileMerged: 3, FileSkipped: 4, Merged: 5, OutputCounts: 6,
+  OutputWritten: 7, OutputFailed: 8,
+});
+const ObserveWords = 7;
+
+// Adds one event of a run to its outcome (see Zova.run).
+function observed(outcome, event, arg, type, num, words) {
+  const error = { type, num };
+  const counts = () => ({ groups: words[0], colors: words[1], bits: words[2] });
+  const at = arg - 1;
+  switch (event) {
+    case Observed.SwitchRead: outcome.arguments[at] = { kind: 'switch', refused: null }; break;
+    case Observed.SwitchRefused: outcome.arguments[at] = { kind: 'switch', refused: error }; break;
+    case Observed.FileMerged: {
+      const [groups, colors, bits, legacy, reserved, dropped, firstRow] = words;
+      outcome.arguments[at] = {
+        kind: 'file',
+        merged: { groups, colors, bits, legacy: legacy !== 0, reserved: reserved !== 0, dropped, firstRow },
+        error: null,
+      };
+      break;
+    }
+    case Observed.FileSkipped: outcome.arguments[at] = { kind: 'file', merged: null, error }; break;
+    case Observed.Merged: outcome.merged = counts(); break;
+    case Observed.OutputCounts: outcome.output = { ...counts(), error: null }; break;
+    case Observed.OutputWritten: break;
+    case Observed.OutputFailed: outcome.output.error = error; break;
+  }
+}
+
 // Thrown by the module's raise and caught by the innermost protect.
 const raised = Symbol('zova raise');
 
@@ -48,7 +80,8 @@ const encoder = new TextEncoder();
 // has(name), create(name) → boolean and write(name, bytes, whole) → 0 or an
 // error number, through which a console launcher puts the output on disk.
 
-// A source of bytes read in pieces: { read(position, into) → count, close?() }.
+// A source of bytes read in pieces: { read(position, into) → count, close?() };
+// a count that is not a whole number from 0 to into.length is a read error.
 function openSource(source) {
   if (source instanceof ArrayBuffer) source = new Uint8Array(source);
   if (ArrayBuffer.isView(source)) {
@@ -152,7 +185,9 @@ class Zova {
         if (!file?.source) return -1;
         try {
           const n = file.source.read(file.position, bytes(ptr, size));
-          if (!(n >= 0)) return -1;
+          // A count the request cannot hold would have the module trust
+          // bytes that were never read.
+          if (!Number.isInteger(n) || n < 0 || n > size) return -1;
           file.position += n;
           return n;
         } catch {
@@ -174,10 +209,11 @@ class Zova {
       create_output: (ptr, size) => {
         const c = this.#call;
         const outputName = name(ptr, size);
+        // An existing file is replaced only once the new one is whole. Asked
+        // first: a launcher's create may already make a new file.
+        const replacing = contains(c.files, outputName);
         if (!canCreate(c.files, outputName)) return -1;
         const handle = c.nextHandle++;
-        // An existing file is replaced only once the new one is whole.
-        const replacing = contains(c.files, outputName);
         c.open.set(handle, { name: outputName, chunks: [], replacing });
         return handle;
       },
@@ -210,6 +246,10 @@ class Zova {
       raise: () => {
         throw raised;
       },
+      observe: (event, arg, type, num, ptr) => {
+        const words = ptr ? [...new Uint32Array(this.#memory.buffer, ptr, ObserveWords)] : [];
+        observed(this.#call.outcome, event, arg, type, num, words);
+      },
     };
   }
 
@@ -218,7 +258,8 @@ class Zova {
   // Every source still open afterwards is closed.
   #during(files, enter) {
     if (this.#call) throw new Error('zova is already running');
-    const call = { files, console: [], open: new Map(), written: new Map(), nextHandle: 3 };
+    const call = { files, console: [], open: new Map(), written: new Map(), nextHandle: 3,
+      outcome: null };
     this.#call = call;
     try {
       return [enter(), call];
@@ -230,8 +271,20 @@ class Zova {
 
   // One run, as `zova ARG...` at a console: `args` are the console's
   // arguments without the program's name; `files` maps names to sources.
-  // Returns { console, status, files }: the console bytes, the exit status
-  // and the files written (name → bytes).
+  // Returns { console, status, files, outcome }: the console bytes, the exit
+  // status, the files written (name → bytes) and what the run did:
+  //   outcome.arguments[i], for args[i]:
+  //     { kind: 'switch', refused: null or error }
+  //     { kind: 'file', merged: null or { groups, colors, bits, legacy,
+  //       reserved, dropped, firstRow }, error: null or error }
+  //   outcome.merged: { groups, colors, bits } of the merge (null for the
+  //     usage text);
+  //   outcome.output: null without /o, or the counts it was written with,
+  //     { groups, colors, bits, error: null or error }.
+  // An error is zova's record { type (ErrorKinds), num }. A file's `merged`
+  // tells what the reader took: the file's own counts and depth, whether it
+  // was a headerless (legacy) one or had reserved bytes set, how many of its
+  // first groups /s dropped, and the merged group its first kept group became.
   run(args, files) {
     const e = this.#exports;
     const words = [ProgramName, ...args].map((a) => encoder.encode(String(a)));
@@ -250,15 +303,20 @@ class Zova {
       text[at++] = 0;
     });
 
-    const [status, call] = this.#during(files, () => e.zova_run(words.length));
-    return { console: concat(call.console), status, files: call.written };
+    const outcome = { arguments: Array(args.length).fill(null), merged: null, output: null };
+    const [status, call] = this.#during(files, () => {
+      this.#call.outcome = outcome;
+      return e.zova_run(words.length, 1);
+    });
+    return { console: concat(call.console), status, files: call.written, outcome };
   }
 
   // Reads one palette file by zova's reader into a fresh store. Returns
-  // { error, console, groupCount, colorCount, bitsPerColor, groups }: error
-  // null or { type, num }; console the reader's lines and, for a file it
-  // rejects, zova's report; groups one Uint8Array per group of colorCount
-  // r, g, b triples.
+  // { error, console, groupCount, colorCount, bitsPerColor, legacy, reserved,
+  // groups }: error null or { type, num }; console the reader's lines and,
+  // for a file it rejects, zova's report; legacy whether it was a headerless
+  // file, reserved whether its header's reserved bytes were set; groups one
+  // Uint8Array per group of colorCount r, g, b triples.
   readPalette(source) {
     const e = this.#exports;
     const name = encoder.encode(PaletteName);
@@ -268,16 +326,16 @@ class Zova {
 
     const [view, call] =
       this.#during(new Map([[PaletteName, source]]), () => e.zova_read_palette(text.byteOffset));
-    const words = new Uint32Array(this.#memory.buffer, view, 7);
-    const [type, num, groupCount, colorCount, bitsPerColor, table, rowBytes] = words;
+    const words = new Uint32Array(this.#memory.buffer, view, 9);
+    const [type, num, groupCount, colorCount, bitsPerColor, table, rowBytes, legacy, reserved] = words;
     const result = {
       error: type === 0 ? null : { type, num: num | 0 },
       console: concat(call.console),
-      groupCount: 0, colorCount: 0, bitsPerColor: 0, groups: [],
+      groupCount: 0, colorCount: 0, bitsPerColor: 0, legacy: false, reserved: false, groups: [],
     };
     if (type !== 0) return result;
     const colors = Math.min(colorCount, rowBytes / 3);
-    Object.assign(result, { groupCount, colorCount, bitsPerColor });
+    Object.assign(result, { groupCount, colorCount, bitsPerColor, legacy: legacy !== 0, reserved: reserved !== 0 });
     for (let g = 0; g < groupCount; ++g) {
       result.groups.push(new Uint8Array(this.#memory.buffer, table + g * rowBytes, colors * 3).slice());
     }

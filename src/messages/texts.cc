@@ -28,9 +28,10 @@ constexpr std::string_view in() {
   }
 }
 
-// The table of the texts, a row a kind.
+// The table of the texts, a row a kind. Inlined into each caller, so that the
+// build's own language costs what one plain table would.
 template <Language L>
-std::string_view textIn(Text t) {
+[[gnu::always_inline]] inline std::string_view textIn(Text t) {
   switch (t) {
     case Text::Analysing: return in<L, u8"を解析中...", u8": analysing...">();
     case Text::Skipping: return in<L, u8"をスキップします。", u8": skipped.">();
@@ -68,7 +69,7 @@ std::string_view textIn(Text t) {
 }
 
 template <Language L>
-void printUsageIn(Console& console) {
+[[gnu::always_inline]] inline void printUsageIn(Console& console) {
   console << "ZOVA v1.02 for " << platformWord();
   console.endLine();
   console << "usage : ZOVA [option(s)] filename(s)";
@@ -83,21 +84,25 @@ void printUsageIn(Console& console) {
                 u8"         /pN        N:palette groups (at most ">()
           << MaxOutputGroups << in<L, u8"）", u8")">();
   console.endLine();
-  console << in<L, u8"         /cN        N:色数（最大", u8"         /cN        N:colours (at most ">()
-          << MaxColors << in<L, u8"）", u8")">();
+  console
+      << in<L, u8"         /cN        N:色数（最大", u8"         /cN        N:colours (at most ">()
+      << MaxColors << in<L, u8"）", u8")">();
   console.endLine();
   console << in<L, u8"         /sN        N:スキップパレット組数",
                 u8"         /sN        N:palette groups to skip">();
   console.endLine();
 }
 
+// The language that a build holds only for those who ask for it by name.
+constexpr Language OtherLanguage =
+    BuildLanguage == Language::Japanese ? Language::English : Language::Japanese;
+
 }  // namespace
 
 std::string_view text(Text t) { return textIn<BuildLanguage>(t); }
 
 std::string_view text(Text t, Language language) {
-  return language == Language::English ? textIn<Language::English>(t)
-                                       : textIn<Language::Japanese>(t);
+  return language == BuildLanguage ? text(t) : textIn<OtherLanguage>(t);
 }
 
 std::string_view platformWord() { return target::PlatformWord; }
@@ -105,10 +110,10 @@ std::string_view platformWord() { return target::PlatformWord; }
 void printUsage(Console& console) { printUsageIn<BuildLanguage>(console); }
 
 void printUsage(Console& console, Language language) {
-  if (language == Language::English) {
-    printUsageIn<Language::English>(console);
+  if (language == BuildLanguage) {
+    printUsage(console);
   } else {
-    printUsageIn<Language::Japanese>(console);
+    printUsageIn<OtherLanguage>(console);
   }
 }
 

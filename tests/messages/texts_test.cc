@@ -26,7 +26,8 @@ TEST(Texts, EveryTextHasItsConsoleBytesInBothLanguages) {
        "予約領域が０ではありません。未知のフォーマットであるかもしれませんが、処理を続行します。",
        "The reserved header bytes are not 0. The format may be unknown, but reading goes on."},
       {Text::SkipCountBefore, "各ファイルの", "Skipping the first "},
-      {Text::SkipCountAfter, "組みのパレットをスキップして処理します。", " group(s) of every file."},
+      {Text::SkipCountAfter, "組みのパレットをスキップして処理します。",
+       " group(s) of every file."},
       {Text::InfoGroups, "パレット組数 = ", "groups = "},
       {Text::InfoColors, "  色数 = ", "  colours = "},
       {Text::InfoBits, "  １色あたりのビット数 = ", "  bits per colour = "},
@@ -39,7 +40,8 @@ TEST(Texts, EveryTextHasItsConsoleBytesInBothLanguages) {
       {Text::ErrorBadSwitch, "オプションスイッチが不正です。\n", "is not a valid switch.\n"},
       {Text::ErrorUndefined, "未定義のエラーです。\n", "Undefined error.\n"},
   };
-  static_assert(std::size(cases) == static_cast<std::size_t>(Text::ErrorUndefined) + 1, "a row a kind");
+  static_assert(std::size(cases) == static_cast<std::size_t>(Text::ErrorUndefined) + 1,
+                "a row a kind");
   for (const auto& c : cases) {
     EXPECT_EQ(text(c.text, Language::Japanese), consoleText(c.japanese, Language::Japanese))
         << c.japanese;
@@ -74,12 +76,11 @@ TEST(Texts, UsageInBothLanguages) {
     std::string expected;
   } cases[] = {
       {Language::Japanese, first + consoleText(japanese, Language::Japanese)},
-      {Language::English, first +
-                              "         /oNAME  NAME:output file name\n"
-                              "         /bN        N:bits per colour (12|24)\n"
-                              "         /pN        N:palette groups (at most 10)\n"
-                              "         /cN        N:colours (at most 256)\n"
-                              "         /sN        N:palette groups to skip\n"},
+      {Language::English, first + "         /oNAME  NAME:output file name\n"
+                                  "         /bN        N:bits per colour (12|24)\n"
+                                  "         /pN        N:palette groups (at most 10)\n"
+                                  "         /cN        N:colours (at most 256)\n"
+                                  "         /sN        N:palette groups to skip\n"},
   };
   for (const auto& c : cases) {
     const bool english = c.language == Language::English;

@@ -10,9 +10,7 @@ namespace {
 
 // Every Japanese text of the program and its English one. No Japanese text
 // holds another, so the order of replacing them does not matter.
-constexpr struct {
-  std::string_view japanese, english;
-} Translations[] = {
+constexpr Translation Translations[] = {
     {"を解析中...", ": analysing..."},
     {"をスキップします。", ": skipped."},
     {"に出力中...", ": writing..."},
@@ -52,7 +50,8 @@ std::string inEnglish(std::string_view utf8) {
   return text;
 }
 
-[[maybe_unused]] std::string inShiftJis(std::string_view utf8) {
+#ifndef ZOVA_UTF8_MESSAGES
+std::string inShiftJis(std::string_view utf8) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open CP932");
   std::string in(utf8);
@@ -67,6 +66,7 @@ std::string inEnglish(std::string_view utf8) {
   out.resize(out.size() - dstLeft);
   return out;
 }
+#endif
 
 }  // namespace
 
@@ -80,6 +80,8 @@ std::string consoleText(std::string_view utf8, Language language) {
 }
 
 std::string consoleText(std::string_view utf8) { return consoleText(utf8, BuildLanguage); }
+
+std::span<const Translation> translations() { return Translations; }
 
 std::string summaryText(unsigned groups, unsigned colors, unsigned bits) {
   return "パレット組数 = " + std::to_string(groups) + "  色数 = " + std::to_string(colors) +

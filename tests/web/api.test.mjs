@@ -115,6 +115,47 @@ for (const [label, args] of runs) {
   });
 }
 
+test('run tells what each argument did: switches, files merged and skipped, the output', () => {
+  const rows = [
+    { label: 'every kind of argument',
+      args: ['/s1', '/x', 'a12.kcf', 'nothere.kcf', 'short.kcf', 'badmark.kcf', 'big.kcf', 'old.kcf',
+        'reserved.kcf', '/p3', '/oout.kcf'],
+      outcome: {
+        arguments: [
+          { kind: 'switch', refused: null },
+          { kind: 'switch', refused: { type: ErrorKinds.BadSwitch, num: 0 } },
+          { kind: 'file', merged: { groups: 3, colors: 16, bits: 12, legacy: false, reserved: false, dropped: 1, firstRow: 0 }, error: null },
+          { kind: 'file', merged: null, error: { type: ErrorKinds.Open, num: 0 } },
+          { kind: 'file', merged: null, error: { type: ErrorKinds.Read, num: 0 } },
+          { kind: 'file', merged: null, error: { type: ErrorKinds.BadFile, num: 0 } },
+          // 2 + 30 groups: all 32 rows full.
+          { kind: 'file', merged: { groups: 31, colors: 16, bits: 12, legacy: false, reserved: false, dropped: 1, firstRow: 2 }, error: null },
+          { kind: 'file', merged: null, error: { type: ErrorKinds.TooManyGroups, num: 0 } },
+          // Its one group dropped: nothing more to hold.
+          { kind: 'file', merged: { groups: 1, colors: 16, bits: 12, legacy: false, reserved: true, dropped: 1, firstRow: 32 }, error: null },
+          { kind: 'switch', refused: null },
+          { kind: 'switch', refused: null },
+        ],
+        merged: { groups: 32, colors: 16, bits: 12 },
+        output: { groups: 3, colors: 16, bits: 12, error: null },
+      } },
+    { label: 'no output', args: ['b24.kcf', 'old.kcf'], outcome: {
+      arguments: [
+        { kind: 'file', merged: { groups: 2, colors: 256, bits: 24, legacy: false, reserved: false, dropped: 0, firstRow: 0 }, error: null },
+        { kind: 'file', merged: { groups: 10, colors: 16, bits: 12, legacy: true, reserved: false, dropped: 0, firstRow: 2 }, error: null },
+      ],
+      merged: { groups: 12, colors: 256, bits: 24 }, output: null } },
+    { label: 'an output that cannot be made', args: ['/o'], outcome: {
+      arguments: [{ kind: 'switch', refused: null }],
+      merged: { groups: 0, colors: 0, bits: 0 },
+      output: { groups: 0, colors: 0, bits: 0, error: { type: ErrorKinds.Open, num: 0 } } } },
+    { label: 'the usage text', args: [], outcome: { arguments: [], merged: null, output: null } },
+  ];
+  for (const row of rows) {
+    assert.deepEqual(zova.run(row.args, new Map(Object.entries(fixtures))).outcome, row.outcome, row.label);
+  }
+});
+
 test('usage line 1 names the web build', () => {
   const text = new TextDecoder().decode(zova.run([], {}).console);
   assert.equal(text.split('\n')[0], 'ZOVA v1.02 for Web');
@@ -148,6 +189,30 @@ test('a source that fails is a read error and leaves the run going', () => {
   const text = decodeConsole(r.console, ['gone.kcf', 'a.kcf']);
   assert.match(text, /^gone.kcfを解析中...\nファイルの読み込みに失敗しました。\ngone.kcfをスキップします。\na.kcfを解析中...\n/);
   assert.equal(r.status, 0);
+});
+
+test('a source that claims a count the request cannot hold is a read error', () => {
+  const counts = [
+    ['one more than asked', (into) => into.length + 1],
+    ['a mebibyte into a small request', () => 1 << 20],
+    ['negative', () => -1],
+    ['a fraction', () => 1.5],
+    ['not a number', () => NaN],
+    ['infinite', () => Infinity],
+    ['a string', () => '32'],
+    ['nothing', () => undefined],
+  ];
+  const header = fixtures['a12.kcf'].subarray(0, 32);
+  for (const [label, count] of counts) {
+    // Fills what it was asked for with a valid header, then lies about it.
+    const lying = { read: (position, into) => { into.set(header.subarray(0, into.length)); return count(into); } };
+    const r = zova.run(['lie.kcf', '/oout.kcf'], { 'lie.kcf': lying });
+    assert.equal(decodeConsole(r.console, ['lie.kcf', 'out.kcf']),
+      'lie.kcfを解析中...\nファイルの読み込みに失敗しました。\nlie.kcfをスキップします。\n' +
+      'out.kcfに出力中...\nパレット組数 = 0  色数 = 0  １色あたりのビット数 = 0\n', label);
+    assert.equal(r.status, 0, label);
+    assert.deepEqual(r.files.get('out.kcf'), new Uint8Array(32), label);
+  }
 });
 
 test('the files of a launcher: create refuses, write reports its error number', () => {
@@ -188,6 +253,12 @@ test('readPalette gives the reader\'s colours', () => {
     [(fixtures['old.kcf'][318] >> 4) * 17, (fixtures['old.kcf'][319] & 15) * 17,
       (fixtures['old.kcf'][318] & 15) * 17]);
   assert.match(decodeConsole(old.console), /^旧フォーマットです。\n/);
+
+  for (const [name, legacy, reserved] of [['wheel12.kcf', false, false], ['old.kcf', true, false],
+    ['reserved.kcf', false, true], ['badmark.kcf', false, false]]) {
+    const p = zova.readPalette(fixtures[name]);
+    assert.deepEqual([p.legacy, p.reserved], [legacy, reserved], `${name}: headerless, reserved bytes set`);
+  }
 });
 
 test('readPalette gives the reader\'s error kinds', () => {

@@ -16,9 +16,9 @@ export function queueDraw(view) {
   drawQueue.push(view);
 }
 
-// The widths swatches are drawn for. #merged spans #outputs, which is laid
-// out while the result is still hidden.
-const swatchWidths = () => ({ inputs: $('files').clientWidth - 20, merged: $('outputs').clientWidth });
+// The widths swatches are drawn for. #merged is as wide as the switches
+// above it, which are laid out while the result is still hidden.
+const swatchWidths = () => ({ inputs: $('files').clientWidth - 20, merged: $('switches-section').clientWidth });
 
 function drawSwatches(widths) {
   const start = performance.now();

@@ -1,142 +1,277 @@
-// Swatches: a line of squares per group, with its number at the left; a
-// group of more than 16 colours takes lines of 16, 32 or 64, as many as the
-// width holds at 8 pixels or more a square. Each group is a canvas of one
-// pixel a colour, scaled up by the browser without smoothing, so drawing a
-// palette costs a few small putImageData calls whatever its size on screen.
-// The canvas's dataset carries its number of columns.
+// Swatches: each group a canvas of squares, 16 a line, under the column
+// indexes 0 to F, outlined and with colour 0 marked as zova-sheet draws
+// them; each line of a longer group labelled with its first index. A merged
+// palette's groups are labelled with the file and group they came from, and
+// the colours past that group's own count (padding) are hatched, or folded
+// away. Pointing at a colour shows its index and value in the readout;
+// clicking it, or Enter on the focused swatch, copies its #RRGGBB.
 
 import { element } from './dom.js';
 import { queueDraw } from './show.js';
+import { outline } from './sheet.js';
+import { words } from './words.js';
 
+const PerLine = 16;
+const Gap = 2;
+const hex = '0123456789ABCDEF';
 const hex2 = v => v.toString(16).toUpperCase().padStart(2, '0');
 
-function colorText(p, group, index) {
-  const c = p.groups[group].subarray(3 * index, 3 * index + 3);
-  let s = `group ${group}, colour ${index}: #${hex2(c[0])}${hex2(c[1])}${hex2(c[2])}`;
-  if (p.bitsPerColor === 12) s += ` (0x${[...c].map(v => (v >> 4).toString(16).toUpperCase()).join('')})`;
-  if (index === 0) s += ', shown as transparent';
-  return s;
+const colorOf = (p, g, i) => [...p.groups[g].subarray(3 * i, 3 * i + 3)];
+export const colorHex = c => `#${c.map(hex2).join('')}`;
+
+// The readout of colour `index` of group `group`.
+function colorText(view, group, index) {
+  const w = words();
+  const c = colorOf(view.palette, group, index);
+  return w.colourReadout({
+    group,
+    index,
+    hex: colorHex(c),
+    short: view.palette.bitsPerColor === 12 ? `0x${c.map(v => hex[v >> 4]).join('')}` : null,
+    transparent: index === 0,
+    padding: index >= ownColors(view, group),
+  });
 }
 
-function layoutFor(p, width) {
-  const label = 28;
-  let columns = Math.max(1, Math.min(p.colorCount, 16));
-  while (columns * 2 <= Math.min(p.colorCount, 64) && (width - label) / (columns * 2) >= 8) columns *= 2;
-  const cell = Math.max(8, Math.min(24, Math.floor((width - label) / columns)));
-  return { columns, lines: Math.ceil(p.colorCount / columns), cell };
+const ownColors = (view, g) => view.sources?.[g]?.own ?? view.palette.colorCount;
+// The colours drawn of group g: its own alone when the padding is folded.
+const shownColors = (view, g) => (view.folded ? Math.min(ownColors(view, g), view.palette.colorCount) : view.palette.colorCount);
+
+// Size of a square with its gap, in CSS pixels: at least 18 (a 16-pixel
+// square), at most 26, as the width allows 16 a line.
+function pitchFor(width, lineLabels) {
+  return Math.max(18, Math.min(26, Math.floor((width - (lineLabels ? 24 : 30)) / PerLine)));
 }
 
-function groupRow(p, l, g) {
-  const row = element('div', 'group');
-  const number = element('span', 'group-number', g);
-  const squares = element('span', 'squares');
-  const canvas = document.createElement('canvas');
-  canvas.width = l.columns;
-  canvas.height = l.lines;
-  canvas.style.width = `${l.columns * l.cell}px`;
-  canvas.dataset.columns = l.columns;
-  const image = new ImageData(l.columns, l.lines);
-  const group = p.groups[g];
-  const pixels = image.data;
-  for (let i = 0; i < p.colorCount; i++) {
-    pixels[4 * i] = group[3 * i];
-    pixels[4 * i + 1] = group[3 * i + 1];
-    pixels[4 * i + 2] = group[3 * i + 2];
-    pixels[4 * i + 3] = 255;
+let hatches = new Map(); // outline colour → a pattern of diagonal lines
+
+function hatch(context, line) {
+  const key = line.join();
+  if (!hatches.has(key)) {
+    const tile = document.createElement('canvas');
+    tile.width = tile.height = 6;
+    const t = tile.getContext('2d');
+    t.strokeStyle = `rgb(${line.join(',')})`;
+    t.lineWidth = 1.5;
+    t.beginPath();
+    t.moveTo(-1, 7);
+    t.lineTo(7, -1);
+    t.stroke();
+    hatches.set(key, context.createPattern(tile, 'repeat'));
   }
-  canvas.getContext('2d').putImageData(image, 0, 0);
-  // Colour 0, the one KiSS shows as transparent: a corner triangle in a
-  // shade that stands out from it.
-  const mark = element('span', 'transparent');
-  mark.style.width = `${45 / l.columns}%`;
-  mark.style.height = `${45 / l.lines}%`;
-  mark.style.background = group[0] * 299 + group[1] * 587 + group[2] * 114 > 128000 ? '#000' : '#fff';
-  squares.append(canvas, mark);
-  row.append(number, squares);
-  return row;
+  return hatches.get(key);
+}
+
+function drawGroup(view, g, canvas) {
+  const { pitch } = view.layout;
+  const count = shownColors(view, g);
+  const own = ownColors(view, g);
+  const lines = Math.max(1, Math.ceil(count / PerLine));
+  const columns = Math.min(PerLine, Math.max(count, 1));
+  const ratio = window.devicePixelRatio || 1;
+  const cssWidth = columns * pitch - Gap;
+  const cssHeight = lines * pitch - Gap;
+  canvas.style.width = `${cssWidth}px`;
+  canvas.style.height = `${cssHeight}px`;
+  canvas.width = Math.round(cssWidth * ratio);
+  canvas.height = Math.round(cssHeight * ratio);
+  canvas.dataset.count = count;
+  const context = canvas.getContext('2d');
+  context.scale(ratio, ratio);
+  const side = pitch - Gap;
+  const mark = Math.round((5 * side) / 16);
+  for (let i = 0; i < count; i++) {
+    const x = (i % PerLine) * pitch;
+    const y = Math.floor(i / PerLine) * pitch;
+    const colour = colorOf(view.palette, g, i);
+    const line = outline(colour);
+    context.fillStyle = `rgb(${line.join(',')})`;
+    context.fillRect(x, y, side, side);
+    context.fillStyle = `rgb(${colour.join(',')})`;
+    context.fillRect(x + 1, y + 1, side - 2, side - 2);
+    if (i >= own) {
+      context.fillStyle = hatch(context, line);
+      context.fillRect(x + 1, y + 1, side - 2, side - 2);
+    }
+    if (i === 0) {
+      context.fillStyle = `rgb(${line.join(',')})`;
+      context.beginPath();
+      context.moveTo(x + 1, y + 1);
+      context.lineTo(x + 1 + mark, y + 1);
+      context.lineTo(x + 1, y + 1 + mark);
+      context.fill();
+    }
+  }
+}
+
+function groupBlock(view, g) {
+  const w = words();
+  const block = element('div', 'group');
+  const label = element('div', 'group-label');
+  label.append(element('span', 'group-number', w.groupNumber(g)));
+  const source = view.sources?.[g];
+  if (source) label.append(' ', source.label());
+  const body = element('div', 'group-body');
+  const count = shownColors(view, g);
+  if (count > PerLine) {
+    const labels = element('span', 'line-labels');
+    labels.setAttribute('aria-hidden', 'true');
+    for (let line = 0; line * PerLine < count; line++) labels.append(element('span', '', hex[line] + '0'));
+    labels.style.setProperty('--pitch', `${view.layout.pitch}px`);
+    body.append(labels);
+  }
+  const canvas = document.createElement('canvas');
+  canvas.dataset.group = g;
+  canvas.dataset.pitch = view.layout.pitch;
+  drawGroup(view, g, canvas);
+  body.append(canvas);
+  block.append(label, body);
+  return block;
 }
 
 function drawSwatch(view, width) {
   const p = view.palette;
-  const l = (view.layout = layoutFor(p, width));
-  view.rows.replaceChildren(...p.groups.map((_, g) => groupRow(p, l, g)));
+  const tall = p.colorCount > PerLine;
+  view.layout = { pitch: pitchFor(width, tall) };
+  const columns = element('div', 'columns');
+  columns.setAttribute('aria-hidden', 'true');
+  columns.classList.toggle('tall', tall);
+  for (let c = 0; c < Math.min(PerLine, p.colorCount); c++) {
+    const digit = element('span', '', hex[c]);
+    digit.style.width = `${view.layout.pitch}px`;
+    columns.append(digit);
+  }
+  view.rows.replaceChildren(columns, ...p.groups.map((_, g) => groupBlock(view, g)));
+  view.rows.classList.toggle('tall', tall);
+  view.rows.classList.toggle('sourced', Boolean(view.sources));
+  if (view.selected) place(view);
 }
 
-function select(view, selected) {
-  const old = view.selected;
-  if (selected === old || (selected && old && selected.group === old.group && selected.index === old.index)) return;
-  view.selected = selected;
-  view.readout.textContent = selected ? colorText(view.palette, selected.group, selected.index) : '';
+function canvasOf(view, g) {
+  return view.rows.querySelector(`canvas[data-group="${g}"]`);
+}
+
+function place(view) {
+  const { group, index } = view.selected;
+  const canvas = canvasOf(view, group);
+  if (!canvas) return;
+  const pitch = view.layout.pitch;
   const cursor = view.cursor;
-  if (!selected) return cursor.remove();
-  const l = view.layout;
-  cursor.style.left = `${((selected.index % l.columns) * 100) / l.columns}%`;
-  cursor.style.top = `${(Math.floor(selected.index / l.columns) * 100) / l.lines}%`;
-  cursor.style.width = `${100 / l.columns}%`;
-  cursor.style.height = `${100 / l.lines}%`;
-  view.rows.children[selected.group].querySelector('.squares').append(cursor);
+  cursor.style.left = `${canvas.offsetLeft + (index % PerLine) * pitch - 2}px`;
+  cursor.style.top = `${canvas.offsetTop + Math.floor(index / PerLine) * pitch - 2}px`;
+  cursor.style.width = cursor.style.height = `${pitch - Gap + 4}px`;
+  if (cursor.parentElement !== canvas.parentElement) canvas.parentElement.append(cursor);
+}
+
+// Shows colour `at` ({ group, index }) in the readout; `sticky`: it stays
+// there once the pointer leaves.
+function select(view, at, sticky = false) {
+  if (sticky) view.selected = at;
+  const shown = at || view.selected;
+  view.readout.textContent = shown ? colorText(view, shown.group, shown.index) : '';
+  if (!shown) return view.cursor.remove();
+  const was = view.selected;
+  view.selected = shown;
+  place(view);
+  view.selected = was;
 }
 
 function cellUnder(view, event) {
   const canvas = event.target;
   if (canvas.localName !== 'canvas') return null;
-  const l = view.layout;
   const box = canvas.getBoundingClientRect();
-  const column = Math.floor(((event.clientX - box.left) / box.width) * l.columns);
-  const line = Math.floor(((event.clientY - box.top) / box.height) * l.lines);
-  const index = line * l.columns + column;
-  const group = [...view.rows.children].indexOf(canvas.closest('.group'));
-  return column >= 0 && column < l.columns && index >= 0 && index < view.palette.colorCount ? { group, index } : null;
+  const pitch = view.layout.pitch;
+  const column = Math.floor((event.clientX - box.left) / pitch);
+  const line = Math.floor((event.clientY - box.top) / pitch);
+  const index = line * PerLine + column;
+  const group = Number(canvas.dataset.group);
+  return column >= 0 && column < PerLine && index >= 0 && index < shownColors(view, group) ? { group, index } : null;
+}
+
+// Copies the colour's #RRGGBB and says so in the readout.
+async function copy(view, at) {
+  const text = colorHex(colorOf(view.palette, at.group, at.index));
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch {
+    const field = element('textarea');
+    field.value = text;
+    document.body.append(field);
+    field.select();
+    document.execCommand('copy');
+    field.remove();
+  }
+  view.readout.textContent = `${colorText(view, at.group, at.index)} ${words().copied(text)}`;
 }
 
 function keyed(view, event) {
   const p = view.palette;
-  const l = view.layout;
-  if (!l) return;
+  if (!view.layout) return;
   let { group, index } = view.selected || { group: 0, index: 0 };
-  const last = p.colorCount - 1;
+  const last = g => shownColors(view, g) - 1;
   switch (event.key) {
     case 'ArrowLeft': index = Math.max(0, index - 1); break;
-    case 'ArrowRight': index = Math.min(last, index + 1); break;
+    case 'ArrowRight': index = Math.min(last(group), index + 1); break;
     case 'ArrowUp':
-      if (index >= l.columns) index -= l.columns;
-      else if (group > 0) (group--, (index = Math.min(last, index + (l.lines - 1) * l.columns)));
+      if (index >= PerLine) index -= PerLine;
+      else if (group > 0) (group--, (index = Math.min(last(group), index + Math.floor(last(group) / PerLine) * PerLine)));
       break;
     case 'ArrowDown':
-      if (index + l.columns <= last) index += l.columns;
-      else if (group < p.groups.length - 1) (group++, (index %= l.columns));
+      if (index + PerLine <= last(group)) index += PerLine;
+      else if (group < p.groups.length - 1) (group++, (index = Math.min(last(group), index % PerLine)));
       break;
-    case 'PageUp': group = Math.max(0, group - 1); break;
-    case 'PageDown': group = Math.min(p.groups.length - 1, group + 1); break;
+    case 'PageUp': group = Math.max(0, group - 1); index = Math.min(index, last(group)); break;
+    case 'PageDown': group = Math.min(p.groups.length - 1, group + 1); index = Math.min(index, last(group)); break;
     case 'Home': index = 0; break;
-    case 'End': index = last; break;
+    case 'End': index = last(group); break;
+    case 'Enter':
+    case ' ':
+      event.preventDefault();
+      copy(view, { group, index });
+      return;
     default: return;
   }
   event.preventDefault();
-  select(view, { group, index });
+  select(view, { group, index: Math.max(0, index) }, true);
 }
 
-// A swatch and its readout, for one palette; drawn later by the draw queue.
-export function swatchView(name, p) {
+// A swatch and its readout, for the palette p (the API's readPalette result)
+// of the file `name`; drawn later by the draw queue. `sources`, for a merged
+// palette: one { label() → node, own: colours of its own } a group.
+export function swatchView(name, p, sources = null) {
+  const w = words();
   const box = element('div', 'swatch');
   const rows = element('div', 'rows');
   rows.tabIndex = 0;
   rows.setAttribute('role', 'group');
-  rows.setAttribute(
-    'aria-label',
-    `Colours of ${name}: ${p.groups.length} groups of ${p.colorCount}. ` +
-      'Arrow keys, Page Up and Page Down move between colours.',
-  );
+  rows.setAttribute('aria-label', w.swatchLabel(name, p.groups.length, p.colorCount));
   const readout = element('output', 'readout');
-  box.append(rows, readout);
+  readout.setAttribute('aria-live', 'polite');
   const cursor = element('span', 'cursor');
-  const view = { box, rows, readout, cursor, palette: p, layout: null, selected: null };
-  view.draw = width => drawSwatch(view, width);
-  rows.addEventListener('mousemove', e => select(view, cellUnder(view, e) || (rows === document.activeElement ? view.selected : null)));
-  rows.addEventListener('mouseleave', () => select(view, rows === document.activeElement ? view.selected : null));
-  rows.addEventListener('focus', () => select(view, view.selected || { group: 0, index: 0 }));
-  rows.addEventListener('blur', () => select(view, null));
+  const view = { box, rows, readout, cursor, palette: p, sources, layout: null, selected: null, folded: false };
+  view.draw = width => {
+    view.width = width;
+    drawSwatch(view, width);
+  };
+  box.append(rows, readout);
+  rows.addEventListener('mousemove', e => select(view, cellUnder(view, e)));
+  rows.addEventListener('mouseleave', () => select(view, null));
+  rows.addEventListener('click', e => {
+    const at = cellUnder(view, e);
+    if (!at) return;
+    select(view, at, true);
+    copy(view, at);
+  });
+  rows.addEventListener('focus', () => select(view, view.selected || { group: 0, index: 0 }, true));
   rows.addEventListener('keydown', e => keyed(view, e));
   if (p.groups.length && p.colorCount) queueDraw(view);
-  return box;
+  return view;
+}
+
+// Folds the padding of a merged palette's view away, or shows it again.
+export function fold(view, folded) {
+  view.folded = folded;
+  view.selected = null;
+  view.readout.textContent = '';
+  if (view.layout) drawSwatch(view, view.width);
 }

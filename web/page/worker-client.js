@@ -41,6 +41,7 @@ export function startWorker() {
   const wasm = Uint8Array.from(atob(base64), c => c.charCodeAt(0));
   return ask('init', { wasm }).then(reply => {
     state.texts = reply.texts;
+    state.usage = reply.usage;
     render();
   });
 }

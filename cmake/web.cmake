@@ -68,7 +68,9 @@ if(ZOVA_BUILD_TESTS)
     ExternalProject_Add(zova_native SOURCE_DIR ${CMAKE_SOURCE_DIR}
       BINARY_DIR ${CMAKE_BINARY_DIR}/native
       CMAKE_ARGS -DZOVA_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
-      BUILD_COMMAND ${CMAKE_COMMAND} --build . --target zova zova-doll
+      # zova-doll only where libpng is: without it the doll's comparison is skipped.
+      BUILD_COMMAND ${CMAKE_COMMAND} --build . --target zova
+        COMMAND sh -c "${CMAKE_COMMAND} --build . --target help | grep -q zova-doll && ${CMAKE_COMMAND} --build . --target zova-doll || true"
       INSTALL_COMMAND "" BUILD_ALWAYS ON)
     set(zova_native ${CMAKE_BINARY_DIR}/native/zova)
   endif()
@@ -86,6 +88,9 @@ if(ZOVA_BUILD_TESTS)
     COMMAND sh -c "test -d node_modules/playwright-core -a -d node_modules/axe-core || npm ci --no-audit --no-fund")
   set_tests_properties(web_driver PROPERTIES WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/web
     FIXTURES_SETUP driver LABELS browser)
+  add_test(NAME web_doll_page COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/doll_page.test.mjs)
+  set_tests_properties(web_doll_page PROPERTIES LABELS browser FIXTURES_REQUIRED driver
+    ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR}")
   add_test(NAME web_page COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/page.test.mjs)
   set_tests_properties(web_page PROPERTIES LABELS browser FIXTURES_REQUIRED driver
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")

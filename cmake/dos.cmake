@@ -14,6 +14,9 @@ add_library(zova_dos OBJECT ${zova_core_sources} src/dos_command_line.cc
   src/platform/dos/main.cc src/platform/dos/platform.cc src/platform/dos/recover.cc
   src/platform/dos/start.cc)
 target_include_directories(zova_dos PRIVATE src src/platform/dos)
+if(ZOVA_MESSAGES STREQUAL "English")
+  target_compile_definitions(zova_dos PRIVATE ZOVA_ENGLISH_MESSAGES)
+endif()
 # -march=i386 keeps cmov out, which dosbox does not run. -Os comes after the
 # flags of the build type and wins.
 target_compile_options(zova_dos PRIVATE -Os -m16 -march=i386 -ffreestanding -fno-exceptions
@@ -33,8 +36,15 @@ add_custom_command(OUTPUT ZOVA.COM
 add_custom_target(zova ALL DEPENDS ZOVA.COM)
 
 # zova-1.02-dos.zip (cmake --build build-dos --target package): ZOVA.COM and
-# its texts with DOS line ends and 8.3 names, at the top of the archive.
-configure_file(packaging/README-DOS.txt README.TXT @ONLY NEWLINE_STYLE CRLF)
+# its texts with DOS line ends and 8.3 names, in the folder ZOVA-102.
+# README.TXT quotes the Japanese messages in Shift-JIS, the bytes that zova
+# prints: a DOS shows both alike.
+find_program(ZOVA_ICONV iconv REQUIRED DOC "iconv, for README.TXT in Shift-JIS")
+configure_file(packaging/README-DOS.txt README-UTF8.TXT @ONLY NEWLINE_STYLE CRLF)
+add_custom_command(OUTPUT README.TXT
+  COMMAND ${ZOVA_ICONV} -f UTF-8 -t CP932 -o README.TXT README-UTF8.TXT
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/README-UTF8.TXT VERBATIM)
+add_custom_target(zova_readme ALL DEPENDS README.TXT)
 install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/ZOVA.COM DESTINATION .)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.TXT DESTINATION .)
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
@@ -45,5 +55,8 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME zova)
 set(CPACK_PACKAGE_VENDOR "the zova developers")
 set(CPACK_PACKAGE_FILE_NAME zova-${PROJECT_VERSION}-dos)
+# One top folder, as in every package of zova, with an 8.3 name: the zip is
+# made with the install prefix as its top.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_PACKAGING_INSTALL_PREFIX /ZOVA-102)
 include(CPack)

@@ -5,13 +5,19 @@
 if(ZOVA_UTF8_MESSAGES)
   message(WARNING "ZOVA_UTF8_MESSAGES is ignored: the web build prints Shift-JIS")
 endif()
+if(ZOVA_MESSAGES STREQUAL "English")
+  message(WARNING "ZOVA_MESSAGES is ignored: the web module holds both languages, and its runs "
+                  "print Japanese")
+endif()
 
 # Memory, fixed at start: the stack first, then the module's static data
-# (the merge buffers and the argument areas); 2 MiB in all.
+# (the merge buffers, the argument areas, the doll's tables and a canvas of
+# 1024 x 768 pixels); 8 MiB in all.
 set(ZOVA_WEB_STACK 65536)
-set(ZOVA_WEB_MEMORY 2097152)
+set(ZOVA_WEB_MEMORY 8388608)
 
-add_executable(zova_wasm ${zova_core_sources} src/platform/web/main.cc
+add_executable(zova_wasm ${zova_core_sources} ${zova_doll_sources} src/platform/web/doll.cc
+  src/platform/web/main.cc
   src/platform/web/memory.cc src/platform/web/platform.cc src/platform/web/recover.cc)
 set_target_properties(zova_wasm PROPERTIES OUTPUT_NAME zova.wasm)
 target_include_directories(zova_wasm PRIVATE src src/platform/web)
@@ -31,13 +37,24 @@ foreach(script zova.js zova.mjs)
 endforeach()
 add_custom_target(zova ALL DEPENDS zova_wasm zova.js zova.mjs)
 
-# zova.html: the page with its style, script, worker and the module inline.
+# zova.html: the page's modules bundled by esbuild, at the version that
+# web/package-lock.json pins, installed into the build tree by npm ci; its
+# style, scripts and the module inline.
 find_program(ZOVA_NODE node REQUIRED DOC "Node.js, for the page's build step and the web build's tests")
-set(zova_page_sources web/make_page.mjs web/zova.js web/page/page.html web/page/page.css
-  web/page/page.js web/page/worker.js)
+find_program(ZOVA_NPM npm REQUIRED DOC "npm, which installs the page's bundler")
+set(zova_page_tools ${CMAKE_CURRENT_BINARY_DIR}/page-tools)
+add_custom_command(OUTPUT ${zova_page_tools}/node_modules/.package-lock.json
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${zova_page_tools}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/package.json
+    ${CMAKE_CURRENT_SOURCE_DIR}/web/package-lock.json ${zova_page_tools}
+  COMMAND ${ZOVA_NPM} ci --no-audit --no-fund --ignore-scripts --prefix ${zova_page_tools}
+  DEPENDS web/package.json web/package-lock.json VERBATIM)
+file(GLOB zova_page_modules CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/page/*)
 add_custom_command(OUTPUT zova.html
   COMMAND ${ZOVA_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/make_page.mjs $<TARGET_FILE:zova_wasm> zova.html
-  DEPENDS zova_wasm ${zova_page_sources} VERBATIM)
+    ${zova_page_tools}/node_modules
+  DEPENDS zova_wasm web/make_page.mjs web/zova.js ${zova_page_modules}
+    ${zova_page_tools}/node_modules/.package-lock.json VERBATIM)
 add_custom_target(zova_page ALL DEPENDS zova.html)
 
 if(ZOVA_BUILD_TESTS)
@@ -51,7 +68,7 @@ if(ZOVA_BUILD_TESTS)
     ExternalProject_Add(zova_native SOURCE_DIR ${CMAKE_SOURCE_DIR}
       BINARY_DIR ${CMAKE_BINARY_DIR}/native
       CMAKE_ARGS -DZOVA_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
-      BUILD_COMMAND ${CMAKE_COMMAND} --build . --target zova
+      BUILD_COMMAND ${CMAKE_COMMAND} --build . --target zova zova-doll
       INSTALL_COMMAND "" BUILD_ALWAYS ON)
     set(zova_native ${CMAKE_BINARY_DIR}/native/zova)
   endif()
@@ -59,10 +76,14 @@ if(ZOVA_BUILD_TESTS)
   add_test(NAME web_api COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/api.test.mjs)
   set_tests_properties(web_api PROPERTIES LABELS web
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
+  # The doll drawn by the module against the native zova-doll beside zova.
+  add_test(NAME web_doll COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/doll.test.mjs)
+  set_tests_properties(web_doll PROPERTIES LABELS web
+    ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
   # The page in chromium, driven by playwright-core, which is installed from
   # tests/web's lock file where it is not there yet.
   add_test(NAME web_driver
-    COMMAND sh -c "test -d node_modules/playwright-core || npm ci --no-audit --no-fund")
+    COMMAND sh -c "test -d node_modules/playwright-core -a -d node_modules/axe-core || npm ci --no-audit --no-fund")
   set_tests_properties(web_driver PROPERTIES WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/web
     FIXTURES_SETUP driver LABELS browser)
   add_test(NAME web_page COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/page.test.mjs)
@@ -78,6 +99,6 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME zova)
 set(CPACK_PACKAGE_VENDOR "the zova developers")
+# One top folder, zova-1.02-web, as in every package of zova.
 set(CPACK_PACKAGE_FILE_NAME zova-${PROJECT_VERSION}-web)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 include(CPack)

@@ -89,6 +89,34 @@ win32_line = {
 for name, data in win32_line.items():
     write("win32_line", name, data)
 
+# Doll configurations, drawn with the fuzzer's own a.cel, b.cel, c.cel and p.kcf.
+doll_config = {
+    "plain": b"(8,6)\r\n%p.kcf\r\n#0 a.cel\r\n#1 b.cel *0 :0 1\r\n#2 c.cel ;%t128\r\n$0 1,1 2,2 3,3\r\n$0 * 0,0\r\n 4,4\r\n",
+    "faults": b"(64,64\n%gone.kcf\n%p.kcf\n#x a.cel\n#1 b.cel :\n#2 c.cel *9\n$0 99,99 -5,-5 x\n\t1,1\n",
+    "large": b"(65,64)\n%P.KCF\n#0 A.CEL\n$0 0,0\n",
+    "sets": b"(4,4)\n%p.kcf\n" + b"".join(b"#%d a.cel :%d\n" % (i, i) for i in range(10)) +
+            b"".join(b"$%d %s\n" % (i, b" ".join(b"%d,%d" % (j % 4, i % 4) for j in range(10))) for i in range(11)),
+}
+for name, data in doll_config.items():
+    write("doll_config", name, data)
+
+
+def cel(mark, bits, width, height, x, y, pixels):
+    return b"KiSS" + struct.pack("<BBHHHhh", mark, bits, 0, width, height, x, y) + b"\0" * 16 + pixels
+
+
+doll_cel = {
+    "four": cel(0x20, 4, 3, 2, 1, -1, b"\x12\x30\x45\x60"),
+    "eight": cel(0x20, 8, 2, 2, 0, 0, b"\x01\x02\x03\x00"),
+    "true": cel(0x21, 32, 1, 2, 0, 0, b"\x01\x02\x03\x80\x04\x05\x06\xff"),
+    "old": struct.pack("<HH", 3, 2) + b"\x12\x30\x45\x60",
+    "short": cel(0x20, 8, 4, 4, 0, 0, b"\x01"),
+    "palette": header(12, 16, 1) + records(12, 16, 1),
+}
+for name, data in doll_cel.items():
+    write("doll_cel", name, data)
+
+
 # Exchange: byte 0 picks the format (0 JASC-PAL, 1 GIMP, 2 RIFF, 3 .act,
 # 4 .aco, 5 Paint.NET, 6 hex), the rest is the file.
 def aco_rgb(r, g, b):

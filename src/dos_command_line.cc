@@ -14,7 +14,10 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 void expand(const char* pattern, std::size_t size, PatternLister& lister,
             const ArgumentSpace& space, std::size_t& used, std::size_t& count, std::size_t keepText,
             std::size_t keepArgs) {
-  const std::size_t last = std::string_view(pattern, size).find_last_of("/\\:");
+  // "--" names a file that begins with "-": the search is for that name.
+  const char* search = pattern[0] == '-' ? pattern + 1 : pattern;
+  const std::string_view searched(search, size - static_cast<std::size_t>(search - pattern));
+  const std::size_t last = searched.find_last_of("/\\:");
   const std::size_t dir = last == std::string_view::npos ? 0 : last + 1;
   // Room for the names, beside the pattern as typed.
   const std::size_t textRoom = space.textSize - used - keepText - (size + 1);
@@ -22,18 +25,23 @@ void expand(const char* pattern, std::size_t size, PatternLister& lister,
   std::size_t names = 0;
   std::size_t taken = 0;
   bool whole = true;
-  for (const char* name = lister.first(pattern); name != nullptr; name = lister.next()) {
+  for (const char* name = lister.first(search); name != nullptr; name = lister.next()) {
     const std::size_t length = Traits::length(name);
-    if (taken == argsRoom || textRoom - names < dir + 1 || textRoom - names - dir - 1 < length) {
+    // A name that begins with "-" would read as a switch: one more "-"
+    // makes it name the file again.
+    const std::size_t dash = (dir > 0 ? search[0] : name[0]) == '-' ? 1 : 0;
+    const std::size_t extra = dash + dir + 1;
+    if (taken == argsRoom || textRoom - names < extra || textRoom - names - extra < length) {
       whole = false;
       break;
     }
     char* to = space.text + used + names;
-    Traits::copy(to, pattern, dir);
-    Traits::copy(to + dir, name, length);
-    to[dir + length] = '\0';
+    if (dash != 0) to[0] = '-';
+    Traits::copy(to + dash, search, dir);
+    Traits::copy(to + dash + dir, name, length);
+    to[dash + dir + length] = '\0';
     space.args[count + taken++] = to;
-    names += dir + length + 1;
+    names += extra + length;
   }
   used += names;
   count += taken;
@@ -66,6 +74,9 @@ bool nextDosArgument(std::string_view tail, std::size_t& at, char* out, DosArgum
   std::size_t size = 0;
   bool wild = false;
   bool escaped = false;
+  // Zova's own switch test: "/", or "-" without a second "-".
+  char first = '\0';
+  bool asSwitch = false;
   while (i < tail.size()) {
     char c = tail[i];
     if (c == '\0' || (!quoted && isBlank(c))) break;
@@ -81,11 +92,17 @@ bool nextDosArgument(std::string_view tail, std::size_t& at, char* out, DosArgum
       wild = true;
     }
     ++i;
+    if (size == 0) {
+      first = c;
+      asSwitch = c == '/' || c == '-';
+    } else if (size == 1 && first == '-' && c == '-') {
+      asSwitch = false;
+    }
     if (out != nullptr) out[size] = c;
     ++size;
   }
   at = i;
-  argument = {size, !quoted && wild && !escaped};
+  argument = {size, !quoted && wild && !escaped && !asSwitch};
   return true;
 }
 

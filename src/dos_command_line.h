@@ -51,6 +51,11 @@ struct ArgumentSpace {
 // pattern: it is replaced by the names the lister returns, in its order, each
 // preceded by the pattern's directory part (up to and including its last "/",
 // "\" or ":"). A pattern that matches nothing is passed on as typed.
+// Expansion never makes or changes a switch: a pattern that zova takes as a
+// switch (one beginning with "/", or with "-" and no second "-") is not
+// searched for and stays as typed; one beginning with "--" is searched for
+// without its first "-"; and every name that begins with "-" is given with
+// one more "-" in front, so that it still names that file.
 //
 // Room. The typed arguments of a tail of n bytes take at most n + 1 bytes of
 // text (NULs included) and (n + 1) / 2 entries, so MaxTailText bytes and

@@ -43,13 +43,18 @@ void close(File file);
 // takes them for patterns.
 //
 // While a temporary exists, a signal or console event that ends the run
-// (interrupt, termination, hang-up; Ctrl-C, Ctrl-Break, a closed console)
-// removes it first, and the run then ends as that signal or event ends it.
+// (every signal sent from outside whose default action ends a process and
+// that is not ignored: interrupt, termination, hang-up, quit, alarms, the
+// user and real-time signals and the rest of that kind; Ctrl-C,
+// Ctrl-Break, a closed console) removes it first, and the run then ends as
+// that signal or event ends it.
 File createOutput(const char* name);
 
 // Closes the output and, for a temporary, gives it everything the old file
 // has that the system keeps (owner, group, permission bits, attributes,
-// extended attributes and ACLs, security) and puts it in place of `name`.
+// extended attributes and ACLs, security), and nothing more: what the
+// temporary inherited and the old file lacks (a directory's default ACL) is
+// removed. Then it is put in place of `name`.
 // Where something of that cannot be carried over, or the name refuses the
 // new file though the old one may be written (a sticky directory, a mount
 // point), the temporary is removed and its bytes are written in place.

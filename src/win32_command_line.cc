@@ -5,6 +5,11 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Zova's own switch test on the first characters of an argument.
+bool readAsSwitch(std::string_view text) {
+  return text.starts_with('/') || (text.starts_with('-') && !text.starts_with("--"));
+}
+
 }  // namespace
 
 std::vector<Word> splitCommandLine(std::string_view line) {
@@ -43,10 +48,14 @@ std::vector<std::string> expandArguments(const std::vector<Word>& words, const L
   for (std::size_t i = 0; i < words.size(); ++i) {
     const Word& word = words[i];
     const std::size_t before = args.size();
-    if (i > 0 && word.pattern) {
-      const std::string_view prefix = directoryPart(word.text);
-      for (const DirEntry& entry : list(word.text)) {
-        if (entry.ordinary) args.push_back(std::string(prefix) + entry.name);
+    if (i > 0 && word.pattern && !readAsSwitch(word.text)) {
+      const std::string pattern = word.text.starts_with("--") ? word.text.substr(1) : word.text;
+      const std::string_view prefix = directoryPart(pattern);
+      for (const DirEntry& entry : list(pattern)) {
+        if (!entry.ordinary) continue;
+        std::string name = std::string(prefix) + entry.name;
+        if (name.starts_with('-')) name.insert(0, 1, '-');
+        args.push_back(std::move(name));
       }
     }
     if (args.size() == before) args.push_back(word.text);

@@ -35,6 +35,13 @@ std::string_view directoryPart(std::string_view pattern);
 // as it is, every pattern replaced by the ordinary files that match it, in
 // listing order and preceded by its directory part; a pattern that matches
 // no ordinary file stays as typed.
+//
+// Expansion never makes or changes a switch. A pattern that zova takes as a
+// switch (one beginning with "/", or with "-" and no second "-") stays as
+// typed. One beginning with "--" names files that begin with "-": it is
+// expanded without its first "-". Every name a pattern gives that begins
+// with "-" is passed with one more "-" in front, so that it still names
+// that file ("--x*.kcf" and "*.kcf" both give "--xa.kcf" for "-xa.kcf").
 std::vector<std::string> expandArguments(const std::vector<Word>& words, const ListMatches& list);
 
 }  // namespace zova

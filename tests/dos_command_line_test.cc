@@ -113,7 +113,8 @@ TEST(FormDosArguments, Patterns) {
   const Listing listing = {
       {"*.KCF", {"B.KCF", "A.KCF"}}, {"C:*.KCF", {"X.KCF"}},           {"SUB\\*.KCF", {"Y.KCF"}},
       {"A/B\\?.KCF", {"Z.KCF"}},     {"C:\\SUB\\*.*", {"P.KCF", "Q"}}, {"\"*.KCF", {"WRONG"}},
-      {"*.KCF\"", {"WRONG"}},
+      {"*.KCF\"", {"WRONG"}},        {"O*.KCF", {"OLD.KCF"}},          {"-O*.KCF", {"-OA.KCF"}},
+      {"-D\\*.KCF", {"X.KCF"}},      {"D\\*.KCF", {"-X.KCF"}},         {"?.K", {"-.K", "A.K"}},
   };
   const struct {
     std::string tail;
@@ -127,13 +128,19 @@ TEST(FormDosArguments, Patterns) {
        {"A/B\\?.KCF", "C:\\SUB\\*.*"}},
       // No match: as typed.
       {"NONE*.KCF ?", {"NONE*.KCF", "?"}, {"NONE*.KCF", "?"}},
-      {"/o*.KCF", {"/o*.KCF"}, {"/o*.KCF"}},
       // Quoted, or holding a backslash-quote: never searched for.
       {"\"*.KCF\" \"C:*.KCF", {"*.KCF", "C:*.KCF"}, {}},
       {"\\\"*.KCF *.KCF\\\" \"/o\\\"*\"", {"\"*.KCF", "*.KCF\"", "/o\"*"}, {}},
       // A quote ends the pattern; after a quote inside an argument, no quoting.
       {"*.KCF\"x", {"B.KCF", "A.KCF", "x"}, {"*.KCF"}},
       {"/o\"*\"", {"/o", "*"}, {"*"}},
+      // Never a switch from a pattern: switches stay as typed, "--" names
+      // "-" files, and a name that begins with "-" gets one more.
+      {"/O*.KCF \\*.KCF -O*.KCF /*", {"/O*.KCF", "\\*.KCF", "-O*.KCF", "/*"}, {"\\*.KCF"}},
+      {"--O*.KCF --Q*.KCF", {"--OA.KCF", "--Q*.KCF"}, {"-O*.KCF", "-Q*.KCF"}},
+      {"--D\\*.KCF D\\*.KCF", {"--D\\X.KCF", "D\\-X.KCF"}, {"-D\\*.KCF", "D\\*.KCF"}},
+      {"?.K", {"--.K", "A.K"}, {"?.K"}},
+      {"\"-O*.KCF\"", {"-O*.KCF"}, {}},
   };
   for (const auto& c : cases) {
     TableLister lister(listing);
@@ -155,7 +162,7 @@ TEST(FormDosArguments, ProgramIsNotExpanded) {
 
 TEST(FormDosArguments, RunningOutOfRoom) {
   // "*.KCF" takes 6 bytes as typed, "X" 2, each name 7.
-  const Listing listing = {{"*.KCF", {"AA.KCF", "BB.KCF", "CC.KCF"}}};
+  const Listing listing = {{"*.KCF", {"AA.KCF", "BB.KCF", "CC.KCF"}}, {"?.K", {"-.K"}}};
   const struct {
     const char* name;
     std::string tail;
@@ -175,6 +182,8 @@ TEST(FormDosArguments, RunningOutOfRoom) {
       {"entries: one name", "*.KCF X", 100, 4, {"AA.KCF", "*.KCF", "X"}},
       {"entries: two names", "*.KCF X", 100, 5, {"AA.KCF", "BB.KCF", "*.KCF", "X"}},
       {"entries: whole", "*.KCF X", 100, 6, {"AA.KCF", "BB.KCF", "CC.KCF", "X"}},
+      {"a dash name takes one byte more", "?.K X", 10, 10, {"?.K", "X"}},
+      {"a dash name fits", "?.K X", 11, 10, {"--.K", "X"}},
       {"a later pattern keeps its room",
        "*.KCF *.KCF",
        27,

@@ -1,43 +1,45 @@
 // Makes zova.html, the page as one self-contained file: page/page.html with
-// its style, its script, the worker (the API in front of page/worker.js) and
-// zova.wasm (base64) inline, so that it needs nothing else, also from file://.
+// its style, its script and its worker's script, each bundled by esbuild
+// from the page's modules, and zova.wasm (base64) inline, so that it needs
+// nothing else, also from file://.
 //
-//   node make_page.mjs ZOVA.WASM OUT.html
+//   node make_page.mjs ZOVA.WASM OUT.html [NODE_MODULES]
+//
+// NODE_MODULES: the folder that holds esbuild (default: web/node_modules).
 
 import { readFileSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { createRequire } from 'node:module';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const [wasmPath, outPath] = process.argv.slice(2);
+const [wasmPath, outPath, modules] = process.argv.slice(2);
 if (!wasmPath || !outPath) {
-  console.error('usage: node make_page.mjs ZOVA.WASM OUT.html');
+  console.error('usage: node make_page.mjs ZOVA.WASM OUT.html [NODE_MODULES]');
   process.exit(2);
 }
 
 const here = dirname(fileURLToPath(import.meta.url));
-const read = name => readFileSync(join(here, name), 'utf8');
+const esbuild = createRequire(join(resolve(modules || join(here, 'node_modules')), 'x.js'))('esbuild');
 
 function fail(message) {
   console.error(`make_page: ${message}`);
   process.exit(1);
 }
 
-// A page from file:// can start a worker from a blob: URL but not a module
-// worker, so the API's module becomes a plain script: its declarations stay
-// private to a function that returns what it exports.
-function asScript(module, name) {
-  const exported = [];
-  const body = module
-    .replace(/^export\s+(?:async\s+)?(?:function\*?|class|const|let|var)\s+([\w$]+)/gm, (all, id) => {
-      exported.push(id);
-      return all.replace(/^export\s+/, '');
-    })
-    .replace(/^export\s*\{([^}]*)\};?$/gm, (all, list) => {
-      exported.push(...list.split(',').map(s => s.trim()).filter(Boolean));
-      return '';
-    });
-  if (/^\s*(?:import|export)\b/m.test(body)) fail(`${name} has an import or export this step cannot inline`);
-  return `const { ${exported.join(', ')} } = (() => {\n${body}\nreturn { ${exported.join(', ')} };\n})();\n`;
+// One bundle as text. A page from file:// can start a worker from a blob:
+// URL but not a module worker, and cannot import modules: so every bundle is
+// a plain script.
+async function bundle(entry, options = {}) {
+  const built = await esbuild.build({
+    entryPoints: [join(here, 'page', entry)],
+    bundle: true,
+    minify: true,
+    write: false,
+    target: 'chrome100',
+    logLevel: 'warning',
+    ...options,
+  });
+  return built.outputFiles[0].text;
 }
 
 function inline(text, name) {
@@ -51,16 +53,20 @@ function replaceOnce(html, tag, by) {
   return html.slice(0, at) + by + html.slice(at + tag.length);
 }
 
-const workerSource = inline(asScript(read('zova.js'), 'zova.js') + read('page/worker.js'), 'the worker');
+const [style, page, worker] = await Promise.all([
+  bundle('page.css', { loader: { '.css': 'css' } }),
+  bundle('main.js', { format: 'iife' }),
+  bundle('worker.js', { format: 'iife' }),
+]);
 const wasm = readFileSync(wasmPath).toString('base64');
-let html = read('page/page.html');
-html = replaceOnce(html, '<link rel="stylesheet" href="page.css">', `<style>\n${read('page/page.css')}</style>`);
+let html = readFileSync(join(here, 'page', 'page.html'), 'utf8');
+html = replaceOnce(html, '<link rel="stylesheet" href="page.css">', `<style>${inline(style, 'page.css')}</style>`);
 html = replaceOnce(
   html,
-  '<script type="module" src="page.js"></script>',
-  `<script type="text/plain" id="zova-worker">\n${workerSource}</script>\n` +
+  '<script type="module" src="main.js"></script>',
+  `<script type="text/plain" id="zova-worker">${inline(worker, 'the worker')}</script>\n` +
     `<script type="text/plain" id="zova-wasm">${wasm}</script>\n` +
-    `<script type="module">\n${inline(read('page/page.js'), 'page.js')}</script>`,
+    `<script>${inline(page, 'the page')}</script>`,
 );
 writeFileSync(outPath, html);
 console.log(`${outPath}: ${Buffer.byteLength(html)} bytes`);

@@ -3,8 +3,10 @@
 // and out as bytes, read in pieces through the module's own reads.
 //
 //   const zova = await loadZova(wasmBytes);
-//   const { console, status, files } = zova.run(['a.kcf', 'b.kcf', '/oall.kcf'],
-//                                               new Map([['a.kcf', bytesA], ['b.kcf', bytesB]]));
+//   const { console: out, status, files, outcome } =
+//     zova.run(['a.kcf', 'b.kcf', '/oall.kcf'], new Map([['a.kcf', bytesA], ['b.kcf', bytesB]]));
+//   const english = zova.texts('en');  // the core's texts in English, as TextKinds orders them
+//   const help = zova.usage('en');      // the usage text in English
 
 // Names of the core's fixed texts, in the order of its Text kinds.
 export const TextKinds = Object.freeze([
@@ -19,12 +21,54 @@ export const ErrorKinds = Object.freeze({
   Fatal: 1, Open: 2, Read: 3, BadFile: 4, TooManyGroups: 5, BadSwitch: 6,
 });
 
+// The languages of the core's texts: their codes in the module.
+const Languages = Object.freeze({ ja: 0, en: 1 });
+
+function languageCode(language) {
+  if (!Object.prototype.hasOwnProperty.call(Languages, language)) {
+    throw new RangeError(`a language is 'ja' or 'en', not ${String(language)}`);
+  }
+  return Languages[language];
+}
+
 const ConsoleHandle = 1;
 const ProgramName = 'zova';
 // The name under which readPalette hands its one file to the module.
 const PaletteName = 'palette';
 // What a write to a handle that is not open reports, as the system would.
 const BadHandle = 9;
+
+// The events of the module's observe (src/platform/web/imports.h).
+const Observed = Object.freeze({
+  SwitchRead: 1, SwitchRefused: 2, FileMerged: 3, FileSkipped: 4, Merged: 5, OutputCounts: 6,
+  OutputWritten: 7, OutputFailed: 8,
+});
+const ObserveWords = 7;
+
+// Adds one event of a run to its outcome (see Zova.run).
+function observed(outcome, event, arg, type, num, words) {
+  const error = { type, num };
+  const counts = () => ({ groups: words[0], colors: words[1], bits: words[2] });
+  const at = arg - 1;
+  switch (event) {
+    case Observed.SwitchRead: outcome.arguments[at] = { kind: 'switch', refused: null }; break;
+    case Observed.SwitchRefused: outcome.arguments[at] = { kind: 'switch', refused: error }; break;
+    case Observed.FileMerged: {
+      const [groups, colors, bits, legacy, reserved, dropped, firstRow] = words;
+      outcome.arguments[at] = {
+        kind: 'file',
+        merged: { groups, colors, bits, legacy: legacy !== 0, reserved: reserved !== 0, dropped, firstRow },
+        error: null,
+      };
+      break;
+    }
+    case Observed.FileSkipped: outcome.arguments[at] = { kind: 'file', merged: null, error }; break;
+    case Observed.Merged: outcome.merged = counts(); break;
+    case Observed.OutputCounts: outcome.output = { ...counts(), error: null }; break;
+    case Observed.OutputWritten: break;
+    case Observed.OutputFailed: outcome.output.error = error; break;
+  }
+}
 
 // Thrown by the module's raise and caught by the innermost protect.
 const raised = Symbol('zova raise');
@@ -36,7 +80,8 @@ const encoder = new TextEncoder();
 // has(name), create(name) → boolean and write(name, bytes, whole) → 0 or an
 // error number, through which a console launcher puts the output on disk.
 
-// A source of bytes read in pieces: { read(position, into) → count, close?() }.
+// A source of bytes read in pieces: { read(position, into) → count, close?() };
+// a count that is not a whole number from 0 to into.length is a read error.
 function openSource(source) {
   if (source instanceof ArrayBuffer) source = new Uint8Array(source);
   if (ArrayBuffer.isView(source)) {
@@ -140,7 +185,9 @@ class Zova {
         if (!file?.source) return -1;
         try {
           const n = file.source.read(file.position, bytes(ptr, size));
-          if (!(n >= 0)) return -1;
+          // A count the request cannot hold would have the module trust
+          // bytes that were never read.
+          if (!Number.isInteger(n) || n < 0 || n > size) return -1;
           file.position += n;
           return n;
         } catch {
@@ -162,10 +209,11 @@ class Zova {
       create_output: (ptr, size) => {
         const c = this.#call;
         const outputName = name(ptr, size);
+        // An existing file is replaced only once the new one is whole. Asked
+        // first: a launcher's create may already make a new file.
+        const replacing = contains(c.files, outputName);
         if (!canCreate(c.files, outputName)) return -1;
         const handle = c.nextHandle++;
-        // An existing file is replaced only once the new one is whole.
-        const replacing = contains(c.files, outputName);
         c.open.set(handle, { name: outputName, chunks: [], replacing });
         return handle;
       },
@@ -198,6 +246,10 @@ class Zova {
       raise: () => {
         throw raised;
       },
+      observe: (event, arg, type, num, ptr) => {
+        const words = ptr ? [...new Uint32Array(this.#memory.buffer, ptr, ObserveWords)] : [];
+        observed(this.#call.outcome, event, arg, type, num, words);
+      },
     };
   }
 
@@ -206,7 +258,8 @@ class Zova {
   // Every source still open afterwards is closed.
   #during(files, enter) {
     if (this.#call) throw new Error('zova is already running');
-    const call = { files, console: [], open: new Map(), written: new Map(), nextHandle: 3 };
+    const call = { files, console: [], open: new Map(), written: new Map(), nextHandle: 3,
+      outcome: null };
     this.#call = call;
     try {
       return [enter(), call];
@@ -218,8 +271,20 @@ class Zova {
 
   // One run, as `zova ARG...` at a console: `args` are the console's
   // arguments without the program's name; `files` maps names to sources.
-  // Returns { console, status, files }: the console bytes, the exit status
-  // and the files written (name → bytes).
+  // Returns { console, status, files, outcome }: the console bytes, the exit
+  // status, the files written (name → bytes) and what the run did:
+  //   outcome.arguments[i], for args[i]:
+  //     { kind: 'switch', refused: null or error }
+  //     { kind: 'file', merged: null or { groups, colors, bits, legacy,
+  //       reserved, dropped, firstRow }, error: null or error }
+  //   outcome.merged: { groups, colors, bits } of the merge (null for the
+  //     usage text);
+  //   outcome.output: null without /o, or the counts it was written with,
+  //     { groups, colors, bits, error: null or error }.
+  // An error is zova's record { type (ErrorKinds), num }. A file's `merged`
+  // tells what the reader took: the file's own counts and depth, whether it
+  // was a headerless (legacy) one or had reserved bytes set, how many of its
+  // first groups /s dropped, and the merged group its first kept group became.
   run(args, files) {
     const e = this.#exports;
     const words = [ProgramName, ...args].map((a) => encoder.encode(String(a)));
@@ -238,15 +303,20 @@ class Zova {
       text[at++] = 0;
     });
 
-    const [status, call] = this.#during(files, () => e.zova_run(words.length));
-    return { console: concat(call.console), status, files: call.written };
+    const outcome = { arguments: Array(args.length).fill(null), merged: null, output: null };
+    const [status, call] = this.#during(files, () => {
+      this.#call.outcome = outcome;
+      return e.zova_run(words.length, 1);
+    });
+    return { console: concat(call.console), status, files: call.written, outcome };
   }
 
   // Reads one palette file by zova's reader into a fresh store. Returns
-  // { error, console, groupCount, colorCount, bitsPerColor, groups }: error
-  // null or { type, num }; console the reader's lines and, for a file it
-  // rejects, zova's report; groups one Uint8Array per group of colorCount
-  // r, g, b triples.
+  // { error, console, groupCount, colorCount, bitsPerColor, legacy, reserved,
+  // groups }: error null or { type, num }; console the reader's lines and,
+  // for a file it rejects, zova's report; legacy whether it was a headerless
+  // file, reserved whether its header's reserved bytes were set; groups one
+  // Uint8Array per group of colorCount r, g, b triples.
   readPalette(source) {
     const e = this.#exports;
     const name = encoder.encode(PaletteName);
@@ -256,29 +326,130 @@ class Zova {
 
     const [view, call] =
       this.#during(new Map([[PaletteName, source]]), () => e.zova_read_palette(text.byteOffset));
-    const words = new Uint32Array(this.#memory.buffer, view, 7);
-    const [type, num, groupCount, colorCount, bitsPerColor, table, rowBytes] = words;
+    const words = new Uint32Array(this.#memory.buffer, view, 9);
+    const [type, num, groupCount, colorCount, bitsPerColor, table, rowBytes, legacy, reserved] = words;
     const result = {
       error: type === 0 ? null : { type, num: num | 0 },
       console: concat(call.console),
-      groupCount: 0, colorCount: 0, bitsPerColor: 0, groups: [],
+      groupCount: 0, colorCount: 0, bitsPerColor: 0, legacy: false, reserved: false, groups: [],
     };
     if (type !== 0) return result;
     const colors = Math.min(colorCount, rowBytes / 3);
-    Object.assign(result, { groupCount, colorCount, bitsPerColor });
+    Object.assign(result, { groupCount, colorCount, bitsPerColor, legacy: legacy !== 0, reserved: reserved !== 0 });
     for (let g = 0; g < groupCount; ++g) {
       result.groups.push(new Uint8Array(this.#memory.buffer, table + g * rowBytes, colors * 3).slice());
     }
     return result;
   }
 
-  // The core's fixed texts in console bytes, in the order of TextKinds.
-  texts() {
+  // Reads the doll's configuration `cnfName` from `files` (names matched
+  // without regard to case, as KiSS names are) and draws set `set` (0-9)
+  // with `replacements` (a Map or object: a palette file's name → the name
+  // of the file of `files` drawn in its place). Returns { drawn, width, height, group,
+  // setCount, rgb, cel, index, cels, palettes, reports }: rgb 3 bytes a
+  // pixel; cel[i] 1 + the number of the top cel at pixel i (0 for none);
+  // index[i] that cel's pixel value; cels [{ name, line, object, palette,
+  // bits, sets }] in line order (bits 0: not drawn); palettes [{ name, line,
+  // groupCount, colorCount, bitsPerColor, group }] (groupCount 0: not read;
+  // group: the one drawn); reports the lines of what is wrong.
+  drawSet(files, cnfName, set, replacements = new Map()) {
+    const e = this.#exports;
+    const folded = new Map();
+    for (const [name, source] of entries(files)) folded.set(name.toLowerCase(), source);
+    const pairs = entries(replacements);
+    const words = [cnfName];
+    for (const [from, to] of pairs) words.push(from, to);
+    const bytes = words.map((w) => encoder.encode(String(w)));
+    const size = bytes.reduce((n, b) => n + b.length + 1, 0);
+    if (size > e.zova_doll_name_bytes()) throw new RangeError('names too long');
+    const area = new Uint8Array(this.#memory.buffer, e.zova_doll_names(), size);
+    let at = 0;
+    for (const b of bytes) {
+      area.set(b, at);
+      at += b.length;
+      area[at++] = 0;
+    }
+    const lookup = { get: (name) => folded.get(name.toLowerCase()) };
+    const [view, call] = this.#during(lookup, () => e.zova_doll_draw(set | 0, pairs.length));
+    const memory = this.#memory.buffer;
+    const w = new Int32Array(memory, view, 12);
+    const [drawn, width, height, group, rgb, cel, index, celCount, cels, paletteCount, palettes,
+      setCount] = w;
+    const pixels = width * height;
+    const cString = (ptr) => {
+      const b = new Uint8Array(memory, ptr);
+      return utf8.decode(b.subarray(0, b.indexOf(0)));
+    };
+    const celList = [];
+    const cw = new Uint32Array(memory, cels, celCount * 6);
+    for (let i = 0; i < celCount; ++i) {
+      const [name, line, object, palette, bits, sets] = cw.subarray(i * 6, i * 6 + 6);
+      celList.push({ name: cString(name), line, object, palette, bits, sets });
+    }
+    const paletteList = [];
+    const pw = new Uint32Array(memory, palettes, paletteCount * 6);
+    for (let i = 0; i < paletteCount; ++i) {
+      const [name, line, groupCount, colorCount, bitsPerColor, drawnGroup] = pw.subarray(i * 6, i * 6 + 6);
+      paletteList.push({ name: cString(name), line, groupCount, colorCount, bitsPerColor, group: drawnGroup });
+    }
+    const text = utf8.decode(concat(call.console));
+    return {
+      drawn: drawn !== 0, width, height, group, setCount,
+      rgb: new Uint8Array(memory, rgb, pixels * 3).slice(),
+      cel: new Uint16Array(memory, cel, pixels).slice(),
+      index: new Uint8Array(memory, index, pixels).slice(),
+      cels: celList, palettes: paletteList,
+      reports: text === '' ? [] : text.replace(/\n$/, '').split('\n'),
+    };
+  }
+
+  // The core's fixed texts in console bytes, in the order of TextKinds, in
+  // `language`: 'ja' (Shift-JIS, as the module's runs print them) or 'en'
+  // (plain ASCII). The English texts that follow a name begin with ': '.
+  texts(language = 'ja') {
+    const code = languageCode(language);
     return TextKinds.map((_, kind) => {
-      const [data, size] = new Uint32Array(this.#memory.buffer, this.#exports.zova_text(kind), 2);
+      const [data, size] =
+        new Uint32Array(this.#memory.buffer, this.#exports.zova_text(kind, code), 2);
       return new Uint8Array(this.#memory.buffer, data, size).slice();
     });
   }
+
+  // The usage text in console bytes, as a run with no arguments prints it,
+  // in `language`: 'ja' or 'en'.
+  usage(language = 'ja') {
+    const code = languageCode(language);
+    const [, call] = this.#during(null, () => this.#exports.zova_usage(code));
+    return concat(call.console);
+  }
+}
+
+// What stands at pixel (x, y) of a drawing of drawSet: null outside it, else
+// { cel, palette, group, index, rgb }: the top cel's name, its palette
+// file's name, the group drawn of that file, the pixel's value and its
+// colour as drawn. A 32-bit cel has no palette, group or index (null); the
+// background (cel null) is colour 0 of the first palette file.
+export function describePixel(drawing, x, y) {
+  if (!(x >= 0 && y >= 0 && x < drawing.width && y < drawing.height)) return null;
+  const i = y * drawing.width + x;
+  const rgb = [...drawing.rgb.subarray(3 * i, 3 * i + 3)];
+  const top = drawing.cel[i];
+  if (top === 0) return { cel: null, palette: drawing.palettes[0]?.name ?? null, group: drawing.palettes[0]?.group ?? 0, index: 0, rgb };
+  const cel = drawing.cels[top - 1];
+  const palette = drawing.palettes[cel.palette];
+  return {
+    cel: cel.name,
+    palette: cel.bits === 32 ? null : palette?.name ?? null,
+    group: cel.bits === 32 ? null : palette?.group ?? 0,
+    index: cel.bits === 32 ? null : drawing.index[i],
+    rgb,
+  };
+}
+
+// The pairs of a Map or a plain object.
+function entries(pairs) {
+  if (pairs == null) return [];
+  return pairs instanceof Map ? [...pairs] : Object.entries(pairs);
 }
 
 // Instantiates the module from its bytes or from a compiled module.

@@ -113,6 +113,7 @@ inline constexpr Mapping Table[] = {
 // in place of a throw.
 void characterMissingFromTheShiftJisTable();
 void unsupportedUtf8SequenceInAText();
+void nonAsciiCharacterInAnEnglishText();
 
 constexpr std::uint16_t lookup(char32_t codePoint) {
   for (const Mapping& m : Table) {
@@ -161,6 +162,17 @@ consteval Encoded<N> toShiftJis(const Utf8Literal<N>& s) {
       continue;
     }
     unsupportedUtf8SequenceInAText();
+  }
+  return out;
+}
+
+// A text that must stay plain ASCII, for consoles with no Japanese.
+template <std::size_t N>
+consteval Encoded<N> asAscii(const Utf8Literal<N>& s) {
+  Encoded<N> out;
+  for (std::size_t i = 0; i + 1 < N; ++i) {
+    if (static_cast<unsigned char>(s.chars[i]) >= 0x80) nonAsciiCharacterInAnEnglishText();
+    out.bytes[out.size++] = static_cast<char>(s.chars[i]);
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include "messages/error.h"
 #include "messages/texts.h"
 #include "platform.h"
+#include "target.h"
 
 namespace zova {
 namespace {
@@ -66,7 +67,7 @@ void readColor(PaletteStore& store, InStream& in, int group, int color, unsigned
   }
 }
 
-InStream& readPalette(InStream& in, PaletteStore& store, Console& console) {
+InStream& readPalette(InStream& in, PaletteStore& store, Console& console, FileShape* shape) {
   const std::uint32_t start = in.tell();
   HeaderBytes raw{};
   const std::size_t got = in.read(raw.data(), raw.size());
@@ -112,6 +113,15 @@ InStream& readPalette(InStream& in, PaletteStore& store, Console& console) {
     console.endLine();
   }
   printPaletteInfo(console, h.groupCount, h.colorCount, h.bitsPerColor);
+  if (target::ObservesRuns && shape != nullptr) {
+    *shape = {h.groupCount,
+              h.colorCount,
+              h.bitsPerColor,
+              legacy,
+              !h.reservedIsZero(),
+              static_cast<std::uint16_t>(dropped),
+              static_cast<std::uint16_t>(G)};
+  }
 
   store.header.groupCount = static_cast<std::uint16_t>(G + kept);
   mergeHeader(store.header, h);
@@ -119,7 +129,7 @@ InStream& readPalette(InStream& in, PaletteStore& store, Console& console) {
 }
 
 bool readPaletteFile(const char* name, PaletteStore& store, Console& console, unsigned char* buffer,
-                     std::size_t capacity, XERR& error) {
+                     std::size_t capacity, XERR& error, FileShape* shape) {
   platform::File file = platform::NoFile;
   const bool read = recover(
       [&] {
@@ -127,7 +137,7 @@ bool readPaletteFile(const char* name, PaletteStore& store, Console& console, un
         if (file == platform::NoFile) raise(ErrorOpen);
         FileDevice device(file);
         InStream in(device, buffer, capacity);
-        readPalette(in, store, console);
+        readPalette(in, store, console, shape);
       },
       error);
   if (file != platform::NoFile) platform::close(file);

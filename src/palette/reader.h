@@ -6,6 +6,7 @@
 #include "messages/error.h"
 #include "palette/header.h"
 #include "palette/store.h"
+#include "run_observer.h"
 #include "stream.h"
 
 namespace zova {
@@ -20,14 +21,17 @@ void readColor(PaletteStore& store, InStream& in, int group, int color, unsigned
 // Reads one palette file from the stream's position, prints its lines to
 // `console` and merges it into the store. A file that is rejected
 // (ErrorBadFile, ErrorRead, ErrorTooManyGroups) leaves the store unchanged
-// and prints nothing. Bytes after the last record are not read.
-InStream& readPalette(InStream& in, PaletteStore& store, Console& console);
+// and prints nothing. Bytes after the last record are not read. A merged
+// file's shape goes to `shape` where given.
+InStream& readPalette(InStream& in, PaletteStore& store, Console& console,
+                      FileShape* shape = nullptr);
 
 // A file's recovery scope: opens the file `name`, reads it with readPalette
 // through `buffer` (at least HeaderSize bytes) and closes it, on both paths.
 // False, with the record in `error`, when it could not be opened or was
-// rejected; nothing is reported here.
+// rejected; nothing is reported here. A merged file's shape goes to `shape`
+// where given.
 bool readPaletteFile(const char* name, PaletteStore& store, Console& console, unsigned char* buffer,
-                     std::size_t capacity, XERR& error);
+                     std::size_t capacity, XERR& error, FileShape* shape = nullptr);
 
 }  // namespace zova

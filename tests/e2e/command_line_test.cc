@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "harness.h"
@@ -62,6 +64,62 @@ TEST_F(CommandLine, QuotesGroupBlanksAndABackslashQuoteIsAQuote) {
                        analysing("my palette.kcf") + info(1, 16, 12) +
                        console("out file.kcfに出力中...\n") + info(1, 16, 12));
   EXPECT_EQ(box.read("out file.kcf"), kcfFile(12, 16, 1));
+}
+
+// The names in a directory, upper-cased and sorted.
+std::vector<std::string> upperNames(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// On the Win32 and DOS builds, where zova expands patterns itself, a pattern
+// never becomes a switch: "/O*.KCF" beside OLD.KCF must not name LD.KCF,
+// nor "-O*.KCF" beside -OA.KCF name A.KCF.
+TEST(Patterns, NeverBecomeSwitches) {
+  if (!win32() && !dos()) GTEST_SKIP() << "the POSIX build takes its arguments from the shell";
+  const std::string in = kcfFile(12, 16, 1, 1), old = kcfFile(12, 16, 2, 2),
+                    dash = kcfFile(12, 16, 3, 3);
+  const std::string refused = console("*.KCFに出力中...\n") + info(1, 16, 12) +
+                              console("ファイルのオープンに失敗しました。\n");
+  const struct {
+    const char* label;
+    const char* line;
+    int status;
+    std::string out;
+    std::string written;  // OUT.KCF afterwards, or empty for none
+  } rows[] = {
+      {"a slash switch", "IN.KCF /O*.KCF", 1, analysing("IN.KCF") + info(1, 16, 12) + refused, ""},
+      {"a dash switch", "IN.KCF -O*.KCF", 1, analysing("IN.KCF") + info(1, 16, 12) + refused, ""},
+      {"two dashes name the dash file", "--O*.KCF /OOUT.KCF", 0,
+       analysing("-OA.KCF") + info(3, 16, 12) + writing("OUT.KCF") + info(3, 16, 12), dash},
+      {"a plain pattern keeps the dash file a file", "*.KCF /OOUT.KCF", 0,
+       analysing("-OA.KCF") + info(3, 16, 12) + analysing("IN.KCF") + info(1, 16, 12) +
+           analysing("OLD.KCF") + info(2, 16, 12) + writing("OUT.KCF") + info(6, 16, 12),
+       test::kcfHeader(12, 16, 6) + dash.substr(32) + in.substr(32) + old.substr(32)},
+  };
+  for (const auto& row : rows) {
+    Sandbox box;
+    box.write("IN.KCF", in);
+    box.write("OLD.KCF", old);
+    box.write("-OA.KCF", dash);
+    const Result r = box.runCommandLine(row.line);
+    EXPECT_EQ(r.status, row.status) << row.label;
+    EXPECT_EQ(r.out, row.out) << row.label;
+    EXPECT_EQ(box.read("OLD.KCF"), old) << row.label;
+    EXPECT_EQ(box.read("-OA.KCF"), dash) << row.label;
+    std::vector<std::string> names = {"-OA.KCF", "IN.KCF", "OLD.KCF"};
+    if (!row.written.empty()) {
+      names.push_back("OUT.KCF");
+      EXPECT_EQ(box.read("OUT.KCF"), row.written) << row.label;
+    }
+    EXPECT_EQ(upperNames(box.dir()), names) << row.label;
+  }
 }
 
 }  // namespace

@@ -61,7 +61,12 @@ bool web() {
 }
 
 std::string console(std::string_view utf8) {
-  const std::string bytes = test::consoleText(utf8);
+#ifdef ZOVA_E2E_MESSAGES_English
+  constexpr Language language = Language::English;
+#else
+  constexpr Language language = Language::Japanese;
+#endif
+  const std::string bytes = test::consoleText(utf8, language);
   if (!win32() && !dos()) return bytes;
   std::string out;
   for (char c : bytes) {
@@ -117,7 +122,8 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
     return tail ? runDos({launcher(), binary(), dir_, *tail, ""}) : Result{};
   }
   std::vector<std::string> command;
-  if (limits.stackBytes != 0 || limits.fileBytes != 0 || limits.openFiles != 0) {
+  if (limits.stackBytes != 0 || limits.fileBytes != 0 || limits.openFiles != 0 ||
+      !limits.inject.empty()) {
     // The arguments and the environment count against a stack limit: the
     // run gets none of the environment.
     if (limits.stackBytes != 0) command.insert(command.end(), {"env", "-i"});
@@ -125,16 +131,19 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
     if (limits.stackBytes != 0) command.push_back("--stack=" + std::to_string(limits.stackBytes));
     if (limits.fileBytes != 0) command.push_back("--fsize=" + std::to_string(limits.fileBytes));
     if (limits.openFiles != 0) command.push_back("--nofile=" + std::to_string(limits.openFiles));
+    if (!limits.inject.empty()) command.push_back("--core=0");
     command.push_back("--");
   }
   if (!limits.inject.empty()) {
     // strace ends as the run does: with its status, or by its signal. A
     // binary built with AddressSanitizer cannot look for leaks under it.
-    command.insert(command.end(), {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o",
+    // It follows the processes the run starts: the wine server among them,
+    // when none runs yet.
+    command.insert(command.end(), {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o",
                                    "/dev/null", "-e", "inject=" + limits.inject});
   }
   std::string program = binary();
-  if (user == User::Unprivileged && geteuid() == 0) {
+  if (user != User::Same && geteuid() == 0) {
     namespace fs = std::filesystem;
     fs::permissions(dir_, fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
     // The build tree may be closed to other users: run a copy from here.
@@ -148,7 +157,8 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
       }
     }
     command.insert(command.end(),
-                   {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+                   {"setpriv", "--reuid=65534", "--regid=65534",
+                    user == User::Unprivileged ? "--clear-groups" : "--groups=1", "--"});
     if (!launcher().empty()) {
       // wine runs only in a prefix that its user owns.
       command.insert(command.end(), {"env", "HOME=" ZOVA_E2E_UNPRIVILEGED_WINE,

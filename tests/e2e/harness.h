@@ -18,15 +18,18 @@ struct Result {
 enum class Stdout { File, DevFull, ClosedPipe, SlowPipe };
 
 // Who runs the binary: this process's user, or (when that is root, for
-// permission tests) an unprivileged one.
-enum class User { Same, Unprivileged };
+// permission tests) an unprivileged one, user and group 65534, with no
+// supplementary group or with group 1 as its one supplementary group.
+enum class User { Same, Unprivileged, UnprivilegedInGroupOne };
 
 // Resource limits of a run (prlimit); 0 leaves a limit as it is.
 struct Limits {
   unsigned long stackBytes = 0;
   unsigned long fileBytes = 0;  // largest file the run may write
   unsigned long openFiles = 0;  // most files open at once
-  // A fault strace injects into the run: an -e inject= rule, or empty.
+  // A fault strace injects into the run and every process it starts: an
+  // -e inject= rule, or empty. Such a run leaves no core file, whatever
+  // signal ends it.
   std::string inject;
 };
 
@@ -37,8 +40,8 @@ bool dos();
 // True when it is the web build's Node launcher, zova.mjs, run under node.
 bool web();
 
-// What the binary prints for a UTF-8 text: console bytes, line ends of its
-// platform.
+// What the binary prints for a UTF-8 text written with the Japanese texts:
+// console bytes in the binary's language, line ends of its platform.
 std::string console(std::string_view utf8);
 
 // Lines the binary prints, in its console bytes.

@@ -115,6 +115,47 @@ for (const [label, args] of runs) {
   });
 }
 
+test('run tells what each argument did: switches, files merged and skipped, the output', () => {
+  const rows = [
+    { label: 'every kind of argument',
+      args: ['/s1', '/x', 'a12.kcf', 'nothere.kcf', 'short.kcf', 'badmark.kcf', 'big.kcf', 'old.kcf',
+        'reserved.kcf', '/p3', '/oout.kcf'],
+      outcome: {
+        arguments: [
+          { kind: 'switch', refused: null },
+          { kind: 'switch', refused: { type: ErrorKinds.BadSwitch, num: 0 } },
+          { kind: 'file', merged: { groups: 3, colors: 16, bits: 12, legacy: false, reserved: false, dropped: 1, firstRow: 0 }, error: null },
+          { kind: 'file', merged: null, error: { type: ErrorKinds.Open, num: 0 } },
+          { kind: 'file', merged: null, error: { type: ErrorKinds.Read, num: 0 } },
+          { kind: 'file', merged: null, error: { type: ErrorKinds.BadFile, num: 0 } },
+          // 2 + 30 groups: all 32 rows full.
+          { kind: 'file', merged: { groups: 31, colors: 16, bits: 12, legacy: false, reserved: false, dropped: 1, firstRow: 2 }, error: null },
+          { kind: 'file', merged: null, error: { type: ErrorKinds.TooManyGroups, num: 0 } },
+          // Its one group dropped: nothing more to hold.
+          { kind: 'file', merged: { groups: 1, colors: 16, bits: 12, legacy: false, reserved: true, dropped: 1, firstRow: 32 }, error: null },
+          { kind: 'switch', refused: null },
+          { kind: 'switch', refused: null },
+        ],
+        merged: { groups: 32, colors: 16, bits: 12 },
+        output: { groups: 3, colors: 16, bits: 12, error: null },
+      } },
+    { label: 'no output', args: ['b24.kcf', 'old.kcf'], outcome: {
+      arguments: [
+        { kind: 'file', merged: { groups: 2, colors: 256, bits: 24, legacy: false, reserved: false, dropped: 0, firstRow: 0 }, error: null },
+        { kind: 'file', merged: { groups: 10, colors: 16, bits: 12, legacy: true, reserved: false, dropped: 0, firstRow: 2 }, error: null },
+      ],
+      merged: { groups: 12, colors: 256, bits: 24 }, output: null } },
+    { label: 'an output that cannot be made', args: ['/o'], outcome: {
+      arguments: [{ kind: 'switch', refused: null }],
+      merged: { groups: 0, colors: 0, bits: 0 },
+      output: { groups: 0, colors: 0, bits: 0, error: { type: ErrorKinds.Open, num: 0 } } } },
+    { label: 'the usage text', args: [], outcome: { arguments: [], merged: null, output: null } },
+  ];
+  for (const row of rows) {
+    assert.deepEqual(zova.run(row.args, new Map(Object.entries(fixtures))).outcome, row.outcome, row.label);
+  }
+});
+
 test('usage line 1 names the web build', () => {
   const text = new TextDecoder().decode(zova.run([], {}).console);
   assert.equal(text.split('\n')[0], 'ZOVA v1.02 for Web');
@@ -148,6 +189,30 @@ test('a source that fails is a read error and leaves the run going', () => {
   const text = decodeConsole(r.console, ['gone.kcf', 'a.kcf']);
   assert.match(text, /^gone.kcfを解析中...\nファイルの読み込みに失敗しました。\ngone.kcfをスキップします。\na.kcfを解析中...\n/);
   assert.equal(r.status, 0);
+});
+
+test('a source that claims a count the request cannot hold is a read error', () => {
+  const counts = [
+    ['one more than asked', (into) => into.length + 1],
+    ['a mebibyte into a small request', () => 1 << 20],
+    ['negative', () => -1],
+    ['a fraction', () => 1.5],
+    ['not a number', () => NaN],
+    ['infinite', () => Infinity],
+    ['a string', () => '32'],
+    ['nothing', () => undefined],
+  ];
+  const header = fixtures['a12.kcf'].subarray(0, 32);
+  for (const [label, count] of counts) {
+    // Fills what it was asked for with a valid header, then lies about it.
+    const lying = { read: (position, into) => { into.set(header.subarray(0, into.length)); return count(into); } };
+    const r = zova.run(['lie.kcf', '/oout.kcf'], { 'lie.kcf': lying });
+    assert.equal(decodeConsole(r.console, ['lie.kcf', 'out.kcf']),
+      'lie.kcfを解析中...\nファイルの読み込みに失敗しました。\nlie.kcfをスキップします。\n' +
+      'out.kcfに出力中...\nパレット組数 = 0  色数 = 0  １色あたりのビット数 = 0\n', label);
+    assert.equal(r.status, 0, label);
+    assert.deepEqual(r.files.get('out.kcf'), new Uint8Array(32), label);
+  }
 });
 
 test('the files of a launcher: create refuses, write reports its error number', () => {
@@ -188,6 +253,12 @@ test('readPalette gives the reader\'s colours', () => {
     [(fixtures['old.kcf'][318] >> 4) * 17, (fixtures['old.kcf'][319] & 15) * 17,
       (fixtures['old.kcf'][318] & 15) * 17]);
   assert.match(decodeConsole(old.console), /^旧フォーマットです。\n/);
+
+  for (const [name, legacy, reserved] of [['wheel12.kcf', false, false], ['old.kcf', true, false],
+    ['reserved.kcf', false, true], ['badmark.kcf', false, false]]) {
+    const p = zova.readPalette(fixtures[name]);
+    assert.deepEqual([p.legacy, p.reserved], [legacy, reserved], `${name}: headerless, reserved bytes set`);
+  }
 });
 
 test('readPalette gives the reader\'s error kinds', () => {
@@ -217,6 +288,62 @@ test('the texts are the console\'s', () => {
   const sjis = new TextDecoder('shift_jis');
   assert.equal(sjis.decode(texts[TextKinds.indexOf('Analysing')]), 'を解析中...');
   assert.equal(sjis.decode(texts[TextKinds.indexOf('ErrorUndefined')]), '未定義のエラーです。\n');
+});
+
+test('the texts in each language, kind by kind', () => {
+  const sjis = new TextDecoder('shift_jis');
+  const ascii = new TextDecoder('ascii');
+  const cases = {
+    Analysing: ['を解析中...', ': analysing...'],
+    Skipping: ['をスキップします。', ': skipped.'],
+    Writing: ['に出力中...', ': writing...'],
+    LegacyFormat: ['旧フォーマットです。', 'Old format (no header).'],
+    ReservedNotZero: ['予約領域が０ではありません。未知のフォーマットであるかもしれませんが、処理を続行します。',
+      'The reserved header bytes are not 0. The format may be unknown, but reading goes on.'],
+    SkipCountBefore: ['各ファイルの', 'Skipping the first '],
+    SkipCountAfter: ['組みのパレットをスキップして処理します。', ' group(s) of every file.'],
+    InfoGroups: ['パレット組数 = ', 'groups = '],
+    InfoColors: ['  色数 = ', '  colours = '],
+    InfoBits: ['  １色あたりのビット数 = ', '  bits per colour = '],
+    ErrorFatal: ['致命的なエラーが発生しました。\n', 'A fatal error occurred.\n'],
+    ErrorOpen: ['ファイルのオープンに失敗しました。\n', 'Cannot open the file.\n'],
+    ErrorRead: ['ファイルの読み込みに失敗しました。\n', 'Cannot read the file.\n'],
+    ErrorBadFile: ['KCFファイルが不正です。\n', 'Not a valid KCF palette file.\n'],
+    ErrorTooManyGroupsBefore: ['パレット組数が ', 'More than '],
+    ErrorTooManyGroupsAfter: [' を越えました。\n', ' palette groups in all.\n'],
+    ErrorBadSwitch: ['オプションスイッチが不正です。\n', 'is not a valid switch.\n'],
+    ErrorUndefined: ['未定義のエラーです。\n', 'Undefined error.\n'],
+  };
+  assert.deepEqual(Object.keys(cases), TextKinds);
+  const [ja, en, byDefault] = [zova.texts('ja'), zova.texts('en'), zova.texts()];
+  assert.deepEqual(ja, byDefault);
+  TextKinds.forEach((kind, i) => {
+    assert.equal(sjis.decode(ja[i]), cases[kind][0], kind);
+    assert.ok(en[i].every((b) => b < 0x80), `${kind}: plain ASCII`);
+    assert.equal(ascii.decode(en[i]), cases[kind][1], kind);
+  });
+});
+
+test('the usage text in each language', () => {
+  // In Japanese, what a run with no arguments prints.
+  assert.deepEqual(zova.usage('ja'), zova.run([], {}).console);
+  assert.deepEqual(zova.usage(), zova.usage('ja'));
+  assert.equal(new TextDecoder().decode(zova.usage('en')), [
+    'ZOVA v1.02 for Web',
+    'usage : ZOVA [option(s)] filename(s)',
+    '         /oNAME  NAME:output file name',
+    '         /bN        N:bits per colour (12|24)',
+    '         /pN        N:palette groups (at most 10)',
+    '         /cN        N:colours (at most 256)',
+    '         /sN        N:palette groups to skip',
+    ''].join('\n'));
+});
+
+test('a language that is neither ja nor en is refused', () => {
+  for (const language of ['EN', 'fr', '', null, 1]) {
+    assert.throws(() => zova.texts(language), RangeError, String(language));
+    assert.throws(() => zova.usage(language), RangeError, String(language));
+  }
 });
 
 // Each raise unwinds the module's frames and lands in its scope; the stack

@@ -1,7 +1,9 @@
-// Runs zova for the page, off its main thread. The page's build puts the API
-// (web/zova.js, its exports made plain declarations) in front of this script.
+// Runs zova for the page, off its main thread, through the API (zova.js).
 // Requests are { id, type, ... }; every reply carries the request's id, and
 // `failure` instead of the result when the module itself failed.
+
+import { decodeConsole, loadZova, TextKinds } from '../zova.js';
+import { notAPalette } from './warnings.js';
 
 let zova = null;
 const chosen = new Map(); // id → File
@@ -53,7 +55,6 @@ function readable(source) {
   }
 }
 
-
 // What the page shows of one file: the reader's result and the file's size
 // (which the page's thread would have to ask the system for).
 function palette(file) {
@@ -61,9 +62,12 @@ function palette(file) {
   let source = file instanceof Blob ? blockSource(file) : file;
   // No source at all is a file that cannot be opened, and zova says so.
   if (file instanceof Blob && !readable(source)) source = undefined;
+  const head = file instanceof Blob ? new Uint8Array(8) : file.subarray(0, 8);
+  if (file instanceof Blob && source) source.read(0, head);
   const p = zova.readPalette(source);
   return {
     size,
+    warning: source ? notAPalette(head, size) : null,
     error: p.error,
     lines: shiftJis.decode(p.console),
     groupCount: p.groupCount,
@@ -74,11 +78,16 @@ function palette(file) {
 }
 
 const requests = {
-  // { wasm: bytes of zova.wasm } → { texts: { kind: decoded text } }
+  // { wasm: bytes of zova.wasm }
+  //   → { texts: { ja, en: { kind: decoded text } }, usage: { ja, en } }
   async init({ wasm }) {
     zova = await loadZova(wasm);
-    const texts = zova.texts();
-    return { texts: Object.fromEntries(TextKinds.map((kind, i) => [kind, shiftJis.decode(texts[i])])) };
+    const decoded = language => {
+      const texts = zova.texts(language);
+      return Object.fromEntries(TextKinds.map((kind, i) => [kind, shiftJis.decode(texts[i])]));
+    };
+    const usage = language => (zova.usage ? shiftJis.decode(zova.usage(language)) : '');
+    return { texts: { ja: decoded('ja'), en: decoded('en') }, usage: { ja: usage('ja'), en: usage('en') } };
   },
   // { files: [{ id, file }] } → { palettes: [palette, in the same order] }
   // The files are kept for the runs, by id.
@@ -92,7 +101,7 @@ const requests = {
     return null;
   },
   // { args, files: [{ name, id }], output: name or null }
-  //   → { text, status, output: null or { bytes, palette } }
+  //   → { text, status, outcome, output: null or { bytes, palette } }
   run({ args, files, output }) {
     const sources = files
       .map(f => [f.name, chosen.get(f.id) && blockSource(chosen.get(f.id))])
@@ -103,6 +112,7 @@ const requests = {
       // zova prints a file's name without the hyphen that "--name" adds.
       text: decodeConsole(r.console, [...args, ...files.map(f => f.name)]),
       status: r.status,
+      outcome: r.outcome,
       output: bytes === undefined ? null : { bytes, palette: palette(bytes) },
     };
   },

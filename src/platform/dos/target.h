@@ -9,5 +9,7 @@ inline constexpr char LineEnd[] = "\r\n";
 // Buffer of the input files and of the output file, one at a time.
 inline constexpr unsigned FileBufferSize = 4096;
 inline constexpr int IntBits = 16;  // width of the int that switch values end in
+// No caller observes a run: run() leaves out the code that tells one.
+inline constexpr bool ObservesRuns = false;
 
 }  // namespace zova::target

@@ -25,7 +25,32 @@ struct stat old;  // the file being replaced
 constexpr File Unmade = -2;
 int unmadeError = 0;
 
-constexpr int Signals[] = {SIGHUP, SIGINT, SIGTERM};
+// The signals whose default action ends the run and that come from outside
+// it. SIGPIPE and SIGXFSZ stay ignored where main ignores them.
+constexpr int Signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,   SIGALRM, SIGUSR1, SIGUSR2,
+    SIGPIPE,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// The set of them, real-time signals included, which end the run too.
+sigset_t caughtSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : Signals) sigaddset(&set, s);
+#ifdef SIGRTMIN
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+#endif
+  return set;
+}
 
 int fd(File file) { return static_cast<int>(file); }
 
@@ -48,11 +73,11 @@ void catchSignals() {
   struct sigaction action {};
   action.sa_handler = onSignal;
   action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (int s : Signals) sigaddset(&action.sa_mask, s);
-  for (int s : Signals) {
+  action.sa_mask = caughtSet();
+  for (int s = 1; s < NSIG; ++s) {
     struct sigaction before {};
-    if (sigaction(s, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+    if (sigismember(&action.sa_mask, s) == 1 && sigaction(s, nullptr, &before) == 0 &&
+        before.sa_handler != SIG_IGN) {
       sigaction(s, &action, nullptr);
     }
   }
@@ -62,9 +87,7 @@ void catchSignals() {
 class SignalsHeld {
  public:
   SignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : Signals) sigaddset(&set, s);
+    const sigset_t set = caughtSet();
     sigprocmask(SIG_BLOCK, &set, &before_);
   }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
@@ -104,6 +127,10 @@ int openTemporary(const char* name) {
   const SignalsHeld held;
   std::memcpy(temporary, name, dir);
   std::memcpy(temporary + dir, Pattern, sizeof Pattern);
+  // mkstemp's mode 0600 opens the temporary to its owner alone while it is
+  // written: under a directory's default ACL it also sets the ACL's mask
+  // to nothing, so no inherited entry grants anyone access. (Mode 0 would
+  // keep the owner itself from setting its user. attributes.)
   const int out = mkstemp(temporary);
   if (out >= 0) replacing = 1;
   return out;
@@ -115,21 +142,39 @@ void removeTemporary() {
   replacing = 0;
 }
 
+// True when the list of attribute names `list` (`size` bytes, each name
+// ended by a NUL) holds `name`.
+bool listed(const char* list, ssize_t size, const char* name) {
+  for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(list + at)) + 1) {
+    if (std::strcmp(list + at, name) == 0) return true;
+  }
+  return false;
+}
+
 // Gives the complete temporary the old file's owner, group, extended
 // attributes (ACLs among them) and permission bits, after its last write,
-// which would have cleared set-user-ID bits and capabilities. 0, or the
-// error number of the step that failed.
+// which would have cleared set-user-ID bits and capabilities. What the
+// temporary has and the old file lacks (a directory's default ACL, which it
+// inherited) is removed: it ends with exactly the old file's attributes.
+// 0, or the error number of the step that failed.
 int carryOver(int out, const char* name) {
   if (fchown(out, old.st_uid, old.st_gid) != 0) return errno;
   static char names[65536];
   static char value[65536];
-  const ssize_t listed = llistxattr(name, names, sizeof names);
-  if (listed < 0 && errno != ENOTSUP) return errno;
-  for (ssize_t at = 0; at < listed; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+  ssize_t oldSize = llistxattr(name, names, sizeof names);
+  if (oldSize < 0 && errno != ENOTSUP) return errno;
+  if (oldSize < 0) oldSize = 0;
+  for (ssize_t at = 0; at < oldSize; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
     const ssize_t n = lgetxattr(name, names + at, value, sizeof value);
     if (n < 0 || fsetxattr(out, names + at, value, static_cast<std::size_t>(n), 0) != 0) {
       return errno;
     }
+  }
+  static char own[65536];
+  const ssize_t ownSize = flistxattr(out, own, sizeof own);
+  if (ownSize < 0 && errno != ENOTSUP) return errno;
+  for (ssize_t at = 0; at < ownSize; at += static_cast<ssize_t>(std::strlen(own + at)) + 1) {
+    if (!listed(names, oldSize, own + at) && fremovexattr(out, own + at) != 0) return errno;
   }
   return fchmod(out, old.st_mode & 07777) == 0 ? 0 : errno;
 }
@@ -144,20 +189,27 @@ int openInPlace(const char* name) {
   return open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0666);
 }
 
-// Writes the complete temporary's bytes to `name` in place, the temporary
-// removed first: its room is then free for them. 0, or the error number.
-int writeInPlace(const char* name) {
-  static unsigned char bytes[65536];  // more than the largest palette file
-  const int in = open(temporary, O_RDONLY | O_NOCTTY);
-  if (in < 0) return errno;
-  std::size_t size = 0;
+// The complete temporary's bytes, read back through its descriptor (its
+// mode may let nobody open it by name) for a write in place.
+unsigned char bytes[65536];  // more than the largest palette file
+std::size_t byteCount = 0;
+
+int readBack(int out) {
+  byteCount = 0;
   ssize_t n = 0;
-  while (size < sizeof bytes && (n = read(in, bytes + size, sizeof bytes - size)) > 0) {
-    size += static_cast<std::size_t>(n);
+  while (byteCount < sizeof bytes && (n = pread(out, bytes + byteCount, sizeof bytes - byteCount,
+                                                static_cast<off_t>(byteCount))) > 0) {
+    byteCount += static_cast<std::size_t>(n);
   }
-  ::close(in);
   if (n < 0) return errno;
-  if (size == sizeof bytes) return EFBIG;
+  return byteCount == sizeof bytes ? EFBIG : 0;
+}
+
+// Writes the temporary's bytes that readBack took to `name` in place, the
+// temporary removed first: its room is then free for them. 0, or the error
+// number.
+int writeInPlace(const char* name) {
+  const std::size_t size = byteCount;
   removeTemporary();
   const int out = openInPlace(name);
   if (out < 0) return errno;
@@ -243,9 +295,10 @@ bool commitOutput(File file, const char* name, std::int32_t& error) {
     return false;
   }
   const int carried = carryOver(fd(file), name);
+  const int kept = readBack(fd(file));
   const int closed = ::close(fd(file)) == 0 ? 0 : errno;
-  if (closed != 0 || noRoom(carried)) {
-    error = closed != 0 ? closed : carried;
+  if (closed != 0 || kept != 0 || noRoom(carried)) {
+    error = closed != 0 ? closed : kept != 0 ? kept : carried;
     removeTemporary();
     return false;
   }

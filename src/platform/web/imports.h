@@ -21,7 +21,8 @@ ZOVA_IMPORT("open_read") std::int32_t importOpenRead(const char* name, std::size
 // at the end, -1 on an error.
 ZOVA_IMPORT("read") std::int32_t importRead(std::int32_t file, void* to, std::size_t size);
 // Takes all `size` bytes; 0, or an error number.
-ZOVA_IMPORT("write") std::int32_t importWrite(std::int32_t file, const void* from, std::size_t size);
+ZOVA_IMPORT("write")
+std::int32_t importWrite(std::int32_t file, const void* from, std::size_t size);
 ZOVA_IMPORT("close") void importClose(std::int32_t file);
 // Starts collecting the output file `name`; -1 when it cannot be made.
 ZOVA_IMPORT("create_output") std::int32_t importCreateOutput(const char* name, std::size_t size);
@@ -34,6 +35,27 @@ ZOVA_IMPORT("abandon_output") void importAbandonOutput(std::int32_t file);
 ZOVA_IMPORT("protect") std::int32_t importProtect(void (*body)(void*), void* context);
 // Throws the JavaScript exception that ends the innermost protect.
 [[noreturn]] ZOVA_IMPORT("raise") void importRaise();
+// What a run did, as zova::RunObserver is told it; `event` is one of
+// ObserveEvent, `arg` the argument's index, `type` and `num` an error
+// record (0 where none), `words` the event's counts (ObserveWords of them).
+ZOVA_IMPORT("observe")
+void importObserve(std::int32_t event, std::int32_t arg, std::int32_t type, std::int32_t num,
+                   const std::uint32_t* words);
 }
+
+// The events of importObserve, and its words: for FileMerged groups,
+// colours, bits, legacy, reserved set, dropped, first row; for Merged and
+// OutputCounts groups, colours, bits.
+enum ObserveEvent : std::int32_t {
+  SwitchRead = 1,
+  SwitchRefused,
+  FileMerged,
+  FileSkipped,
+  Merged,
+  OutputCounts,
+  OutputWritten,
+  OutputFailed,
+};
+inline constexpr int ObserveWords = 7;
 
 }  // namespace zova::web

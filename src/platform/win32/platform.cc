@@ -27,6 +27,13 @@ CRITICAL_SECTION guard;
 constexpr File Unmade = -2;
 int unmadeError = 0;
 
+// Which file a name opens: its volume and its index there.
+struct FileId {
+  DWORD volume = 0, high = 0, low = 0;
+  bool operator==(const FileId&) const = default;
+};
+FileId oldFile;  // the file being replaced
+
 int fd(File file) { return static_cast<int>(file); }
 
 // Ctrl-C, Ctrl-Break and closing the console remove the temporary; the
@@ -77,6 +84,31 @@ bool reachedByItsName(HANDLE file, const char* name) {
   return lstrcmpiA(path, full) == 0;
 }
 
+// True when no other entry of the name's directory answers to the name:
+// where case counts (wine, a case-sensitive directory), LD.KCF and ld.kcf
+// both do, and once the old file has moved away for the replace the other
+// one would take the new file's place.
+bool answeredOnce(const char* name) {
+  const char* base = name;
+  for (const char* p = name; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+  }
+  char pattern[MAX_PATH];
+  const auto dir = static_cast<std::size_t>(base - name);
+  if (dir + 2 > sizeof pattern) return false;
+  std::memcpy(pattern, name, dir);
+  std::strcpy(pattern + dir, "*");
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  int answering = 0;
+  do {
+    if (lstrcmpiA(found.cFileName, base) == 0) ++answering;
+  } while (answering < 2 && FindNextFileA(search, &found));
+  FindClose(search);
+  return answering == 1;
+}
+
 // True for an existing regular file with one link that this process may
 // write: one that can be replaced. Links and reparse points are written in
 // place.
@@ -92,7 +124,23 @@ bool replaceable(const char* name) {
   const bool plain = GetFileInformationByHandle(probe, &info) && info.nNumberOfLinks == 1 &&
                      GetFileType(probe) == FILE_TYPE_DISK && reachedByItsName(probe, name);
   CloseHandle(probe);
-  return plain;
+  if (plain) {
+    oldFile = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  }
+  return plain && answeredOnce(name);
+}
+
+// True when `name` is the file that replaceable() found.
+bool isOldFile(const char* name) {
+  HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool same =
+      GetFileInformationByHandle(file, &info) &&
+      FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow} == oldFile;
+  CloseHandle(file);
+  return same;
 }
 
 // A new temporary file beside `name`, named by the system: its descriptor,
@@ -210,12 +258,15 @@ DWORD replace(const char* name) {
     }
     error = GetLastError();
   }
-  // A replace that stopped halfway leaves the old file under the backup
-  // name: it goes back, or stays there rather than be lost.
-  if (GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES && !MoveFileExA(backup, name, 0)) {
-    return error;
+  // A replace that stopped halfway may leave the old file under the backup
+  // name, whether or not something else now answers to its own: it goes
+  // back, or stays there rather than be lost. Only the empty backup of ours
+  // is removed.
+  if (isOldFile(backup)) {
+    if (!MoveFileExA(backup, name, 0)) return error;
+  } else {
+    DeleteFileA(backup);
   }
-  DeleteFileA(backup);
   return error;
 }
 

@@ -8,6 +8,7 @@ inline constexpr char PlatformWord[] = "Win32";
 inline constexpr char LineEnd[] = "\r\n";
 // Buffer of the input files and of the output file, one at a time.
 inline constexpr unsigned FileBufferSize = 8192;
-inline constexpr int IntBits = 32;  // width of the int that switch values end in
+inline constexpr int IntBits = 32;          // width of the int that switch values end in
+inline constexpr bool ObservesRuns = true;  // whether run() tells an observer what it did
 
 }  // namespace zova::target

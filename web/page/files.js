@@ -1,0 +1,246 @@
+// The chosen files: adding, moving (by button or by dragging), removing and
+// undoing, and their list, each file with its shape, a warning where it is
+// plainly no palette, what the last run did with it, and its colours.
+
+import { $, element } from './dom.js';
+import { errorText, fileOutcome, readerNotes, texts } from './outcome.js';
+import { inputsChanged, render, state } from './state.js';
+import { show } from './show.js';
+import { swatchView } from './swatches.js';
+import { words } from './words.js';
+import { ask, tell } from './worker-client.js';
+
+let nextFile = 0;
+
+// Two chosen files of one name would be one file to zova: the later ones get
+// " (2)", " (3)"... before the extension.
+export function uniqueName(name, taken) {
+  if (!taken.has(name)) return name;
+  const dot = name.lastIndexOf('.');
+  const stem = dot > 0 ? name.slice(0, dot) : name;
+  const extension = dot > 0 ? name.slice(dot) : '';
+  for (let n = 2; ; n++) {
+    const candidate = `${stem} (${n})${extension}`;
+    if (!taken.has(candidate)) return candidate;
+  }
+}
+
+function changed() {
+  state.filesVersion++;
+  inputsChanged();
+}
+
+// Handing a file to the worker costs the page's thread a look at the file
+// on disk, so a thousand files go over in batches, each shown as it is read.
+const ReadBatch = 32;
+
+export async function addFiles(fileList) {
+  const added = [];
+  const taken = new Set(state.files.map(f => f.name));
+  for (const file of fileList) {
+    const entry = { id: ++nextFile, name: uniqueName(file.name, taken), file, palette: null };
+    taken.add(entry.name);
+    state.files.push(entry);
+    added.push(entry);
+  }
+  if (added.length === 0) return;
+  changed();
+  render();
+  for (let i = 0; i < added.length; i += ReadBatch) {
+    const batch = added.slice(i, i + ReadBatch);
+    const reply = await ask('read', { files: batch.map(f => ({ id: f.id, file: f.file })) });
+    if (!reply.palettes) return;
+    batch.forEach((entry, j) => (entry.palette = reply.palettes[j]));
+    state.filesVersion++;
+    show(i + ReadBatch >= added.length);
+  }
+}
+
+// Where focus goes once the list is drawn: { id, role } of a file's button.
+let focusNext = null;
+
+function moveTo(id, to, role) {
+  const from = state.files.findIndex(f => f.id === id);
+  if (from < 0 || to < 0 || to >= state.files.length || to === from) return;
+  const [entry] = state.files.splice(from, 1);
+  state.files.splice(to, 0, entry);
+  state.undo = { kind: 'move', entry, from, to };
+  focusNext = { id, role };
+  changed();
+  render();
+}
+
+export const moveFile = (id, by, role) => moveTo(id, state.files.findIndex(f => f.id === id) + by, role);
+
+export function removeFile(id) {
+  const from = state.files.findIndex(f => f.id === id);
+  if (from < 0) return;
+  const [entry] = state.files.splice(from, 1);
+  // The worker forgets a file only once it can no longer come back.
+  if (state.undo?.kind === 'remove') tell('forget', { ids: [state.undo.entry.id] });
+  state.undo = { kind: 'remove', entry, from };
+  const next = state.files[Math.min(from, state.files.length - 1)];
+  focusNext = next ? { id: next.id, role: 'remove' } : { id: null, role: 'choose' };
+  changed();
+  render();
+}
+
+export function undo() {
+  const u = state.undo;
+  if (!u) return;
+  state.undo = null;
+  if (u.kind === 'remove') {
+    state.files.splice(u.from, 0, u.entry);
+  } else {
+    const at = state.files.indexOf(u.entry);
+    if (at >= 0) state.files.splice(u.from, 0, ...state.files.splice(at, 1));
+  }
+  focusNext = { id: u.entry.id, role: 'grip' };
+  changed();
+  render();
+}
+
+// The undo button's words.
+export const undoText = () => {
+  const u = state.undo;
+  return u && (u.kind === 'remove' ? words().undoRemove(u.entry.name) : words().undoMove(u.entry.name));
+};
+
+// Dragging a file by its item: dropped on another item, it takes that one's
+// place.
+let dragged = null;
+
+function draggable(li, entry) {
+  li.draggable = true;
+  li.addEventListener('dragstart', e => {
+    dragged = entry.id;
+    e.dataTransfer.effectAllowed = 'move';
+    e.dataTransfer.setData('application/x-zova-file', String(entry.id));
+    li.classList.add('dragging');
+  });
+  li.addEventListener('dragend', () => {
+    dragged = null;
+    li.classList.remove('dragging');
+  });
+  li.addEventListener('dragover', e => {
+    if (dragged === null) return;
+    e.preventDefault();
+    e.stopPropagation();
+    e.dataTransfer.dropEffect = 'move';
+  });
+  li.addEventListener('drop', e => {
+    if (dragged === null) return;
+    e.preventDefault();
+    e.stopPropagation();
+    const id = dragged;
+    dragged = null;
+    moveTo(id, state.files.indexOf(entry), 'grip');
+  });
+}
+
+export const isDraggingFile = () => dragged !== null;
+
+function fileItem(entry) {
+  const w = words();
+  const li = document.createElement('li');
+  li.dataset.id = entry.id;
+  const head = element('div', 'file-head');
+  const grip = element('span', 'grip', '⠿');
+  grip.title = w.dragHandle(entry.name);
+  grip.setAttribute('aria-hidden', 'true');
+  head.append(grip, element('bdi', 'file-name', entry.name), element('span', 'note file-size'));
+  const actions = element('div', 'file-actions');
+  const button = (role, text, label, action) => {
+    const b = element('button', `small ${role}`, text);
+    b.type = 'button';
+    b.dataset.role = role;
+    b.setAttribute('aria-label', label);
+    b.addEventListener('click', action);
+    actions.append(b);
+    return b;
+  };
+  const up = button('up', w.up, w.moveUp(entry.name), () => moveFile(entry.id, -1, 'up'));
+  const down = button('down', w.down, w.moveDown(entry.name), () => moveFile(entry.id, 1, 'down'));
+  button('remove', w.remove, w.removeFile(entry.name), () => removeFile(entry.id));
+  const notes = element('div', 'file-notes');
+  li.append(head, actions, notes);
+  draggable(li, entry);
+  return { li, up, down, notes, palette: null, outcome: undefined, language: state.language };
+}
+
+// The file's notes: a warning, then what zova says of it and did with it.
+function drawNotes(item, entry) {
+  const w = words();
+  const p = entry.palette;
+  const outcome = fileOutcome(entry.id);
+  const notes = [];
+  if (p?.warning) {
+    const warning = element('p', 'file-warning');
+    warning.append(element('strong', '', '⚠ '), w.warning[p.warning] instanceof Function ? w.warning[p.warning](p.size) : w.warning[p.warning]);
+    if (p.warning !== 'cel') warning.append(' ', w.warning.headerless);
+    notes.push(warning);
+  }
+  if (p) {
+    const said = p.error ? [errorText(p.error)] : readerNotes(p);
+    if (said.length) {
+      const box = element('div', 'console file-lines');
+      for (const text of said) box.append(element('div', 'line', text));
+      notes.push(box);
+    }
+  }
+  if (outcome?.kind === 'file') {
+    const mark = element('p', outcome.error ? 'file-mark skipped' : 'file-mark merged');
+    if (outcome.error) mark.append(element('strong', '', w.skippedMark), ' ', errorText(outcome.error));
+    else {
+      const m = outcome.merged;
+      mark.append(element('strong', '', w.mergedMark), ' ', w.mergedAs(m.firstRow, m.firstRow + m.groups - m.dropped - 1));
+    }
+    if (state.result && state.result.inputsVersion !== state.inputsVersion) mark.classList.add('stale');
+    notes.push(mark);
+  }
+  item.notes.replaceChildren(...notes);
+}
+
+const itemCache = new Map(); // file id → { li, up, down, notes, palette, outcome, language }
+let drawn = { files: -1, result: null, inputs: -1 };
+
+export function renderFiles() {
+  const r = state.result;
+  if (drawn.files === state.filesVersion && drawn.result === r && drawn.inputs === state.inputsVersion && drawn.language === state.language) return;
+  drawn = { files: state.filesVersion, result: r, inputs: state.inputsVersion, language: state.language };
+  const list = $('files');
+  const ids = new Set(state.files.map(f => f.id));
+  for (const [id, item] of itemCache) {
+    if (!ids.has(id) || item.language !== state.language) (item.li.remove(), itemCache.delete(id));
+  }
+  const w = words();
+  state.files.forEach((entry, i) => {
+    let item = itemCache.get(entry.id);
+    if (!item) itemCache.set(entry.id, (item = fileItem(entry)));
+    const p = entry.palette;
+    if (item.palette !== p && p) {
+      item.palette = p;
+      item.li.querySelector('.file-size').textContent =
+        (p.error ? '' : `${w.fileShape(p.groupCount, p.colorCount, p.bitsPerColor)}; `) + w.bytes(p.size);
+      if (!p.error) item.li.append(swatchView(entry.name, p).box);
+    }
+    drawNotes(item, entry);
+    item.li.classList.toggle('skipped', Boolean(fileOutcome(entry.id)?.error));
+    item.up.disabled = i === 0;
+    item.down.disabled = i === state.files.length - 1;
+    if (list.children[i] !== item.li) list.insertBefore(item.li, list.children[i] || null);
+  });
+  placeFocus();
+}
+
+function placeFocus() {
+  const f = focusNext;
+  focusNext = null;
+  if (!f) return;
+  if (f.id === null) return $('choose').focus();
+  const li = itemCache.get(f.id)?.li;
+  if (!li) return;
+  const buttons = [...li.querySelectorAll('.file-actions button')];
+  const wanted = buttons.find(b => b.dataset.role === f.role && !b.disabled);
+  (wanted || buttons.find(b => !b.disabled && b.dataset.role !== 'remove') || buttons.at(-1)).focus();
+}

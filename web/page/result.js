@@ -1,0 +1,146 @@
+// A run: asked of the worker, and its result as the page shows it: the
+// outcome in plain words first, then zova's console text as zova printed
+// it, the exit status, the download and the merged palette.
+
+import { consoleLines } from './console-view.js';
+import { $, element } from './dom.js';
+import { rowSources, summaryList } from './outcome.js';
+import { sheetPng } from './sheet.js';
+import { state } from './state.js';
+import { show } from './show.js';
+import { argumentList } from './switches.js';
+import { fold, swatchView } from './swatches.js';
+import { words } from './words.js';
+import { ask } from './worker-client.js';
+
+export async function merge() {
+  const { args, files: argumentFiles } = argumentList();
+  const output = state.switches.output === '' ? null : state.switches.output;
+  const inputsVersion = state.inputsVersion;
+  const reply = await ask('run', {
+    args,
+    files: state.files.map(f => ({ name: f.name, id: f.id })),
+    output,
+  });
+  if (reply.failure !== undefined) return;
+  state.result = {
+    inputsVersion,
+    args,
+    argumentFiles,
+    names: [...args, ...state.files.map(f => f.name)],
+    outputName: output,
+    text: reply.text,
+    status: reply.status,
+    outcome: reply.outcome,
+    output: reply.output && { name: output, ...reply.output },
+  };
+  focusSummary = true;
+  show(true);
+}
+
+let focusSummary = false;
+let drawn = { result: null, language: null };
+let downloadUrl = null;
+
+// A button that saves the sheet of palette p as NAME.png.
+export function pngButton(name, p) {
+  const w = words();
+  const b = element('button', 'small save-png', w.savePng);
+  b.type = 'button';
+  b.setAttribute('aria-label', w.savePngOf(name));
+  b.addEventListener('click', async () => {
+    const blob = await sheetPng(p, name);
+    const link = element('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = `${(name.split(/[\\/:]/).pop() || 'palette').replace(/\.kcf$/i, '')}.png`;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  });
+  return b;
+}
+
+function mergedPalette(r) {
+  const w = words();
+  const { name, palette: p } = r.output;
+  const box = element('div', 'merged-palette');
+  box.append(element('h3', '', w.mergedHeading(name)));
+  if (p.error) {
+    box.append(...consoleLines(p.lines));
+    return box;
+  }
+  const sources = rowSources(r).map(s => ({
+    own: s ? s.own : 0,
+    label: () => {
+      const span = element('span', 'group-source');
+      if (!s) span.append(w.addedGroup);
+      else {
+        const [file, group] = w.fromFile(s.file, s.group);
+        span.append(element('bdi', '', file), group);
+        if (s.own < p.colorCount) span.append(w.paddedFrom(s.own));
+      }
+      return span;
+    },
+  }));
+  const view = swatchView(name, p, sources);
+  const tools = element('div', 'swatch-tools');
+  if (sources.some(s => s.own < p.colorCount)) {
+    const label = element('label', 'padding-toggle');
+    const check = element('input');
+    check.type = 'checkbox';
+    check.checked = state.showPadding;
+    check.addEventListener('change', () => {
+      state.showPadding = check.checked;
+      fold(view, !check.checked);
+    });
+    view.folded = !state.showPadding;
+    label.append(check, ' ', w.showPadding);
+    tools.append(label);
+  }
+  tools.append(pngButton(name, p));
+  box.append(tools, view.box);
+  return box;
+}
+
+export function renderResult() {
+  const r = state.result;
+  $('result').hidden = !r;
+  if (r) $('stale').hidden = r.inputsVersion === state.inputsVersion;
+  $('result').classList.toggle('is-stale', Boolean(r) && r.inputsVersion !== state.inputsVersion);
+  if (!r || (drawn.result === r && drawn.language === state.language)) return;
+  drawn = { result: r, language: state.language };
+  const w = words();
+  $('summary').replaceChildren(summaryList(r));
+  $('console').replaceChildren(...consoleLines(r.text, r.names));
+  const status = $('status');
+  status.textContent = w.status(r.status, w.statusMeaning[r.status] || w.unknown);
+  status.className = r.status === 0 ? '' : 'status-bad';
+  if (downloadUrl) URL.revokeObjectURL(downloadUrl);
+  downloadUrl = null;
+  $('download-line').hidden = !r.output;
+  const merged = $('merged');
+  merged.replaceChildren();
+  if (r.output) {
+    const { name, bytes } = r.output;
+    downloadUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    const link = $('download');
+    link.href = downloadUrl;
+    link.download = name.split(/[\\/:]/).pop() || 'merged.kcf';
+    const text = element('span');
+    text.append(...wordsWithName(w.download, name, bytes.length));
+    link.replaceChildren(text);
+    merged.append(mergedPalette(r));
+  }
+  if (focusSummary) {
+    focusSummary = false;
+    $('summary-box').focus();
+  }
+}
+
+// A text of the page's words with `name` in it isolated.
+function wordsWithName(text, name, ...rest) {
+  const marker = '\u0000';
+  const [before, after] = text(marker, ...rest).split(marker);
+  return [before, element('bdi', '', name), after];
+}

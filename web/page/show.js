@@ -1,0 +1,99 @@
+// Drawing swatches without holding the page up. Swatches are drawn by
+// show(), after the render that makes their places, within a budget a task,
+// the rest in the frames that follow, so that a thousand files do not hold
+// the page up. The work of showing what was read (the render, the draws and
+// their layout) is recorded as the performance measure "zova:show".
+
+import { $ } from './dom.js';
+import { render } from './state.js';
+
+const drawQueue = []; // { box, draw(width) }
+let drawing = false; // whether a frame is asked for
+let showing = null; // { start, work, longest, last: whether no more batches follow }
+
+// Asks for `view.draw(width)` once its box is in the page.
+export function queueDraw(view) {
+  drawQueue.push(view);
+}
+
+// The widths swatches are drawn for. #merged is as wide as the switches
+// above it, which are laid out while the result is still hidden.
+const swatchWidths = () => ({ inputs: $('files').clientWidth - 20, merged: $('switches-section').clientWidth });
+
+function drawSwatches(widths) {
+  const start = performance.now();
+  while (drawQueue.length && performance.now() - start < 8) {
+    const view = drawQueue.shift();
+    if (view.box.isConnected) view.draw(view.box.closest('#merged') ? widths.merged : widths.inputs);
+  }
+}
+
+function measured(start) {
+  const took = performance.now() - start;
+  showing.work += took;
+  showing.longest = Math.max(showing.longest, took);
+}
+
+// Renders the page and draws the swatches it gained. `last`: no more
+// batches of files follow, so the measure ends with this.
+export function show(last) {
+  const start = performance.now();
+  showing ??= { start, work: 0, longest: 0 };
+  showing.last = last;
+  // Read before render() adds what they are for: the layout this costs is
+  // of nothing new, and the new swatches are drawn in this same task.
+  const widths = swatchWidths();
+  render();
+  drawSwatches(widths);
+  laidOut(start);
+  if (drawQueue.length) scheduleDraws();
+  else shown();
+}
+
+// The layout that the next frame would do is done here, so that the measure
+// holds it: done by the frame, it would come after the browser's own work
+// (a hit test for the pointer) that may do it first, out of the measure.
+function laidOut(start) {
+  void document.body.offsetHeight;
+  measured(start);
+}
+
+// The measure's duration is the page's work in all; its detail, the longest
+// piece of it in one task, and the browser's own work on the frame that
+// shows the result (paint and commit, one canvas at a time), from the page's
+// last callback before that frame to the first task after it. `inFrame`:
+// called from that callback.
+function shown(inFrame = false) {
+  if (!showing?.last) return;
+  const { start, work, longest } = showing;
+  showing = null;
+  const painted = () => {
+    const painting = performance.now();
+    const after = new MessageChannel();
+    after.port1.onmessage = () => {
+      const frame = performance.now() - painting;
+      performance.measure('zova:show', { start, duration: work, detail: { longest, frame } });
+    };
+    after.port2.postMessage(null);
+  };
+  if (inFrame) painted();
+  else requestAnimationFrame(painted);
+}
+
+function drainDraws() {
+  const start = performance.now();
+  drawSwatches(swatchWidths());
+  if (showing) laidOut(start);
+  if (drawQueue.length) {
+    requestAnimationFrame(drainDraws);
+    return;
+  }
+  drawing = false;
+  shown(true);
+}
+
+function scheduleDraws() {
+  if (drawing) return;
+  drawing = true;
+  requestAnimationFrame(drainDraws);
+}

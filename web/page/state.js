@@ -1,0 +1,64 @@
+// The page's state: everything the page shows is drawn from this one object
+// by the renderer that main.js registers. The switches and the language are
+// remembered in the browser's storage.
+
+export const state = {
+  files: [], // { id, name: as zova is given it, file: File, palette: null or the reader's result }
+  filesVersion: 0, // changes whenever `files` does
+  inputsVersion: 0, // changes whenever the files or the switches do
+  switches: { skip: '', bits: '', groups: '', colors: '', output: 'merged.kcf' },
+  language: 'en', // 'en' or 'ja'
+  texts: null, // zova's fixed texts, decoded, by language and kind
+  usage: null, // zova's usage text, decoded, by language
+  busy: 0, // requests the worker has not answered
+  failure: '', // the worker's last failure, if any
+  // { inputsVersion, args, argumentFiles: file id or null an argument, text,
+  //   status, outcome, output: null or { name, bytes, palette } }
+  result: null,
+  undo: null, // the last remove or move: { kind, entry, from, to }
+  showPadding: true,
+};
+
+let renderer = () => {};
+
+export function setRenderer(render) {
+  renderer = render;
+}
+
+// Draws the page from the state.
+export function render() {
+  renderer();
+}
+
+// The files or the switches changed: the result, if any, is older now.
+export function inputsChanged() {
+  state.inputsVersion++;
+}
+
+const StorageKey = 'zova-page';
+
+// The remembered switches and language; the language otherwise from the
+// browser's.
+export function restore() {
+  let saved = null;
+  try {
+    saved = JSON.parse(localStorage.getItem(StorageKey) || 'null');
+  } catch {
+    saved = null;
+  }
+  const language = saved?.language ?? (navigator.languages?.[0] || navigator.language || '');
+  state.language = /^ja\b/i.test(language) ? 'ja' : 'en';
+  if (saved?.switches && typeof saved.switches === 'object') {
+    for (const key of Object.keys(state.switches)) {
+      if (typeof saved.switches[key] === 'string') state.switches[key] = saved.switches[key];
+    }
+  }
+}
+
+export function remember() {
+  try {
+    localStorage.setItem(StorageKey, JSON.stringify({ language: state.language, switches: state.switches }));
+  } catch {
+    // A browser that keeps nothing: the page works on without.
+  }
+}

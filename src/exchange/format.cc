@@ -55,7 +55,8 @@ Format formatBySignature(const unsigned char* head, std::size_t size) {
 Format formatByName(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return Format::Unknown;
-  const std::string_view extension = name.substr(dot);
+  std::string_view extension = name;
+  extension.remove_prefix(dot);
   if (extension.find_first_of("/\\:") != std::string_view::npos) return Format::Unknown;
   for (const Entry& e : entries) {
     if (e.extension.empty() || e.extension.size() != extension.size()) continue;

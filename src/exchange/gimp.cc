@@ -5,7 +5,7 @@ namespace zova::exchange {
 namespace {
 
 bool startsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
+  return text.size() >= start.size() && std::string_view(text.data(), start.size()) == start;
 }
 
 }  // namespace
@@ -22,12 +22,12 @@ void readGimp(InStream& in, Palette& palette, Report& report) {
     if (trimmed.empty() || trimmed.front() == '#') continue;
     // The palette's fields stand before its first colour.
     if (count == 0 && startsWith(text, "Name:")) {
-      const std::string_view title = trim(text.substr(5));
+      const std::string_view title = trim(std::string_view(text.data() + 5, text.size() - 5));
       setName(palette.title, title.data(), title.size());
       continue;
     }
     if (count == 0 && startsWith(text, "Columns:")) {
-      Fields fields(text.substr(8));
+      Fields fields(std::string_view(text.data() + 8, text.size() - 8));
       const std::string_view digits = fields.rest();
       std::uint32_t columns = 0;
       if (digits.empty() || digits.size() > 3) line.fail(Problem::BadColumns);

@@ -72,7 +72,7 @@ int misuse(Console& console, const char* what, const char* name = nullptr) {
   return ExitUsage;
 }
 
-bool same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+bool same(const char* a, const char* b) { return std::string_view(a) == std::string_view(b); }
 
 // "-b12", "-g3", "-fgimp"; false for anything else.
 bool readOption(const char* arg, Options& o) {
@@ -255,7 +255,7 @@ void setTitle(exchange::Palette& p, const char* name) {
   const std::size_t slash = base.find_last_of("/\\:");
   if (slash != std::string_view::npos) base.remove_prefix(slash + 1);
   const std::size_t dot = base.rfind('.');
-  if (dot != std::string_view::npos && dot != 0) base = base.substr(0, dot);
+  if (dot != std::string_view::npos && dot != 0) base.remove_suffix(base.size() - dot);
   exchange::setName(p.title, base.data(), base.size());
 }
 
@@ -327,7 +327,7 @@ int fromKcf(const Options& o, const char* in, const char* out, Format format, Co
     console.endLine();
     return ExitFailed;
   }
-  const bool each = o.group < 0 && std::strchr(out, '#') != nullptr;
+  const bool each = o.group < 0 && std::string_view(out).find('#') != std::string_view::npos;
   if (o.group < 0 && !each && h.groupCount > 1) {
     return misuse(console, "more than one group: give -gN for one, or a # in OUT for each.", in);
   }

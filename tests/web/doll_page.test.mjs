@@ -137,7 +137,7 @@ test('every set of the chosen files, a folder, a dropped .zip, as the module dra
         { label: 'Set 0, group 0, original', rgb: module('DOLL.CNF', 0) },
         { label: 'Set 1, group 1, original', rgb: module('DOLL.CNF', 1) },
       ]);
-      await page.check('input[name="doll-view"][value="one"]');
+      await page.selectOption('#doll-view', 'one');
       await page.selectOption('#doll-set', '1');
       assert.deepEqual((await canvases(page)).map((c) => c.label), ['Set 1, group 1, original']);
     });

@@ -176,7 +176,7 @@ export function renderDoll() {
   setChoice.replaceChildren(...[...Array(sets).keys()].map(s => new Option(`Set ${s}`, String(s), false, s === doll.set)));
   setChoice.disabled = doll.view !== 'one' || sets === 0;
   $('doll-highlight').checked = doll.highlight;
-  for (const input of document.querySelectorAll('input[name="doll-view"]')) input.checked = input.value === doll.view;
+  $('doll-view').value = doll.view;
 
   const reports = $('doll-reports');
   reports.replaceChildren(...(first?.reports ?? []).map(line => element('li', '', line)));
@@ -241,12 +241,10 @@ export function mountDoll() {
     doll.set = Number(e.target.value);
     render();
   });
-  for (const input of document.querySelectorAll('input[name="doll-view"]')) {
-    input.addEventListener('change', e => {
-      doll.view = e.target.value;
-      render();
-    });
-  }
+  $('doll-view').addEventListener('change', e => {
+    doll.view = e.target.value === 'one' ? 'one' : 'all';
+    render();
+  });
   $('doll-highlight').addEventListener('change', e => {
     doll.highlight = e.target.checked;
     render();

@@ -428,6 +428,12 @@ TEST(OutputFile, AFailedReplaceUnderWinePutsTheOldFileBack) {
       ASSERT_EQ(std::system(wait.c_str()), 0) << row.label;
     }
     const Result r = box.run({"in.kcf", "/oLD.KCF"}, Stdout::File, User::Same, limits);
+    if (!limits.inject.empty() && r.status == 0 && box.read("LD.KCF") == in) {
+      // Nothing failed: a server that another run started did the renames.
+      std::cout << "row skipped: " << row.label
+                << ": the wine server was not this run's (runs side by side share it)\n";
+      continue;
+    }
     EXPECT_EQ(r.status, row.status) << row.label;
     EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("LD.KCF") +
                          info(10, 256, 24) + console(row.report))

@@ -140,10 +140,11 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
     // binary built with AddressSanitizer cannot look for leaks under it.
     // It follows the processes the run starts: the wine server among them,
     // when none runs yet.
-    // Under a launcher (wine, with its server) only the calls of the rule
-    // stop the run (--seccomp-bpf), which then goes at nearly its own speed.
+    // Under wine, with its server, only the calls of the rule stop the run
+    // (--seccomp-bpf), which then goes at nearly its own speed. Elsewhere it
+    // would keep strace from delivering the signals that rules inject.
     command.insert(command.end(), {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f"});
-    if (!launcher().empty()) command.push_back("--seccomp-bpf");
+    if (win32()) command.push_back("--seccomp-bpf");
     command.push_back("-o");
     if (limits.inject.empty()) {
       command.insert(command.end(), {limits.trace, "-e", "trace=open,openat,close"});

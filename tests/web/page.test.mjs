@@ -300,12 +300,12 @@ test('the summary says which files went in, which were skipped and why, which sw
       '/p4 left out merged groups 4–11: legacy.kcf groups 2–9',
     ] : [
       `/c257 ${e.ErrorBadSwitch}`,
-      `wheel12.kcf: ${counts(2, 16, 12)}; 結果の 0–1 組目として 結合しました.`,
+      `wheel12.kcf: ${counts(2, 16, 12)}; 結果の 0–1 組目として 結合しました。`,
       skipped('short.kcf', e.ErrorRead),
       skipped('gone.kcf', e.ErrorOpen),
       skipped('badmark.kcf', e.ErrorBadFile),
       skipped('big.kcf', `${e.ErrorTooManyGroupsBefore}32${e.ErrorTooManyGroupsAfter}`),
-      `legacy.kcf: ${counts(10, 16, 12)}; 結果の 2–11 組目として 結合しました. ${e.LegacyFormat}`,
+      `legacy.kcf: ${counts(10, 16, 12)}; 結果の 2–11 組目として 結合しました。 ${e.LegacyFormat}`,
       `merged.kcf に 出力: ${counts(4, 16, 12)}`,
       '/p4 で 結合した 4–11 組目は 出力されません: legacy.kcf 2–9 組目',
     ];

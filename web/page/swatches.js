@@ -160,15 +160,15 @@ function drawSwatch(view, width) {
   view.rows.replaceChildren(columns, ...p.groups.map((_, g) => groupBlock(view, g)));
   view.rows.classList.toggle('tall', tall);
   view.rows.classList.toggle('sourced', Boolean(view.sources));
-  if (view.selected) place(view);
+  if (view.selected) place(view, view.selected);
 }
 
 function canvasOf(view, g) {
   return view.rows.querySelector(`canvas[data-group="${g}"]`);
 }
 
-function place(view) {
-  const { group, index } = view.selected;
+// Puts the cursor on colour `index` of group `group`.
+function place(view, { group, index }) {
   const canvas = canvasOf(view, group);
   if (!canvas) return;
   const pitch = view.layout.pitch;
@@ -185,11 +185,8 @@ function select(view, at, sticky = false) {
   if (sticky) view.selected = at;
   const shown = at || view.selected;
   view.readout.textContent = shown ? colorText(view, shown.group, shown.index) : '';
-  if (!shown) return view.cursor.remove();
-  const was = view.selected;
-  view.selected = shown;
-  place(view);
-  view.selected = was;
+  if (shown) place(view, shown);
+  else view.cursor.remove();
 }
 
 function cellUnder(view, event) {

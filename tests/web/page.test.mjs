@@ -623,7 +623,7 @@ async function accessibility(page) {
   });
 }
 
-test('axe-core finds no violation, and nothing to review of labels, on the page empty, with files, after a run and after an error', async t => {
+test('axe-core finds no violation, and nothing to review of labels, on the page empty, with files, after a run and after an error, light and dark', async t => {
   const wheel = readFileSync(join(examples, 'wheel12.kcf'));
   writeWork('short.kcf', wheel.subarray(0, 40));
   for (const viewport of [{ width: 1200, height: 900 }, { width: 360, height: 740 }]) {
@@ -642,6 +642,7 @@ test('axe-core finds no violation, and nothing to review of labels, on the page 
         await page.fill('#groups', '1e2');
       }],
       ['in Japanese', () => page.selectOption('#language', 'ja')],
+      ['in the dark theme', () => page.emulateMedia({ colorScheme: 'dark' })],
     ];
     for (const [name, reach] of states) {
       await reach();

@@ -11,11 +11,13 @@ if(ZOVA_MESSAGES STREQUAL "English")
 endif()
 
 # Memory, fixed at start: the stack first, then the module's static data
-# (the merge buffers and the argument areas); 2 MiB in all.
+# (the merge buffers, the argument areas, the doll's tables and a canvas of
+# 1024 x 768 pixels); 8 MiB in all.
 set(ZOVA_WEB_STACK 65536)
-set(ZOVA_WEB_MEMORY 2097152)
+set(ZOVA_WEB_MEMORY 8388608)
 
-add_executable(zova_wasm ${zova_core_sources} src/platform/web/main.cc
+add_executable(zova_wasm ${zova_core_sources} ${zova_doll_sources} src/platform/web/doll.cc
+  src/platform/web/main.cc
   src/platform/web/memory.cc src/platform/web/platform.cc src/platform/web/recover.cc)
 set_target_properties(zova_wasm PROPERTIES OUTPUT_NAME zova.wasm)
 target_include_directories(zova_wasm PRIVATE src src/platform/web)
@@ -66,7 +68,9 @@ if(ZOVA_BUILD_TESTS)
     ExternalProject_Add(zova_native SOURCE_DIR ${CMAKE_SOURCE_DIR}
       BINARY_DIR ${CMAKE_BINARY_DIR}/native
       CMAKE_ARGS -DZOVA_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
+      # zova-doll only where libpng is: without it the doll's comparison is skipped.
       BUILD_COMMAND ${CMAKE_COMMAND} --build . --target zova
+        COMMAND sh -c "${CMAKE_COMMAND} --build . --target help | grep -q zova-doll && ${CMAKE_COMMAND} --build . --target zova-doll || true"
       INSTALL_COMMAND "" BUILD_ALWAYS ON)
     set(zova_native ${CMAKE_BINARY_DIR}/native/zova)
   endif()
@@ -74,12 +78,19 @@ if(ZOVA_BUILD_TESTS)
   add_test(NAME web_api COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/api.test.mjs)
   set_tests_properties(web_api PROPERTIES LABELS web
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
+  # The doll drawn by the module against the native zova-doll beside zova.
+  add_test(NAME web_doll COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/doll.test.mjs)
+  set_tests_properties(web_doll PROPERTIES LABELS web
+    ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
   # The page in chromium, driven by playwright-core, which is installed from
   # tests/web's lock file where it is not there yet.
   add_test(NAME web_driver
     COMMAND sh -c "test -d node_modules/playwright-core -a -d node_modules/axe-core || npm ci --no-audit --no-fund")
   set_tests_properties(web_driver PROPERTIES WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/web
     FIXTURES_SETUP driver LABELS browser)
+  add_test(NAME web_doll_page COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/doll_page.test.mjs)
+  set_tests_properties(web_doll_page PROPERTIES LABELS browser FIXTURES_REQUIRED driver
+    ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR}")
   add_test(NAME web_page COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/page.test.mjs)
   set_tests_properties(web_page PROPERTIES LABELS browser FIXTURES_REQUIRED driver
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")

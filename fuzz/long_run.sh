@@ -4,7 +4,7 @@
 # grows in BUILD/long-corpus/TARGET, seeded from fuzz/corpus/TARGET; what
 # fails lands in BUILD/long-found/. BUILD is build-fuzz (or $ZOVA_FUZZ_BUILD),
 # configured here if missing and brought up to date first. Naming targets
-# (reader, dos_tail, ...) builds and runs only those. ZOVA_FUZZ_JOBS sets the
+# (reader, exchange, dos_tail, ...) builds and runs only those. ZOVA_FUZZ_JOBS sets the
 # number of processes (default: one a core).
 #
 #   fuzz/long_run.sh [SECONDS [TARGET...]]

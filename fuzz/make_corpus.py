@@ -88,3 +88,52 @@ win32_line = {
 }
 for name, data in win32_line.items():
     write("win32_line", name, data)
+
+# Doll configurations, drawn with the fuzzer's own a.cel, b.cel, c.cel and p.kcf.
+doll_config = {
+    "plain": b"(8,6)\r\n%p.kcf\r\n#0 a.cel\r\n#1 b.cel *0 :0 1\r\n#2 c.cel ;%t128\r\n$0 1,1 2,2 3,3\r\n$0 * 0,0\r\n 4,4\r\n",
+    "faults": b"(64,64\n%gone.kcf\n%p.kcf\n#x a.cel\n#1 b.cel :\n#2 c.cel *9\n$0 99,99 -5,-5 x\n\t1,1\n",
+    "large": b"(65,64)\n%P.KCF\n#0 A.CEL\n$0 0,0\n",
+    "sets": b"(4,4)\n%p.kcf\n" + b"".join(b"#%d a.cel :%d\n" % (i, i) for i in range(10)) +
+            b"".join(b"$%d %s\n" % (i, b" ".join(b"%d,%d" % (j % 4, i % 4) for j in range(10))) for i in range(11)),
+}
+for name, data in doll_config.items():
+    write("doll_config", name, data)
+
+
+def cel(mark, bits, width, height, x, y, pixels):
+    return b"KiSS" + struct.pack("<BBHHHhh", mark, bits, 0, width, height, x, y) + b"\0" * 16 + pixels
+
+
+doll_cel = {
+    "four": cel(0x20, 4, 3, 2, 1, -1, b"\x12\x30\x45\x60"),
+    "eight": cel(0x20, 8, 2, 2, 0, 0, b"\x01\x02\x03\x00"),
+    "true": cel(0x21, 32, 1, 2, 0, 0, b"\x01\x02\x03\x80\x04\x05\x06\xff"),
+    "old": struct.pack("<HH", 3, 2) + b"\x12\x30\x45\x60",
+    "short": cel(0x20, 8, 4, 4, 0, 0, b"\x01"),
+    "palette": header(12, 16, 1) + records(12, 16, 1),
+}
+for name, data in doll_cel.items():
+    write("doll_cel", name, data)
+
+
+# Exchange: byte 0 picks the format (0 JASC-PAL, 1 GIMP, 2 RIFF, 3 .act,
+# 4 .aco, 5 Paint.NET, 6 hex), the rest is the file.
+def aco_rgb(r, g, b):
+    return struct.pack(">HHHHH", 0, r * 257, g * 257, b * 257, 0)
+
+
+exchange = {
+    "jasc": b"\0JASC-PAL\r\n0100\r\n3\r\n255 0 0\r\n0 128 255 255\r\n1 2 3\r\n",
+    "jasc_count": b"\0JASC-PAL\n0100\n2\n1 2 3\n",
+    "gimp": b"\1GIMP Palette\nName: Skin\nColumns: 4\n#\n255   0   0\tRed\n  0 128 255\n",
+    "riff": b"\2RIFF" + struct.pack("<I", 20) + b"PAL data" + struct.pack("<IHH", 8, 0x300, 1)
+            + b"\x0a\x0b\x0c\0",
+    "act": b"\3" + bytes(range(256)) * 3 + struct.pack(">HH", 3, 0xFFFF),
+    "aco": b"\4" + struct.pack(">HH", 1, 1) + aco_rgb(255, 0, 0) + struct.pack(">HH", 2, 1)
+           + aco_rgb(255, 0, 0) + struct.pack(">I", 4) + "Red\0".encode("utf-16-be"),
+    "paintnet": b"\5; comment\r\nFFFF0000\r\n80112233\r\n",
+    "hex": b"\6ff0000\n#00FF00\n",
+}
+for name, data in exchange.items():
+    write("exchange", name, data)

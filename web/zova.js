@@ -80,7 +80,8 @@ const encoder = new TextEncoder();
 // has(name), create(name) → boolean and write(name, bytes, whole) → 0 or an
 // error number, through which a console launcher puts the output on disk.
 
-// A source of bytes read in pieces: { read(position, into) → count, close?() }.
+// A source of bytes read in pieces: { read(position, into) → count, close?() };
+// a count that is not a whole number from 0 to into.length is a read error.
 function openSource(source) {
   if (source instanceof ArrayBuffer) source = new Uint8Array(source);
   if (ArrayBuffer.isView(source)) {
@@ -184,7 +185,9 @@ class Zova {
         if (!file?.source) return -1;
         try {
           const n = file.source.read(file.position, bytes(ptr, size));
-          if (!(n >= 0)) return -1;
+          // A count the request cannot hold would have the module trust
+          // bytes that were never read.
+          if (!Number.isInteger(n) || n < 0 || n > size) return -1;
           file.position += n;
           return n;
         } catch {
@@ -206,10 +209,11 @@ class Zova {
       create_output: (ptr, size) => {
         const c = this.#call;
         const outputName = name(ptr, size);
+        // An existing file is replaced only once the new one is whole. Asked
+        // first: a launcher's create may already make a new file.
+        const replacing = contains(c.files, outputName);
         if (!canCreate(c.files, outputName)) return -1;
         const handle = c.nextHandle++;
-        // An existing file is replaced only once the new one is whole.
-        const replacing = contains(c.files, outputName);
         c.open.set(handle, { name: outputName, chunks: [], replacing });
         return handle;
       },
@@ -338,6 +342,67 @@ class Zova {
     return result;
   }
 
+  // Reads the doll's configuration `cnfName` from `files` (names matched
+  // without regard to case, as KiSS names are) and draws set `set` (0-9)
+  // with `replacements` (a Map or object: a palette file's name → the name
+  // of the file of `files` drawn in its place). Returns { drawn, width, height, group,
+  // setCount, rgb, cel, index, cels, palettes, reports }: rgb 3 bytes a
+  // pixel; cel[i] 1 + the number of the top cel at pixel i (0 for none);
+  // index[i] that cel's pixel value; cels [{ name, line, object, palette,
+  // bits, sets }] in line order (bits 0: not drawn); palettes [{ name, line,
+  // groupCount, colorCount, bitsPerColor, group }] (groupCount 0: not read;
+  // group: the one drawn); reports the lines of what is wrong.
+  drawSet(files, cnfName, set, replacements = new Map()) {
+    const e = this.#exports;
+    const folded = new Map();
+    for (const [name, source] of entries(files)) folded.set(name.toLowerCase(), source);
+    const pairs = entries(replacements);
+    const words = [cnfName];
+    for (const [from, to] of pairs) words.push(from, to);
+    const bytes = words.map((w) => encoder.encode(String(w)));
+    const size = bytes.reduce((n, b) => n + b.length + 1, 0);
+    if (size > e.zova_doll_name_bytes()) throw new RangeError('names too long');
+    const area = new Uint8Array(this.#memory.buffer, e.zova_doll_names(), size);
+    let at = 0;
+    for (const b of bytes) {
+      area.set(b, at);
+      at += b.length;
+      area[at++] = 0;
+    }
+    const lookup = { get: (name) => folded.get(name.toLowerCase()) };
+    const [view, call] = this.#during(lookup, () => e.zova_doll_draw(set | 0, pairs.length));
+    const memory = this.#memory.buffer;
+    const w = new Int32Array(memory, view, 12);
+    const [drawn, width, height, group, rgb, cel, index, celCount, cels, paletteCount, palettes,
+      setCount] = w;
+    const pixels = width * height;
+    const cString = (ptr) => {
+      const b = new Uint8Array(memory, ptr);
+      return utf8.decode(b.subarray(0, b.indexOf(0)));
+    };
+    const celList = [];
+    const cw = new Uint32Array(memory, cels, celCount * 6);
+    for (let i = 0; i < celCount; ++i) {
+      const [name, line, object, palette, bits, sets] = cw.subarray(i * 6, i * 6 + 6);
+      celList.push({ name: cString(name), line, object, palette, bits, sets });
+    }
+    const paletteList = [];
+    const pw = new Uint32Array(memory, palettes, paletteCount * 6);
+    for (let i = 0; i < paletteCount; ++i) {
+      const [name, line, groupCount, colorCount, bitsPerColor, drawnGroup] = pw.subarray(i * 6, i * 6 + 6);
+      paletteList.push({ name: cString(name), line, groupCount, colorCount, bitsPerColor, group: drawnGroup });
+    }
+    const text = utf8.decode(concat(call.console));
+    return {
+      drawn: drawn !== 0, width, height, group, setCount,
+      rgb: new Uint8Array(memory, rgb, pixels * 3).slice(),
+      cel: new Uint16Array(memory, cel, pixels).slice(),
+      index: new Uint8Array(memory, index, pixels).slice(),
+      cels: celList, palettes: paletteList,
+      reports: text === '' ? [] : text.replace(/\n$/, '').split('\n'),
+    };
+  }
+
   // The core's fixed texts in console bytes, in the order of TextKinds, in
   // `language`: 'ja' (Shift-JIS, as the module's runs print them) or 'en'
   // (plain ASCII). The English texts that follow a name begin with ': '.
@@ -357,6 +422,34 @@ class Zova {
     const [, call] = this.#during(null, () => this.#exports.zova_usage(code));
     return concat(call.console);
   }
+}
+
+// What stands at pixel (x, y) of a drawing of drawSet: null outside it, else
+// { cel, palette, group, index, rgb }: the top cel's name, its palette
+// file's name, the group drawn of that file, the pixel's value and its
+// colour as drawn. A 32-bit cel has no palette, group or index (null); the
+// background (cel null) is colour 0 of the first palette file.
+export function describePixel(drawing, x, y) {
+  if (!(x >= 0 && y >= 0 && x < drawing.width && y < drawing.height)) return null;
+  const i = y * drawing.width + x;
+  const rgb = [...drawing.rgb.subarray(3 * i, 3 * i + 3)];
+  const top = drawing.cel[i];
+  if (top === 0) return { cel: null, palette: drawing.palettes[0]?.name ?? null, group: drawing.palettes[0]?.group ?? 0, index: 0, rgb };
+  const cel = drawing.cels[top - 1];
+  const palette = drawing.palettes[cel.palette];
+  return {
+    cel: cel.name,
+    palette: cel.bits === 32 ? null : palette?.name ?? null,
+    group: cel.bits === 32 ? null : palette?.group ?? 0,
+    index: cel.bits === 32 ? null : drawing.index[i],
+    rgb,
+  };
+}
+
+// The pairs of a Map or a plain object.
+function entries(pairs) {
+  if (pairs == null) return [];
+  return pairs instanceof Map ? [...pairs] : Object.entries(pairs);
 }
 
 // Instantiates the module from its bytes or from a compiled module.

@@ -77,6 +77,9 @@ TEST(Hostile, DamagedAndForeignFiles) {
       {"depth 8", withByte(kcfFile(12, 16, 1), 5, 8), badFile + skipped("in.kcf"), rejected},
       {"depth 16", withByte(kcfFile(12, 16, 1), 5, 16), badFile + skipped("in.kcf"), rejected},
       {"depth 32", withByte(kcfFile(12, 16, 1), 5, 32), badFile + skipped("in.kcf"), rejected},
+      // No record to read: the depth alone refuses it.
+      {"depth 8, no colours", withByte(kcfHeader(24, 0, 3), 5, 8), badFile + skipped("in.kcf"),
+       rejected},
       {"legacy 319 bytes", legacy320.substr(0, 319), readFailed + skipped("in.kcf"), rejected},
       {"legacy 320 bytes", legacy320, legacyLine + info(10, 16, 12), legacyWritten(legacy320)},
       {"legacy 321 bytes", legacy320 + "x", legacyLine + info(10, 16, 12),
@@ -144,7 +147,7 @@ TEST(Hostile, AConsoleThatFailsNeverStopsTheRun) {
 }
 
 TEST(Hostile, ANonBlockingConsoleThatFillsUpLosesNoLine) {
-  if (win32() || dos() || web()) GTEST_SKIP() << "a non-blocking pipe needs a POSIX host";
+  if (win32() || dos()) GTEST_SKIP() << "a non-blocking pipe needs a POSIX host";
   Sandbox box;
   // Three lines a name, about 20 KiB in all through a pipe of 4 KiB.
   const std::vector<std::string> args(300, "missing.kcf");
@@ -191,6 +194,36 @@ TEST(Hostile, AnOutputThatCannotBeOpenedTouchesNothing) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(box.path("open")), {}), 1)
         << c.label;
     EXPECT_TRUE(std::filesystem::is_directory(box.path("sub"))) << c.label;
+    EXPECT_FALSE(box.exists("nodir")) << c.label;
+  }
+}
+
+TEST(Hostile, AnOutputNameThatCannotBeOpenedFailsBeforeAnythingIsWritten) {
+  if (win32() || dos()) GTEST_SKIP() << "symbolic links and the names of a POSIX host";
+  const struct {
+    const char* label;
+    std::string output;
+  } cases[] = {
+      {"a symbolic link loop", "loop.kcf"},
+      {"a file taken for a directory", "a.kcf/x"},
+      {"a name longer than a directory entry", std::string(300, 'n') + ".kcf"},
+      {"a dangling link into a missing directory", "dangling.kcf"},
+      {"a new name ending in a slash", "new.kcf/"},
+      {"an existing file's name ending in a slash", "a.kcf/"},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    box.write("a.kcf", kcfFile(12, 16, 1));
+    std::filesystem::create_symlink("loop.kcf", box.path("loop.kcf"));
+    std::filesystem::create_symlink("nodir/x.kcf", box.path("dangling.kcf"));
+    const auto before = std::distance(std::filesystem::directory_iterator(box.dir()), {});
+    const Result r = box.run({"a.kcf", "/o" + c.output});
+    EXPECT_EQ(r.status, 1) << c.label;
+    EXPECT_EQ(r.out, analysing("a.kcf") + info(1, 16, 12) + writing(c.output) + info(1, 16, 12) +
+                         openFailed)
+        << c.label;
+    EXPECT_EQ(box.read("a.kcf"), kcfFile(12, 16, 1)) << c.label;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(box.dir()), {}), before) << c.label;
     EXPECT_FALSE(box.exists("nodir")) << c.label;
   }
 }

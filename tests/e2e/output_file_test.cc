@@ -13,7 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 
 #include "harness.h"
 #include "kcf_bytes.h"
@@ -102,6 +104,36 @@ std::string straceUnusable() {
   return why;
 }
 
+// The number, among the run's close calls, of the close of its output: the
+// temporary, or the file opened in place (truncated). `trace` is strace's
+// record of the run's open and close calls; 0 when it holds no such close.
+int outputClose(const std::string& trace) {
+  std::istringstream lines(trace);
+  int closes = 0;
+  std::string output;  // "close(N)" once the output is open as N
+  for (std::string line; std::getline(lines, line);) {
+    const bool opened =
+        line.find("open") != std::string::npos &&
+        (line.find(".zova-") != std::string::npos || line.find("O_TRUNC") != std::string::npos);
+    const std::size_t result = line.rfind("= ");
+    if (opened && result != std::string::npos) {
+      output = "close(" + line.substr(result + 2) + ")";
+    } else if (line.find("close(") != std::string::npos) {
+      ++closes;
+      if (!output.empty() && line.find(output) != std::string::npos) return closes;
+    }
+  }
+  return 0;
+}
+
+// Empty when setfacl is there, else why not.
+std::string setfaclUnusable() {
+  static const std::string why = std::system("setfacl --version > /dev/null 2>&1") == 0
+                                     ? ""
+                                     : "setfacl is not installed (Debian: acl)";
+  return why;
+}
+
 // A POSIX ACL as the kernel stores it in system.posix_acl_access: a version
 // word, then entries of tag, permission bits and id, little-endian.
 std::string acl(std::initializer_list<std::array<unsigned, 3>> entries) {
@@ -138,11 +170,33 @@ void setfacl(const std::string& arguments) {
 // written in place (the same inode), or kept as it was.
 enum class Outcome { Replaced, InPlace, Kept };
 
+enum class Full { Inodes, Blocks, Both };
+
+// Mounts a small tmpfs over d, owned by `uid` with d/out.kcf "old palette",
+// and uses up its inodes, its blocks or both.
+void fillTmpfs(const Sandbox& box, uid_t uid, Full full) {
+  const std::string d = box.path("d");
+  ASSERT_EQ(mount("none", d.c_str(), "tmpfs", 0, "size=128k,nr_inodes=16"), 0);
+  own(d, uid, uid, 0755);
+  box.write("d/out.kcf", "old palette");
+  own(box.path("d/out.kcf"), uid, uid, 0644);
+  if (full != Full::Blocks) {
+    for (int n = 0; std::ofstream(box.path("d/i" + std::to_string(n))); ++n) {
+    }
+  }
+  if (full != Full::Inodes) {
+    std::ofstream fill(box.path(full == Full::Both ? "d/i0" : "d/blocks"), std::ios::binary);
+    const std::string block(4096, 'x');
+    while (fill.write(block.data(), block.size())) {
+    }
+  }
+}
+
 // The output is d/out.kcf, "old palette" before the run; each row makes
 // d and the file what it needs. Afterwards the file has the same owner,
 // group, mode and extended attributes as before, and d the same names.
 TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPlace) {
-  if (dos() || web()) GTEST_SKIP() << "owners, modes, mounts and strace of a POSIX host";
+  if (dos()) GTEST_SKIP() << "owners, modes, mounts and strace of a POSIX host";
   if (geteuid() != 0) GTEST_SKIP() << "files of other users need root";
   const std::string in = kcfFile(24, 256, 10, 3);  // 7,712 bytes
   const std::string failed = "致命的なエラーが発生しました。\ntype=1 num=";
@@ -151,7 +205,7 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
   const struct {
     const char* label;
     bool wine;
-    bool mounts;
+    std::string (*unusable)();  // why the row cannot run here, if it may not
     void (*prepare)(const Sandbox& box);
     User user;
     const char* inject;
@@ -159,7 +213,7 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
     std::string report;  // after the summary of the output
     Outcome outcome;
   } rows[] = {
-      {"no free inode and no room", false, true,
+      {"no free inode and no room", false, privateMounts,
        [](const Sandbox& box) {
          ASSERT_EQ(mount("none", box.path("d").c_str(), "tmpfs", 0, "size=128k,nr_inodes=6"), 0);
          box.write("d/out.kcf", "old palette");
@@ -170,34 +224,64 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
          }
        },
        User::Same, "", 1, failed + "28\n", Outcome::Kept},
-      {"a sticky directory, a file of another user", true, false,
+      {"no free inode, room for blocks", false, privateMounts,
+       [](const Sandbox& box) { fillTmpfs(box, 0, Full::Inodes); }, User::Same, "", 1,
+       failed + "28\n", Outcome::Kept},
+      {"no room for blocks, inodes free", false, privateMounts,
+       [](const Sandbox& box) { fillTmpfs(box, 0, Full::Blocks); }, User::Same, "", 1,
+       failed + "28\n", Outcome::Kept},
+      {"no free inode, unprivileged", false, privateMounts,
+       [](const Sandbox& box) { fillTmpfs(box, 65534, Full::Inodes); }, User::Unprivileged, "", 1,
+       failed + "28\n", Outcome::Kept},
+      {"no room for blocks, unprivileged", false, privateMounts,
+       [](const Sandbox& box) { fillTmpfs(box, 65534, Full::Blocks); }, User::Unprivileged, "", 1,
+       failed + "28\n", Outcome::Kept},
+      {"no free inode and no room, unprivileged", false, privateMounts,
+       [](const Sandbox& box) { fillTmpfs(box, 65534, Full::Both); }, User::Unprivileged, "", 1,
+       failed + "28\n", Outcome::Kept},
+      {"a sticky directory, a file of another user", true, nullptr,
        [](const Sandbox& box) {
          own(box.path("d"), 0, 0, 01777);
          own(box.path("d/out.kcf"), 1, 1, 0666);
        },
        User::Unprivileged, "", 0, "", Outcome::InPlace},
-      {"a file of another user that the runner's group may write", false, false,
+      {"a file of another user that the runner's group may write", false, nullptr,
        [](const Sandbox& box) {
          own(box.path("d"), 65534, 65534, 0755);
          own(box.path("d/out.kcf"), 1, 65534, 0664);
        },
        User::Unprivileged, "", 0, "", Outcome::InPlace},
-      {"the runner's own file of one of its supplementary groups", false, false,
+      {"the runner's own file of one of its supplementary groups", false, nullptr,
        [](const Sandbox& box) {
          own(box.path("d"), 65534, 65534, 0755);
          own(box.path("d/out.kcf"), 65534, 1, 0640);
        },
        User::UnprivilegedInGroupOne, "", 0, "", Outcome::Replaced},
-      {"the runner's own read-only file", true, false,
+      {"the runner's own read-only file", true, nullptr,
        [](const Sandbox& box) {
          own(box.path("d"), 65534, 65534, 0755);
          own(box.path("d/out.kcf"), 65534, 65534, 0444);
        },
        User::Unprivileged, "", 1, "ファイルのオープンに失敗しました。\n", Outcome::Kept},
-      {"root replacing another user's set-user-ID file", false, false,
+      {"root replacing another user's set-user-ID file", false, nullptr,
        [](const Sandbox& box) { own(box.path("d/out.kcf"), 1, 2, 04754); }, User::Same, "", 0, "",
        Outcome::Replaced},
-      {"a user. attribute and an ACL", false, false,
+      {"root replacing nobody's set-user-ID program", false, nullptr,
+       [](const Sandbox& box) { own(box.path("d/out.kcf"), 65534, 65534, 04775); }, User::Same, "",
+       0, "", Outcome::Replaced},
+      {"a set-group-ID directory of another group", false, nullptr,
+       [](const Sandbox& box) {
+         own(box.path("d"), 0, 100, 02775);
+         own(box.path("d/out.kcf"), 65534, 65534, 0664);
+       },
+       User::Same, "", 0, "", Outcome::Replaced},
+      {"a set-group-ID directory of another group, unprivileged", false, nullptr,
+       [](const Sandbox& box) {
+         own(box.path("d"), 65534, 100, 02775);
+         own(box.path("d/out.kcf"), 65534, 65534, 0664);
+       },
+       User::Unprivileged, "", 0, "", Outcome::Replaced},
+      {"a user. attribute and an ACL", false, nullptr,
        [](const Sandbox& box) {
          const std::string path = box.path("d/out.kcf");
          ASSERT_EQ(setxattr(path.c_str(), "user.zova", "kept", 4, 0), 0);
@@ -211,14 +295,14 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
              0);
        },
        User::Same, "", 0, "", Outcome::Replaced},
-      {"the runner's own file with a user. attribute", false, false,
+      {"the runner's own file with a user. attribute", false, nullptr,
        [](const Sandbox& box) {
          ASSERT_EQ(setxattr(box.path("d/out.kcf").c_str(), "user.zova", "kept", 4, 0), 0);
          own(box.path("d"), 65534, 65534, 0755);
          own(box.path("d/out.kcf"), 65534, 65534, 0640);
        },
        User::Unprivileged, "", 0, "", Outcome::Replaced},
-      {"a security. attribute that the runner cannot set", false, false,
+      {"a security. attribute that the runner cannot set", false, nullptr,
        [](const Sandbox& box) {
          ASSERT_EQ(setxattr(box.path("d/out.kcf").c_str(), "security.zova", "kept", 4, 0), 0);
          own(box.path("d"), 65534, 65534, 0755);
@@ -227,26 +311,26 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
        User::Unprivileged, "", 0, "", Outcome::InPlace},
       // The temporary inherits the directory's default ACL, which would let
       // daemon read the new file; the old file has no ACL.
-      {"a directory's default ACL, as root", false, false,
+      {"a directory's default ACL, as root", false, setfaclUnusable,
        [](const Sandbox& box) {
          chmod(box.path("d/out.kcf").c_str(), 0640);
          setfacl("-d -m u:daemon:rwx '" + box.path("d") + "'");
        },
        User::Same, "", 0, "", Outcome::Replaced},
-      {"a directory's default ACL, the runner's own file", false, false,
+      {"a directory's default ACL, the runner's own file", false, setfaclUnusable,
        [](const Sandbox& box) {
          ownedByRunner(box);
          setfacl("-d -m u:daemon:rwx '" + box.path("d") + "'");
        },
        User::Unprivileged, "", 0, "", Outcome::Replaced},
-      {"a directory's default ACL and a file with its own ACL", false, false,
+      {"a directory's default ACL and a file with its own ACL", false, setfaclUnusable,
        [](const Sandbox& box) {
          ownedByRunner(box);
          setfacl("-d -m u:daemon:rwx '" + box.path("d") + "'");
          setfacl("-m u:1:r '" + box.path("d/out.kcf") + "'");
        },
        User::Unprivileged, "", 0, "", Outcome::Replaced},
-      {"a file mounted over the name", false, true,
+      {"a file mounted over the name", false, privateMounts,
        [](const Sandbox& box) {
          box.write("source.kcf", "old palette");
          ASSERT_EQ(mount(box.path("source.kcf").c_str(), box.path("d/out.kcf").c_str(), nullptr,
@@ -254,20 +338,29 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
                    0);
        },
        User::Same, "", 0, "", Outcome::InPlace},
-      {"a rename that fails with EIO", false, false, [](const Sandbox&) {}, User::Same,
+      {"a rename that fails with EIO", false, nullptr, [](const Sandbox&) {}, User::Same,
        "rename:error=EIO", 1, failed + "5\n", Outcome::Kept},
-      // The input's close is the first that fails; zova does not look at it.
-      {"a close of the temporary that fails with EIO", false, false, [](const Sandbox&) {},
-       User::Same, "close:error=EIO:when=2+", 1, failed + "5\n", Outcome::Kept},
-      {"a close of a file written in place that fails with EDQUOT", false, false,
+      // CLOSE: the number of the output's close, from a run of a copy of
+      // the row under strace.
+      {"a close of the temporary that fails with EDQUOT", false, nullptr, [](const Sandbox&) {},
+       User::Same, "close:error=EDQUOT:when=CLOSE", 1, failed + "122\n", Outcome::Kept},
+      {"a close of a file written in place that fails with EIO", false, nullptr,
        [](const Sandbox& box) { fs::create_hard_link(box.path("d/out.kcf"), box.path("d/link")); },
-       User::Same, "close:error=EDQUOT:when=2+", 1, failed + "122\n", Outcome::InPlace},
+       User::Same, "close:error=EIO:when=CLOSE", 1, failed + "5\n", Outcome::InPlace},
   };
   for (const auto& row : rows) {
     if (win32() && !row.wine) continue;
-    const std::string unusable = row.mounts            ? privateMounts()
-                                 : *row.inject != '\0' ? straceUnusable()
-                                                       : "";
+    if (web() && *row.inject != '\0') {
+      // Node has no call that reads or writes extended attributes or ACLs,
+      // so the launcher renames no temporary over the old file; and node's
+      // own calls come before the ones counted here.
+      std::cout << "row skipped: " << row.label
+                << ": the launcher's faults are injected in a test of its own\n";
+      continue;
+    }
+    const std::string unusable = row.unusable != nullptr ? row.unusable()
+                                 : *row.inject != '\0'   ? straceUnusable()
+                                                         : "";
     if (!unusable.empty()) {
       std::cout << "row skipped: " << row.label << ": " << unusable << "\n";
       continue;
@@ -283,6 +376,21 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
     const auto namesBefore = names(box.path("d"));
     Limits limits;
     limits.inject = row.inject;
+    if (const std::size_t at = limits.inject.find("CLOSE"); at != std::string::npos) {
+      Sandbox scout;
+      scout.write("in.kcf", in);
+      fs::create_directory(scout.path("d"));
+      scout.write("d/out.kcf", "old palette");
+      row.prepare(scout);
+      Limits tracing;
+      tracing.trace = scout.dir() + ".trace";
+      scout.run({"in.kcf", "/od/out.kcf"}, Stdout::File, row.user, tracing);
+      std::ifstream file(tracing.trace);
+      const int number = outputClose({std::istreambuf_iterator<char>(file), {}});
+      fs::remove(tracing.trace);
+      ASSERT_NE(number, 0) << row.label;
+      limits.inject.replace(at, 5, std::to_string(number));
+    }
     const Result r = box.run({"in.kcf", "/od/out.kcf"}, Stdout::File, row.user, limits);
     EXPECT_EQ(r.status, row.status) << row.label;
     EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("d/out.kcf") +
@@ -293,8 +401,11 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
     const struct stat after = statOf(out);
     // wine's files keep their inode through ReplaceFileA's backup dance
     // only when written in place.
-    if (!win32() || row.outcome != Outcome::Replaced) {
-      EXPECT_EQ(after.st_ino != before.st_ino, row.outcome == Outcome::Replaced) << row.label;
+    // The launcher renames no temporary over the old file: it writes in place.
+    const Outcome outcome =
+        web() && row.outcome == Outcome::Replaced ? Outcome::InPlace : row.outcome;
+    if (!win32() || outcome != Outcome::Replaced) {
+      EXPECT_EQ(after.st_ino != before.st_ino, outcome == Outcome::Replaced) << row.label;
     }
     EXPECT_EQ(after.st_uid, before.st_uid) << row.label;
     EXPECT_EQ(after.st_gid, before.st_gid) << row.label;
@@ -307,7 +418,9 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
 }
 
 TEST(OutputFile, ASignalDuringTheWriteRemovesTheTemporary) {
-  if (win32() || dos() || web()) GTEST_SKIP() << "signals of Linux, sent through strace";
+  if (win32() || dos()) GTEST_SKIP() << "signals of Linux, sent through strace";
+  // Node has no call that holds signals off or acts inside a handler.
+  if (web()) GTEST_SKIP() << "the launcher ends as the signal would once the file is whole";
   if (!straceUnusable().empty()) GTEST_SKIP() << straceUnusable();
   // Every signal that would end the run from outside it ends it, as that
   // signal, once the temporary is gone. PIPE and XFSZ are ignored: the run
@@ -380,6 +493,12 @@ TEST(OutputFile, AFailedReplaceUnderWinePutsTheOldFileBack) {
       ASSERT_EQ(std::system(wait.c_str()), 0) << row.label;
     }
     const Result r = box.run({"in.kcf", "/oLD.KCF"}, Stdout::File, User::Same, limits);
+    if (!limits.inject.empty() && r.status == 0 && box.read("LD.KCF") == in) {
+      // Nothing failed: a server that another run started did the renames.
+      std::cout << "row skipped: " << row.label
+                << ": the wine server was not this run's (runs side by side share it)\n";
+      continue;
+    }
     EXPECT_EQ(r.status, row.status) << row.label;
     EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("LD.KCF") +
                          info(10, 256, 24) + console(row.report))
@@ -391,6 +510,142 @@ TEST(OutputFile, AFailedReplaceUnderWinePutsTheOldFileBack) {
       expected.push_back("ld.kcf");
     }
     EXPECT_EQ(names(box), expected) << row.label;
+  }
+}
+
+// The launcher proves the room with a temporary (its first pwrite64 and
+// fsync), then writes the old file in place: what lies beyond the old
+// length first (the second pwrite64), then the rest, then flushes it (the
+// second fsync). Its writes are synchronous: a signal that comes meanwhile
+// ends the run once the file is whole.
+TEST(OutputFile, TheLauncherKeepsTheOldFileUntilTheRoomIsProvenAndEndsAsASignalWould) {
+  if (!web()) GTEST_SKIP() << "the web build's launcher";
+  if (!straceUnusable().empty()) GTEST_SKIP() << straceUnusable();
+  const std::string in = kcfFile(24, 256, 10, 3);  // 7,712 bytes
+  const std::string failed = "致命的なエラーが発生しました。\ntype=1 num=";
+  struct Row {
+    std::string label;
+    std::string inject;
+    int status;
+    int signal;
+    std::string report;  // after the summary of the output
+    std::string after;   // out.kcf afterwards
+  };
+  std::vector<Row> rows = {
+      {"the temporary's write finds no room", "pwrite64:error=ENOSPC:when=1", 1, 0, failed + "28\n",
+       "old palette"},
+      {"the temporary's flush fails", "fsync:error=EIO:when=1", 1, 0, failed + "5\n",
+       "old palette"},
+      {"the old file finds no room to grow", "pwrite64:error=EDQUOT:when=2", 1, 0, failed + "122\n",
+       "old palette"},
+      {"the old file's flush fails", "fsync:error=EIO:when=2", 1, 0, failed + "5\n", in},
+  };
+  const struct {
+    const char* name;
+    int number;  // 0: ignored, the run goes on
+  } signals[] = {
+      {"HUP", SIGHUP},   {"INT", SIGINT},   {"TERM", SIGTERM},     {"ALRM", SIGALRM},
+      {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},
+      {"IO", SIGIO},     {"PWR", SIGPWR},   {"SYS", SIGSYS},       {"STKFLT", SIGSTKFLT},
+      {"PIPE", 0},       {"XFSZ", 0},
+  };
+  for (const auto& [name, number] : signals) {
+    rows.push_back({std::string("SIG") + name + " during the temporary's write",
+                    "pwrite64:signal=" + std::string(name) + ":when=1", number == 0 ? 0 : -1,
+                    number, "", in});
+  }
+  for (const Row& row : rows) {
+    Sandbox box;
+    box.write("in.kcf", in);
+    box.write("out.kcf", "old palette");
+    Limits limits;
+    limits.inject = row.inject;
+    const Result r = box.run({"in.kcf", "/oout.kcf"}, Stdout::File, User::Same, limits);
+    EXPECT_EQ(r.status, row.status) << row.label;
+    EXPECT_EQ(r.signal, row.signal) << row.label;
+    EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("out.kcf") +
+                         info(10, 256, 24) + console(row.report))
+        << row.label;
+    EXPECT_EQ(box.read("out.kcf"), row.after) << row.label;
+    EXPECT_EQ(names(box), (std::vector<std::string>{"in.kcf", "out.kcf"})) << row.label;
+  }
+}
+
+// Where no temporary can be made, the launcher writes in place what lies
+// beyond the old length first, and takes it back when the room runs out.
+TEST(OutputFile, TheLauncherWritingInPlaceOnAFullFileSystemKeepsTheOldFile) {
+  if (!web()) GTEST_SKIP() << "the web build's launcher; the Linux build truncates first";
+  if (!privateMounts().empty()) GTEST_SKIP() << privateMounts();
+  Sandbox box;
+  const std::string in = kcfFile(24, 256, 10, 3);  // 7,712 bytes
+  box.write("in.kcf", in);
+  fs::create_directory(box.path("d"));
+  const std::string d = box.path("d");
+  ASSERT_EQ(mount("none", d.c_str(), "tmpfs", 0, "size=64k,mode=0755"), 0);
+  box.write("d/out.kcf", "old palette");
+  chmod(box.path("d/out.kcf").c_str(), 0666);
+  {
+    std::ofstream fill(box.path("d/blocks"), std::ios::binary);
+    const std::string block(4096, 'x');
+    while (fill.write(block.data(), block.size())) {
+    }
+  }
+  // d stays root's: the unprivileged user may write out.kcf, make nothing.
+  const Result r = box.run({"in.kcf", "/od/out.kcf"}, Stdout::File, User::Unprivileged);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("d/out.kcf") +
+                       info(10, 256, 24) +
+                       console("致命的なエラーが発生しました。\ntype=1 num=28\n"));
+  EXPECT_EQ(box.read("d/out.kcf"), "old palette");
+  EXPECT_EQ(names(d), (std::vector<std::string>{"blocks", "out.kcf"}));
+  umount2(d.c_str(), MNT_DETACH);
+}
+
+// The launcher's temporary has no permission bits: whatever a default ACL
+// of the directory grants, nobody but root can open it. A removal that fails
+// leaves it to be seen.
+TEST(OutputFile, TheLaunchersTemporaryIsOpenToNobody) {
+  if (!web()) GTEST_SKIP() << "the web build's launcher";
+  if (!straceUnusable().empty()) GTEST_SKIP() << straceUnusable();
+  Sandbox box;
+  box.write("in.kcf", kcfFile(24, 256, 10, 3));
+  fs::create_directory(box.path("d"));
+  box.write("d/out.kcf", "old palette");
+  const std::string grant = acl({{UserObj, 7, NoId},
+                                 {OneUser, 7, 1},
+                                 {GroupObj, 5, NoId},
+                                 {Mask, 7, NoId},
+                                 {Other, 5, NoId}});
+  ASSERT_EQ(
+      setxattr(box.path("d").c_str(), "system.posix_acl_default", grant.data(), grant.size(), 0),
+      0);
+  Limits limits;
+  limits.inject = "unlink:error=EPERM";
+  const Result r = box.run({"in.kcf", "/od/out.kcf"}, Stdout::File, User::Same, limits);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("d/out.kcf") +
+                       info(10, 256, 24) +
+                       console("致命的なエラーが発生しました。\ntype=1 num=1\n"));
+  EXPECT_EQ(box.read("d/out.kcf"), "old palette");
+  const std::vector<std::string> left = names(box.path("d"));
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].substr(0, 6), ".zova-");
+  const std::string temporary = box.path("d/" + left[0]);
+  EXPECT_EQ(statOf(temporary).st_mode & 07777, 0u);
+  // Each entry of its ACL: tag, permission bits, id; the mask limits all
+  // but the owner's and others'.
+  const std::string entries = attributes(temporary)["system.posix_acl_access"];
+  ASSERT_GT(entries.size(), 4u);
+  unsigned mask = 7;
+  for (std::size_t at = 4; at + 8 <= entries.size(); at += 8) {
+    if (static_cast<unsigned char>(entries[at]) == Mask)
+      mask = static_cast<unsigned char>(entries[at + 2]);
+  }
+  for (std::size_t at = 4; at + 8 <= entries.size(); at += 8) {
+    const unsigned tag = static_cast<unsigned char>(entries[at]);
+    const unsigned perm = static_cast<unsigned char>(entries[at + 2]);
+    const bool masked = tag != UserObj && tag != Other && tag != Mask;
+    EXPECT_EQ(masked ? perm & mask : perm, 0u) << "ACL entry of tag " << tag;
   }
 }
 
@@ -443,7 +698,8 @@ TEST(OutputFile, AFileSizeLimitFailsTheWriteAndTheOldFileStays) {
 }
 
 TEST(OutputFile, EveryInputIsClosedOnceRead) {
-  if (win32() || dos() || web()) GTEST_SKIP() << "open-file limits need a POSIX host";
+  if (win32() || dos()) GTEST_SKIP() << "open-file limits need a POSIX host";
+  if (web()) GTEST_SKIP() << "node itself holds more files open than the limit";
   Sandbox box;
   std::vector<std::string> args;
   std::string expected = test::kcfHeader(12, 16, 20);

@@ -191,6 +191,30 @@ test('a source that fails is a read error and leaves the run going', () => {
   assert.equal(r.status, 0);
 });
 
+test('a source that claims a count the request cannot hold is a read error', () => {
+  const counts = [
+    ['one more than asked', (into) => into.length + 1],
+    ['a mebibyte into a small request', () => 1 << 20],
+    ['negative', () => -1],
+    ['a fraction', () => 1.5],
+    ['not a number', () => NaN],
+    ['infinite', () => Infinity],
+    ['a string', () => '32'],
+    ['nothing', () => undefined],
+  ];
+  const header = fixtures['a12.kcf'].subarray(0, 32);
+  for (const [label, count] of counts) {
+    // Fills what it was asked for with a valid header, then lies about it.
+    const lying = { read: (position, into) => { into.set(header.subarray(0, into.length)); return count(into); } };
+    const r = zova.run(['lie.kcf', '/oout.kcf'], { 'lie.kcf': lying });
+    assert.equal(decodeConsole(r.console, ['lie.kcf', 'out.kcf']),
+      'lie.kcfを解析中...\nファイルの読み込みに失敗しました。\nlie.kcfをスキップします。\n' +
+      'out.kcfに出力中...\nパレット組数 = 0  色数 = 0  １色あたりのビット数 = 0\n', label);
+    assert.equal(r.status, 0, label);
+    assert.deepEqual(r.files.get('out.kcf'), new Uint8Array(32), label);
+  }
+});
+
 test('the files of a launcher: create refuses, write reports its error number', () => {
   const files = (write) => ({
     get: (name) => fixtures[name],

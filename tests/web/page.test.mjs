@@ -886,8 +886,8 @@ test('fits a phone screen: no sideways scrolling, targets of 44 px, controls on 
   assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360, 'no sideways scrolling');
   const small = await page.$$eval('button, select, input:not([type=file]), .button, #download', els => els
     .filter(e => e.getClientRects().length && !e.closest('[hidden]'))
-    // A checkbox's target is its label.
-    .map(e => (e.type === 'checkbox' ? e.closest('label') : e))
+    // A checkbox's or a radio button's target is its label.
+    .map(e => (e.type === 'checkbox' || e.type === 'radio' ? e.closest('label') : e))
     .map(e => [e.id || e.getAttribute('aria-label') || e.textContent, e.getBoundingClientRect()])
     .filter(([, r]) => r.width < 44 || r.height < 44).map(([name, r]) => `${name}: ${r.width} x ${r.height}`));
   assert.deepEqual(small, [], 'targets of at least 44 x 44 CSS px');

@@ -4,6 +4,7 @@
 // Each job of the page is a module of its own; this one wires them.
 
 import { $, element } from './dom.js';
+import { drawDoll, mountDoll, renderDoll } from './doll.js';
 import { addFiles, isFileDrag, renderFiles, undo, undoText } from './files.js';
 import { merge, renderResult } from './result.js';
 import { inputsChanged, remember, restore, setRenderer, state } from './state.js';
@@ -66,12 +67,14 @@ function render() {
   $('undo-line').hidden = !state.undo;
   if (state.undo) $('undo').textContent = undoText();
   renderResult();
+  renderDoll();
 }
 setRenderer(render);
 
+// A new merge is tried on the doll at once.
 function tryMerge() {
   render();
-  if (!$('run').disabled) merge();
+  if (!$('run').disabled) merge().then(() => state.doll.files.length && drawDoll());
 }
 
 $('choose').addEventListener('change', e => {
@@ -119,5 +122,6 @@ document.addEventListener('drop', e => {
 });
 
 restore();
+mountDoll();
 render();
 startWorker();

@@ -1,0 +1,308 @@
+#include "doll/config.h"
+
+namespace zova::doll {
+namespace {
+
+constexpr int EndOfFile = 0x1A;  // ^Z: DOS editors end a text with it
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The unread part of one line.
+struct Cursor {
+  const char* p;
+  const char* end;
+
+  bool atEnd() const { return p == end; }
+  char peek() const { return p != end ? *p : '\0'; }
+  bool take(char c) {
+    if (p == end || *p != c) return false;
+    ++p;
+    return true;
+  }
+  void skipBlanks() {
+    while (p != end && isBlank(*p)) ++p;
+  }
+  // A decimal number, with a sign where `sign`; false without a digit or
+  // beyond +-999999 (never a size or position of a doll).
+  bool number(std::int32_t& value, bool sign) {
+    const bool negative = sign && take('-');
+    if (!negative && sign) take('+');
+    if (p == end || !isDigit(*p)) return false;
+    std::int32_t n = 0;
+    while (p != end && isDigit(*p)) {
+      if (n > 99999) return false;
+      n = n * 10 + (*p++ - '0');
+    }
+    value = negative ? -n : n;
+    return true;
+  }
+  // A file name: the bytes up to a blank, ";" or the end. False when there
+  // is none or it does not fit.
+  bool name(char (&out)[MaxNameSize]) {
+    std::size_t n = 0;
+    while (p != end && !isBlank(*p) && *p != ';') {
+      if (n + 1 == MaxNameSize || *p == '\0') return false;
+      out[n++] = *p++;
+    }
+    out[n] = '\0';
+    return n != 0;
+  }
+};
+
+class ConfigReader {
+ public:
+  ConfigReader(Config& config, Reports& reports) : c_(config), reports_(reports) {}
+
+  void line(Cursor at, std::uint32_t number) {
+    line_ = number;
+    const bool continues = continuing_;
+    continuing_ = false;
+    switch (at.peek()) {
+      case '(': playfield(at); break;
+      case '[': border(at); break;
+      case '%': palette(at); break;
+      case '#': cel(at); break;
+      case '$': setLine(at); break;
+      case ' ':
+        if (continues) {
+          continuing_ = true;
+          positions(at);
+        } else {
+          at.skipBlanks();
+          if (!at.atEnd() && at.peek() != ';') reports_.add(Problem::StrayContinuation, line_);
+        }
+        break;
+      default: break;  // a comment, a script, or a line of no meaning for drawing
+    }
+  }
+
+ private:
+  void playfield(Cursor at) {
+    at.take('(');
+    std::int32_t w = 0, h = 0;
+    at.skipBlanks();
+    bool ok = at.number(w, false);
+    at.skipBlanks();
+    ok = ok && at.take(',');
+    at.skipBlanks();
+    ok = ok && at.number(h, false);
+    at.skipBlanks();
+    ok = ok && at.take(')');
+    if (!ok || w < 1 || h < 1 || w > MaxPlayfieldSide || h > MaxPlayfieldSide) {
+      reports_.add(Problem::BadPlayfield, line_);
+      return;
+    }
+    c_.playfieldGiven = true;
+    c_.width = w;
+    c_.height = h;
+  }
+
+  void border(Cursor at) {
+    at.take('[');
+    at.skipBlanks();
+    std::int32_t n = 0;
+    if (!at.number(n, false) || n > 255) {
+      reports_.add(Problem::BadBorder, line_);
+      return;
+    }
+    c_.border = n;
+  }
+
+  void palette(Cursor at) {
+    at.take('%');
+    at.skipBlanks();
+    PaletteEntry entry;
+    entry.line = line_;
+    if (!at.name(entry.name)) {
+      reports_.add(Problem::BadPaletteLine, line_);
+      return;
+    }
+    if (c_.paletteCount == MaxPaletteFiles) {
+      reports_.add(Problem::TooManyPalettes, line_, entry.name);
+      return;
+    }
+    c_.palettes[c_.paletteCount++] = entry;
+  }
+
+  void cel(Cursor at) {
+    at.take('#');
+    CelEntry entry{};
+    entry.opacity = 255;
+    entry.line = line_;
+    std::int32_t object = 0, fix = 0;
+    if (!at.number(object, false) || (at.take('.') && !at.number(fix, false)) ||
+        !isBlank(at.peek())) {
+      reports_.add(Problem::BadCelLine, line_);
+      return;
+    }
+    at.skipBlanks();
+    if (!at.name(entry.name)) {
+      reports_.add(Problem::BadCelLine, line_);
+      return;
+    }
+    bool listed = false;  // a ":" seen
+    std::uint16_t sets = 0;
+    for (;;) {
+      at.skipBlanks();
+      if (at.atEnd() || at.peek() == ';') break;
+      std::int32_t n = 0;
+      if (!listed && at.take('*') && at.number(n, false) && n <= 0xFFFF) {
+        entry.palette = static_cast<std::uint16_t>(n);
+      } else if (!listed && at.take(':')) {
+        listed = true;
+      } else if (listed && isDigit(at.peek())) {
+        sets = static_cast<std::uint16_t>(sets | 1u << (*at.p++ - '0'));
+      } else {
+        reports_.add(Problem::BadCelLine, line_);
+        return;
+      }
+    }
+    entry.sets = listed ? sets : 0x3FF;
+    if (at.take(';')) entry.opacity = opacity(at);
+    if (object >= MaxObjects) {
+      reports_.add(Problem::ObjectTooLarge, line_, entry.name, object);
+      return;
+    }
+    entry.object = static_cast<std::uint16_t>(object);
+    if (listed && sets == 0) reports_.add(Problem::NoSetAfterColon, line_, entry.name);
+    if (c_.celCount == MaxCels) {
+      reports_.add(Problem::TooManyCels, line_, entry.name);
+      return;
+    }
+    c_.cels[c_.celCount++] = entry;
+  }
+
+  // "%tN" anywhere in a cel line's comment; 255 without one.
+  static std::uint8_t opacity(Cursor at) {
+    while (!at.atEnd()) {
+      if (!at.take('%')) {
+        ++at.p;
+        continue;
+      }
+      std::int32_t n = 0;
+      if (at.take('t') && at.number(n, false)) return static_cast<std::uint8_t>(n > 255 ? 255 : n);
+    }
+    return 255;
+  }
+
+  void setLine(Cursor at) {
+    at.take('$');
+    if (c_.setCount == MaxSets) {
+      reports_.add(Problem::TooManySets, line_);
+      return;
+    }
+    SetEntry& set = c_.sets[c_.setCount++];
+    set.given = true;
+    set.line = line_;
+    nextObject_ = 0;
+    broken_ = false;
+    continuing_ = true;
+    std::int32_t group = 0;
+    if (!at.number(group, false) || group > 255) {
+      reports_.add(Problem::BadSetLine, line_, nullptr, 0);
+      broken_ = true;
+      return;
+    }
+    set.group = static_cast<std::uint16_t>(group);
+    positions(at);
+  }
+
+  // Positions of the objects from nextObject_ on, into the last set read.
+  void positions(Cursor at) {
+    if (broken_) return;
+    SetEntry& set = c_.sets[c_.setCount - 1];
+    for (;;) {
+      at.skipBlanks();
+      if (at.atEnd() || at.peek() == ';') return;
+      const int object = nextObject_++;
+      if (at.take('*')) continue;
+      std::int32_t x = 0, y = 0;
+      bool ok = at.number(x, true);
+      at.skipBlanks();
+      ok = ok && at.take(',');
+      at.skipBlanks();
+      ok = ok && at.number(y, true);
+      if (!ok || x < -32768 || x > 32767 || y < -32768 || y > 32767 ||
+          !(at.atEnd() || isBlank(at.peek()) || at.peek() == ';')) {
+        reports_.add(Problem::BadSetLine, line_, nullptr, object + 1);
+        broken_ = true;
+        return;
+      }
+      if (object < MaxObjects) {
+        set.positions[object] = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), true};
+      }
+    }
+  }
+
+  Config& c_;
+  Reports& reports_;
+  std::uint32_t line_ = 0;
+  bool continuing_ = false;  // the line before was a set line or its continuation
+  bool broken_ = false;      // the set line being continued had a fault
+  int nextObject_ = 0;
+};
+
+// In place: a Config is too large for a small stack.
+void resetConfig(Config& c) {
+  c.playfieldGiven = false;
+  c.width = DefaultWidth;
+  c.height = DefaultHeight;
+  c.border = 0;
+  c.paletteCount = 0;
+  c.celCount = 0;
+  c.setCount = 0;
+  for (SetEntry& set : c.sets) {
+    set.given = false;
+    set.line = 0;
+    set.group = 0;
+    for (Position& p : set.positions) p = Position{};
+  }
+}
+
+}  // namespace
+
+void readConfig(InStream& in, Config& config, LineBuffer& scratch, Reports& reports) {
+  resetConfig(config);
+  ConfigReader reader(config, reports);
+  std::uint32_t number = 0;
+  int c = in.get();
+  while (c != -1 && c != EndOfFile) {
+    ++number;
+    std::size_t size = 0;
+    bool longLine = false;
+    while (c != -1 && c != EndOfFile && c != '\n' && c != '\r') {
+      if (size + 1 < MaxLineSize) {
+        scratch.text[size++] = static_cast<char>(c);
+      } else {
+        longLine = true;
+      }
+      c = in.get();
+    }
+    if (c == '\r') {
+      c = in.get();
+      if (c == '\n') c = in.get();
+    } else if (c == '\n') {
+      c = in.get();
+    }
+    if (longLine) reports.add(Problem::LineTooLong, number, nullptr, MaxLineSize - 1);
+    reader.line(Cursor{scratch.text, scratch.text + size}, number);
+  }
+  if (!config.playfieldGiven) reports.add(Problem::NoPlayfield, 0);
+}
+
+void readConfig(const unsigned char* data, std::size_t size, Config& config, LineBuffer& scratch,
+                Reports& reports) {
+  InStream in(data, size);
+  readConfig(in, config, scratch, reports);
+}
+
+bool sameName(const char* a, const char* b) {
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (fold(*a) != fold(*b)) return false;
+  }
+  return *a == *b;
+}
+
+}  // namespace zova::doll

@@ -1,0 +1,293 @@
+#include "doll/draw.h"
+
+#include "doll/cel.h"
+#include "messages/console.h"
+#include "messages/error.h"
+#include "palette/reader.h"
+#include "stream.h"
+
+namespace zova::doll {
+namespace {
+
+// The palette reader's summary lines are not the doll's business.
+class NullSink final : public Sink {
+ public:
+  bool write(const unsigned char*, std::size_t, std::int32_t&) override { return true; }
+};
+
+// A file of the doll, closed on every path of its scope.
+class OpenFile {
+ public:
+  OpenFile(DollFiles& files, const char* name, DollFiles::Origin origin)
+      : files_(files), source_(files.open(name, origin)) {}
+  ~OpenFile() {
+    if (source_ != nullptr) files_.close(source_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  Source* source() const { return source_; }
+
+ private:
+  DollFiles& files_;
+  Source* source_;
+};
+
+std::uint8_t blend(int top, int below, int alpha) {
+  return static_cast<std::uint8_t>((top * alpha + below * (255 - alpha)) / 255);
+}
+
+// Reads palette file `p` (or its replacement) and keeps the group the set
+// draws of it in scratch.colors[p].
+void loadPalette(const Config& config, int p, const Replacement* replacements, int count,
+                 DollFiles& files, SetInfo& info, DollScratch& scratch, Reports& reports) {
+  const PaletteEntry& entry = config.palettes[p];
+  const char* name = entry.name;
+  DollFiles::Origin origin = DollFiles::Origin::Doll;
+  for (int r = 0; r < count; ++r) {
+    if (sameName(replacements[r].from, entry.name)) {
+      name = replacements[r].to;
+      origin = DollFiles::Origin::Caller;
+    }
+  }
+  Rgb* colors = scratch.colors[p];
+  for (int c = 0; c < MaxColors; ++c) colors[c] = Rgb{};
+  info.groupCount[p] = info.colorCount[p] = info.groupDrawn[p] = 0;
+  info.bitsPerColor[p] = 0;
+
+  // The file is closed outside the recovery scope: a raise skips destructors.
+  Source* const file = files.open(name, origin);
+  if (file == nullptr) {
+    reports.add(Problem::FileOpen, entry.line, name);
+    return;
+  }
+  clearStore(scratch.store);
+  NullSink sink;
+  unsigned char lineBuffer[16];
+  OutStream out(sink, lineBuffer, sizeof lineBuffer);
+  Console console(out);
+  XERR error;
+  const bool read = recover(
+      [&] {
+        InStream in(*file, scratch.buffer, sizeof scratch.buffer);
+        readPalette(in, scratch.store, console);
+      },
+      error);
+  files.close(file);
+  if (!read) {
+    reports.add(Problem::PaletteRejected, entry.line, name, error.type);
+    return;
+  }
+  const KcfHeader& h = scratch.store.header;
+  int group = info.group;
+  if (group >= h.groupCount) {
+    reports.add(Problem::FewerGroups, entry.line, name, h.groupCount, group);
+    group = 0;
+  }
+  info.groupCount[p] = h.groupCount;
+  info.colorCount[p] = h.colorCount;
+  info.bitsPerColor[p] = h.bitsPerColor;
+  info.groupDrawn[p] = static_cast<std::uint16_t>(group);
+  if (h.groupCount == 0) return;
+  for (int c = 0; c < MaxColors; ++c) colors[c] = scratch.store.colorTable[group][c];
+}
+
+struct Placed {
+  int x0, y0;  // the cel's top left corner on the playfield
+};
+
+// Draws the pixels of cel number `i`, whose file's stream stands at its
+// first pixel.
+void drawPixels(InStream& in, const Config& config, int i, Placed at, const Rgb* colors,
+                int colorCount, Canvas& canvas, Reports& reports) {
+  const CelEntry& cel = config.cels[i];
+  const CelShape& s = cel.shape;
+  const int W = canvas.width, H = canvas.height;
+  const int opacity = cel.opacity;
+  const std::uint16_t mark = static_cast<std::uint16_t>(i + 1);
+  bool beyond = false;
+  for (int y = 0; y < s.height; ++y) {
+    const int py = at.y0 + y;
+    if (py >= H) return;
+    const std::uint32_t bytes = rowBytes(s.width, s.bits);
+    if (py < 0) {
+      if (in.skip(bytes) != bytes) return;
+      continue;
+    }
+    int nibbles = 0;  // the byte holding two 4-bit pixels, while one is left
+    for (int x = 0; x < s.width; ++x) {
+      int value = 0;
+      Rgb top{};
+      int alpha = opacity;
+      if (s.bits == 4) {
+        if ((x & 1) == 0) {
+          nibbles = in.get();
+          value = nibbles >> 4 & 0x0F;
+        } else {
+          value = nibbles & 0x0F;
+        }
+      } else if (s.bits == 8) {
+        value = in.get();
+      } else {
+        const int b = in.get(), g = in.get(), r = in.get(), a = in.get();
+        top = Rgb{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                  static_cast<std::uint8_t>(b)};
+        alpha = (a & 0xFF) * opacity / 255;
+      }
+      if (!in.good()) return;
+      const int px = at.x0 + x;
+      if (px < 0 || px >= W) continue;
+      if (s.bits != 32) {
+        if (value == 0) continue;
+        if (value >= colorCount && !beyond) {
+          beyond = true;
+          reports.add(Problem::ColorBeyond, cel.line, cel.name, value, colorCount);
+        }
+        top = value < colorCount ? colors[value] : Rgb{};
+      }
+      if (alpha == 0) continue;
+      const std::size_t at3 = (static_cast<std::size_t>(py) * W + px) * 3;
+      std::uint8_t* out = canvas.rgb + at3;
+      if (alpha == 255) {
+        out[0] = top.r;
+        out[1] = top.g;
+        out[2] = top.b;
+      } else {
+        out[0] = blend(top.r, out[0], alpha);
+        out[1] = blend(top.g, out[1], alpha);
+        out[2] = blend(top.b, out[2], alpha);
+      }
+      const std::size_t pixel = at3 / 3;
+      if (canvas.cel != nullptr) canvas.cel[pixel] = mark;
+      if (canvas.index != nullptr) canvas.index[pixel] = static_cast<std::uint8_t>(value);
+    }
+  }
+}
+
+}  // namespace
+
+Source* PlatformDollFiles::open(const char* name, Origin origin) {
+  if (file_ != platform::NoFile) return nullptr;
+  file_ = openFile(name, origin);
+  if (file_ == platform::NoFile) return nullptr;
+  device_ = FileDevice(file_);
+  return &device_;
+}
+
+void PlatformDollFiles::close(Source*) {
+  if (file_ != platform::NoFile) platform::close(file_);
+  file_ = platform::NoFile;
+}
+
+platform::File PlatformDollFiles::openFile(const char* name, Origin) {
+  return platform::openRead(name);
+}
+
+int setsOf(const Config& config) { return config.setCount > 0 ? config.setCount : 1; }
+
+void checkCels(Config& config, DollFiles& files, DollScratch& scratch, Reports& reports) {
+  for (int i = 0; i < config.celCount; ++i) {
+    CelEntry& cel = config.cels[i];
+    cel.shape = CelShape{};
+    OpenFile file(files, cel.name, DollFiles::Origin::Doll);
+    if (file.source() == nullptr) {
+      reports.add(Problem::FileOpen, cel.line, cel.name);
+      continue;
+    }
+    InStream in(*file.source(), scratch.buffer, sizeof scratch.buffer);
+    switch (checkCel(in, cel.shape)) {
+      case CelCheck::Ok: break;
+      case CelCheck::Short: reports.add(Problem::CelShort, cel.line, cel.name); break;
+      case CelCheck::NotACel: reports.add(Problem::NotACel, cel.line, cel.name); break;
+    }
+  }
+}
+
+bool loadDoll(const char* cnfName, DollFiles& files, Config& config, DollScratch& scratch,
+              Reports& reports) {
+  {
+    OpenFile file(files, cnfName, DollFiles::Origin::Caller);
+    if (file.source() == nullptr) {
+      reports.add(Problem::CnfOpen, 0);
+      config.celCount = config.paletteCount = config.setCount = 0;
+      return false;
+    }
+    InStream in(*file.source(), scratch.buffer, sizeof scratch.buffer);
+    readConfig(in, config, scratch.line, reports);
+  }
+  checkCels(config, files, scratch, reports);
+  return true;
+}
+
+bool drawSet(const Config& config, int set, const Replacement* replacements, int replacementCount,
+             DollFiles& files, Canvas& canvas, SetInfo& info, DollScratch& scratch,
+             Reports& reports) {
+  canvas.width = canvas.height = 0;
+  if (set < 0 || set >= MaxSets) return false;
+  const std::size_t pixels = static_cast<std::size_t>(config.width) * config.height;
+  if (pixels > canvas.capacity) {
+    reports.add(Problem::PlayfieldTooLarge, 0, nullptr, config.width, config.height);
+    return false;
+  }
+  canvas.width = config.width;
+  canvas.height = config.height;
+
+  const SetEntry& entry = config.sets[set];
+  if (!entry.given) reports.add(Problem::NoSetLine, 0, nullptr, set);
+  info.group = entry.given ? entry.group : 0;
+  for (int r = 0; r < replacementCount; ++r) {
+    bool used = false;
+    for (int p = 0; p < config.paletteCount; ++p)
+      used = used || sameName(replacements[r].from, config.palettes[p].name);
+    if (!used) reports.add(Problem::UnusedReplacement, 0, replacements[r].from);
+  }
+  for (int p = 0; p < config.paletteCount; ++p) {
+    loadPalette(config, p, replacements, replacementCount, files, info, scratch, reports);
+  }
+  if (config.paletteCount == 0) reports.add(Problem::NoPaletteFile, 0);
+
+  const Rgb ground = config.paletteCount > 0 ? scratch.colors[0][0] : Rgb{};
+  for (std::size_t i = 0; i < pixels; ++i) {
+    canvas.rgb[3 * i] = ground.r;
+    canvas.rgb[3 * i + 1] = ground.g;
+    canvas.rgb[3 * i + 2] = ground.b;
+    if (canvas.cel != nullptr) canvas.cel[i] = 0;
+    if (canvas.index != nullptr) canvas.index[i] = 0;
+  }
+
+  for (int i = config.celCount - 1; i >= 0; --i) {
+    const CelEntry& cel = config.cels[i];
+    if ((cel.sets >> set & 1) == 0 || !cel.shape.usable) continue;
+    Position position = entry.positions[cel.object];
+    if (!position.given) {
+      if (entry.given) reports.add(Problem::NoPosition, entry.line, nullptr, cel.object, set);
+      position = Position{};
+    }
+    int p = cel.palette;
+    if (p >= config.paletteCount) {
+      reports.add(Problem::PaletteBeyond, cel.line, cel.name, p, config.paletteCount);
+      p = 0;
+    }
+    const Placed at{position.x + cel.shape.xOffset, position.y + cel.shape.yOffset};
+    const int right = at.x0 + cel.shape.width, bottom = at.y0 + cel.shape.height;
+    if (cel.shape.width == 0 || cel.shape.height == 0) continue;
+    if (right <= 0 || bottom <= 0 || at.x0 >= canvas.width || at.y0 >= canvas.height) {
+      reports.add(Problem::CelOutside, cel.line, cel.name);
+      continue;
+    }
+    if (at.x0 < 0 || at.y0 < 0 || right > canvas.width || bottom > canvas.height) {
+      reports.add(Problem::CelPartlyOutside, cel.line, cel.name);
+    }
+    OpenFile file(files, cel.name, DollFiles::Origin::Doll);
+    if (file.source() == nullptr) {
+      reports.add(Problem::FileOpen, cel.line, cel.name);
+      continue;
+    }
+    InStream in(*file.source(), scratch.buffer, sizeof scratch.buffer);
+    if (in.skip(cel.shape.dataOffset) != cel.shape.dataOffset) continue;
+    const int colorCount = config.paletteCount > 0 ? info.colorCount[p] : 0;
+    drawPixels(in, config, i, at, scratch.colors[p], colorCount, canvas, reports);
+  }
+  return true;
+}
+
+}  // namespace zova::doll

@@ -1,0 +1,108 @@
+#pragma once
+
+// Drawing a set of a doll: its playfield filled with colour 0 of the first
+// palette file, then its cels from the last listed to the first, each at
+// its object's position in the set plus its own offsets. Palette cels take
+// their colours from group G of their palette file (its group 0 where it
+// has fewer groups), G being the set's; value 0 is transparent. A 32-bit
+// cel's alpha, and a cel's "%tN" opacity, blend it over what is below:
+// (top * a + below * (255 - a)) / 255, rounded down.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "doll/config.h"
+#include "doll/report.h"
+#include "palette/store.h"
+#include "platform.h"
+#include "stream.h"
+
+namespace zova::doll {
+
+// Where the doll's files come from: one open at a time.
+class DollFiles {
+ public:
+  enum class Origin {
+    Doll,    // a name the configuration gives
+    Caller,  // the configuration's own name, or a replacement's
+  };
+  // Opens `name` for reading; null when there is none. The source stays
+  // valid until close(source).
+  virtual Source* open(const char* name, Origin origin) = 0;
+  virtual void close(Source* source) = 0;
+
+ protected:
+  ~DollFiles() = default;
+};
+
+// The files of the platform: open() calls openFile, platform::openRead by
+// default.
+class PlatformDollFiles : public DollFiles {
+ public:
+  Source* open(const char* name, Origin origin) override;
+  void close(Source* source) override;
+
+ protected:
+  ~PlatformDollFiles() = default;
+  virtual platform::File openFile(const char* name, Origin origin);
+
+ private:
+  platform::File file_ = platform::NoFile;
+  FileDevice device_{platform::NoFile};
+};
+
+// A palette file of the configuration (`from`, matched without regard to
+// case) drawn from another file (`to`, opened as Origin::Caller).
+struct Replacement {
+  const char* from;
+  const char* to;
+};
+
+// Where a set is drawn: buffers of `capacity` pixels, rows top to bottom.
+struct Canvas {
+  std::size_t capacity = 0;
+  std::uint8_t* rgb = nullptr;   // 3 bytes a pixel
+  std::uint16_t* cel = nullptr;  // or null: 1 + the number of the top cel at each pixel, 0 for none
+  std::uint8_t* index = nullptr;  // or null: that cel's pixel value (0 for a 32-bit cel)
+  int width = 0;                  // of the last drawing
+  int height = 0;
+};
+
+// What a drawing used, palette file by palette file.
+struct SetInfo {
+  int group = 0;                              // the set's palette group
+  std::uint16_t groupCount[MaxPaletteFiles];  // 0 where the file could not be read
+  std::uint16_t colorCount[MaxPaletteFiles];
+  std::uint8_t bitsPerColor[MaxPaletteFiles];
+  std::uint16_t groupDrawn[MaxPaletteFiles];
+};
+
+// The drawer's working memory: large, so static or the caller's.
+struct DollScratch {
+  LineBuffer line{};
+  PaletteStore store{};
+  Rgb colors[MaxPaletteFiles][MaxColors] = {};
+  unsigned char buffer[8192] = {};
+};
+
+// Reads the configuration `cnfName` (Origin::Caller) into `config` and
+// checks every cel it names, setting their shapes. Reports what is wrong;
+// false only when the configuration cannot be opened.
+bool loadDoll(const char* cnfName, DollFiles& files, Config& config, DollScratch& scratch,
+              Reports& reports);
+
+// Checks the cels of a configuration already read (see loadDoll).
+void checkCels(Config& config, DollFiles& files, DollScratch& scratch, Reports& reports);
+
+// Draws set `set` (0-9) of a loaded doll into the canvas, with the
+// replacements given. Reports what is wrong and draws the rest. False, and
+// nothing drawn (width and height 0), when the playfield exceeds the canvas
+// or the set lies outside 0-9.
+bool drawSet(const Config& config, int set, const Replacement* replacements, int replacementCount,
+             DollFiles& files, Canvas& canvas, SetInfo& info, DollScratch& scratch,
+             Reports& reports);
+
+// The number of sets to show: the "$" lines read, at least 1.
+int setsOf(const Config& config);
+
+}  // namespace zova::doll

@@ -1,0 +1,84 @@
+#pragma once
+
+// What the doll's reader and drawer found wrong: small records in a fixed
+// list, turned into English text (plain ASCII) only when printed.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "doll/format.h"
+#include "messages/console.h"
+
+namespace zova::doll {
+
+enum class Problem : std::uint8_t {
+  CnfOpen,            // the configuration cannot be opened or read
+  LineTooLong,        // a = the bytes kept
+  BadPlayfield,       // "(W,H)" unreadable or out of range
+  BadBorder,          // "[N" unreadable
+  BadPaletteLine,     // "%" names no file, or a name too long
+  BadCelLine,         // "#" unreadable
+  BadSetLine,         // "$" unreadable; a = the position's number
+  StrayContinuation,  // a line beginning with a blank after no "$" line
+  TooManyPalettes,
+  TooManyCels,
+  TooManySets,
+  ObjectTooLarge,   // a = the object number
+  NoSetAfterColon,  // ":" with no set: the cel is in no set
+  NoPlayfield,      // no "(W,H)": the default used
+  FileOpen,         // `name` cannot be opened
+  CelShort,         // `name` ends before its pixels do
+  NotACel,          // `name` has a mark or depth of no cel
+  PaletteRejected,  // `name` is not read by zova's palette reader; a = XERR type
+  PaletteBeyond,    // a = the cel's palette number, b = the palette files listed
+  FewerGroups,      // `name` has a groups; the set asks for group b
+  NoPosition,       // object a has no position in set b
+  CelOutside,       // wholly outside the playfield
+  CelPartlyOutside,
+  ColorBeyond,        // a = the first colour beyond, b = the palette's colours
+  NoSetLine,          // set a has no "$" line
+  PlayfieldTooLarge,  // a x b is more than the canvas holds
+  NoPaletteFile,      // no "%" line: black used
+  UnusedReplacement,  // `name` is no palette file of the configuration
+};
+
+struct Report {
+  Problem problem = Problem::CnfOpen;
+  std::uint32_t line = 0;  // of the configuration; 0 for none
+  std::int32_t a = 0;
+  std::int32_t b = 0;
+  char name[MaxNameSize] = {};  // the file at fault, where it is not the configuration
+};
+
+// The reports of one configuration and the drawings of it, in the order
+// found. Beyond Capacity they are counted, not kept.
+class Reports {
+ public:
+  static constexpr int Capacity = 256;
+
+  // Records a report; `name` (may be null) is cut to MaxNameSize - 1 bytes.
+  void add(Problem problem, std::uint32_t line, const char* name = nullptr, std::int32_t a = 0,
+           std::int32_t b = 0);
+  void clear() {
+    count_ = 0;
+    dropped_ = 0;
+  }
+
+  int count() const { return count_; }
+  int dropped() const { return dropped_; }
+  const Report& operator[](int i) const { return list_[i]; }
+
+ private:
+  Report list_[Capacity];
+  int count_ = 0;
+  int dropped_ = 0;
+};
+
+// Prints one report as a line: "CNF:LINE: text" ("CNF: text" without a
+// line), `cnf` being the configuration's name as the user gave it.
+void printReport(Console& console, const char* cnf, const Report& report);
+
+// Prints every report, then a line counting those not kept.
+void printReports(Console& console, const char* cnf, const Reports& reports);
+
+}  // namespace zova::doll

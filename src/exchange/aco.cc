@@ -1,0 +1,184 @@
+#include "exchange/bytes.h"
+#include "exchange/formats.h"
+
+namespace zova::exchange {
+namespace {
+
+//   Big-endian throughout. A version 1 block, and a version 2 block after it
+//   (or alone):
+//        2  version, 1 or 2
+//        2  colour count
+//       10  each colour: colour space (0 RGB), four 16-bit channels (R G B
+//           and 0 for RGB); in version 2 a 32-bit length in UTF-16 units,
+//           the name's terminating 0 included, and that many units
+constexpr std::uint16_t RgbSpace = 0;
+
+std::uint8_t channel(std::uint16_t value) {
+  // To the nearest 8-bit value; c x 257 comes back as c.
+  return static_cast<std::uint8_t>((std::uint32_t{value} * 255 + 32767) / 65535);
+}
+
+// UTF-8 of a name, built within NameSize bytes.
+class NameBuilder {
+ public:
+  void add(std::uint32_t code) {
+    unsigned char bytes[4];
+    std::size_t n = 0;
+    if (code < 0x80) {
+      bytes[n++] = static_cast<unsigned char>(code);
+    } else if (code < 0x800) {
+      bytes[n++] = static_cast<unsigned char>(0xC0 | code >> 6);
+      bytes[n++] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      bytes[n++] = static_cast<unsigned char>(0xE0 | code >> 12);
+      bytes[n++] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+      bytes[n++] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    } else {
+      bytes[n++] = static_cast<unsigned char>(0xF0 | code >> 18);
+      bytes[n++] = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
+      bytes[n++] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+      bytes[n++] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+    }
+    if (full_ || size_ + n > NameSize - 1) {
+      full_ = true;  // cut here: no later, shorter character slips in
+      return;
+    }
+    for (std::size_t i = 0; i < n; ++i) text_[size_++] = static_cast<char>(bytes[i]);
+  }
+  void store(char (&to)[NameSize]) const { setName(to, text_, size_); }
+
+ private:
+  char text_[NameSize] = {};
+  std::size_t size_ = 0;
+  bool full_ = false;
+};
+
+void readName(InStream& in, Report& report, char (&to)[NameSize]) {
+  const std::uint32_t units = readBe32(in, report);
+  NameBuilder name;
+  std::uint32_t high = 0;  // a high surrogate waiting for its low one
+  for (std::uint32_t i = 0; i < units; ++i) {
+    const std::uint16_t unit = readBe16(in, report);
+    if (unit == 0 && i + 1 == units) break;  // the terminator
+    if (high != 0 && unit >= 0xDC00 && unit <= 0xDFFF) {
+      name.add(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+      high = 0;
+      continue;
+    }
+    if (high != 0) name.add(0xFFFD);
+    high = 0;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      high = unit;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      name.add(0xFFFD);
+    } else {
+      name.add(unit);
+    }
+  }
+  if (high != 0) name.add(0xFFFD);
+  name.store(to);
+}
+
+// One block of colours after its version; returns its count.
+std::uint16_t readBlock(InStream& in, Palette& palette, Report& report, bool named) {
+  const std::uint16_t count = readBe16(in, report);
+  if (count == 0) fail(report, Problem::NoColors);
+  if (count > MaxColors) fail(report, Problem::TooManyColors, 0, count);
+  for (unsigned i = 0; i < count; ++i) {
+    const std::uint16_t space = readBe16(in, report);
+    if (space != RgbSpace) fail(report, Problem::AcoColorSpace, 0, space, i);
+    Rgb& c = palette.colors[i];
+    c.r = channel(readBe16(in, report));
+    c.g = channel(readBe16(in, report));
+    c.b = channel(readBe16(in, report));
+    readBe16(in, report);
+    if (named) readName(in, report, palette.names[i]);
+  }
+  return count;
+}
+
+void writeUtf16(OutStream& out, const char* text, std::uint32_t& units, bool put) {
+  units = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != 0) {
+    std::uint32_t code = 0xFFFD;
+    std::size_t n = 1;
+    if (*p < 0x80) {
+      code = *p;
+    } else if ((*p & 0xE0) == 0xC0) {
+      code = *p & 0x1Fu;
+      n = 2;
+    } else if ((*p & 0xF0) == 0xE0) {
+      code = *p & 0x0Fu;
+      n = 3;
+    } else if ((*p & 0xF8) == 0xF0) {
+      code = *p & 0x07u;
+      n = 4;
+    }
+    std::size_t got = 1;
+    while (got < n && (p[got] & 0xC0) == 0x80) code = code << 6 | (p[got++] & 0x3Fu);
+    if (got != n || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      code = 0xFFFD;
+      n = got;
+    }
+    p += n;
+    if (code >= 0x10000) {
+      if (put) {
+        putBe16(out, static_cast<std::uint16_t>(0xD800 + ((code - 0x10000) >> 10)));
+        putBe16(out, static_cast<std::uint16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+      }
+      units += 2;
+    } else {
+      if (put) putBe16(out, static_cast<std::uint16_t>(code));
+      units += 1;
+    }
+  }
+}
+
+void writeBlock(OutStream& out, const Palette& palette, std::uint16_t version) {
+  putBe16(out, version);
+  putBe16(out, palette.count);
+  for (unsigned i = 0; i < palette.count; ++i) {
+    const Rgb& c = palette.colors[i];
+    putBe16(out, RgbSpace);
+    putBe16(out, static_cast<std::uint16_t>(c.r * 257));
+    putBe16(out, static_cast<std::uint16_t>(c.g * 257));
+    putBe16(out, static_cast<std::uint16_t>(c.b * 257));
+    putBe16(out, 0);
+    if (version == 2) {
+      std::uint32_t units = 0;
+      writeUtf16(out, palette.names[i], units, false);
+      putBe32(out, units + 1);
+      writeUtf16(out, palette.names[i], units, true);
+      putBe16(out, 0);
+    }
+  }
+}
+
+}  // namespace
+
+void readAco(InStream& in, Palette& palette, Report& report) {
+  clear(palette);
+  std::uint16_t version = readBe16(in, report);
+  if (version != 1 && version != 2) fail(report, Problem::BadVersion, 0, version);
+  std::uint16_t count = readBlock(in, palette, report, version == 2);
+  if (version == 1) {
+    // A version 2 block may follow with the same colours and their names.
+    const int next = in.get();
+    if (next >= 0) {
+      version = static_cast<std::uint16_t>(next << 8 | readByte(in, report));
+      if (version != 2) fail(report, Problem::AcoTrailing);
+      const std::uint16_t named = readBlock(in, palette, report, true);
+      if (named != count) fail(report, Problem::CountDisagrees, 0, count, named);
+    }
+  }
+  if (in.get() >= 0) fail(report, Problem::AcoTrailing);
+  palette.count = count;
+}
+
+void writeAco(OutStream& out, const Palette& palette) {
+  writeBlock(out, palette, 1);
+  writeBlock(out, palette, 2);
+}
+
+}  // namespace zova::exchange

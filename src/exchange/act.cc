@@ -1,0 +1,53 @@
+#include "exchange/bytes.h"
+#include "exchange/formats.h"
+
+namespace zova::exchange {
+namespace {
+
+//   offset  size  field
+//        0   768  256 x R G B
+//      768     2  colour count, big-endian            (772-byte files only)
+//      770     2  transparent index, 0xFFFF for none  (772-byte files only)
+constexpr std::size_t TableBytes = 3 * MaxColors;
+constexpr std::size_t TrailerBytes = 4;
+
+}  // namespace
+
+void readAct(InStream& in, Palette& palette, Report& report) {
+  clear(palette);
+  unsigned char bytes[TableBytes + TrailerBytes + 1];
+  const std::size_t size = in.read(bytes, sizeof bytes);
+  if (size != TableBytes && size != TableBytes + TrailerBytes) {
+    // A file of more bytes than a trailer holds is counted on to its end.
+    std::uint32_t total = static_cast<std::uint32_t>(size);
+    if (size == sizeof bytes) {
+      unsigned char rest[64];
+      for (std::size_t n; (n = in.read(rest, sizeof rest)) != 0;)
+        total += static_cast<std::uint32_t>(n);
+    }
+    fail(report, Problem::ActSize, 0, total);
+  }
+  std::uint16_t count = MaxColors;
+  if (size == TableBytes + TrailerBytes) {
+    // The transparent index is not kept: KiSS's colour 0 is the transparent one.
+    count = static_cast<std::uint16_t>(bytes[TableBytes] << 8 | bytes[TableBytes + 1]);
+    if (count == 0 || count > MaxColors) fail(report, Problem::ActCount, 0, count);
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    palette.colors[i] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
+  }
+  palette.count = count;
+}
+
+void writeAct(OutStream& out, const Palette& palette) {
+  for (unsigned i = 0; i < MaxColors; ++i) {
+    const Rgb c = i < palette.count ? palette.colors[i] : Rgb{};
+    out.put(c.r);
+    out.put(c.g);
+    out.put(c.b);
+  }
+  putBe16(out, palette.count);
+  putBe16(out, 0);  // colour 0 is transparent, as in KiSS
+}
+
+}  // namespace zova::exchange

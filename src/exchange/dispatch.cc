@@ -1,0 +1,46 @@
+#include "exchange/formats.h"
+
+namespace zova::exchange {
+
+Format detect(InStream& in, std::string_view name, Report& report) {
+  const std::uint32_t start = in.tell();
+  unsigned char head[SignatureBytes];
+  const std::size_t size = in.read(head, sizeof head);
+  if (!in.seek(start)) fail(report, Problem::ReadFailed);
+  const Format format = formatOf(head, size, name);
+  if (format == Format::Unknown) {
+    fail(report, formatByName(name) == Format::Jasc ? Problem::UnknownPal : Problem::UnknownFormat);
+  }
+  return format;
+}
+
+void read(Format format, InStream& in, Palette& palette, Report& report) {
+  switch (format) {
+    case Format::Jasc: readJasc(in, palette, report); return;
+    case Format::Gimp: readGimp(in, palette, report); return;
+    case Format::Riff: readRiff(in, palette, report); return;
+    case Format::Act: readAct(in, palette, report); return;
+    case Format::Aco: readAco(in, palette, report); return;
+    case Format::PaintNet: readPaintNet(in, palette, report); return;
+    case Format::Hex: readHex(in, palette, report); return;
+    case Format::Kcf:
+    case Format::Unknown: break;
+  }
+  fail(report, Problem::UnknownFormat);
+}
+
+void write(Format format, OutStream& out, const Palette& palette) {
+  switch (format) {
+    case Format::Jasc: writeJasc(out, palette); return;
+    case Format::Gimp: writeGimp(out, palette); return;
+    case Format::Riff: writeRiff(out, palette); return;
+    case Format::Act: writeAct(out, palette); return;
+    case Format::Aco: writeAco(out, palette); return;
+    case Format::PaintNet: writePaintNet(out, palette); return;
+    case Format::Hex: writeHex(out, palette); return;
+    case Format::Kcf:
+    case Format::Unknown: return;
+  }
+}
+
+}  // namespace zova::exchange

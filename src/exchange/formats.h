@@ -1,0 +1,63 @@
+#pragma once
+
+// Readers and writers of the exchange formats, on zova's streams. A reader
+// reads one whole file from the stream's position into `palette` (cleared
+// first) and raises ErrorBadFile with `report` filled for a file it refuses:
+// more than MaxColors colours or none, and every malformed file. A source
+// that fails looks like the end of the file to a reader: the caller checks
+// its source. A writer writes `palette` (1 to MaxColors colours) and leaves
+// the stream not good() after a failed write.
+//
+// What each writes:
+//   Jasc      "JASC-PAL", "0100", the count, "R G B" lines; CR LF
+//   Gimp      "GIMP Palette", "Name: TITLE" (when there is one), "Columns: N"
+//             (when not 0), then "RRR GGG BBB" lines, each a tab and the
+//             colour's name after it when it has one; LF
+//   Riff      "RIFF" size "PAL " "data" size, version 0x0300, the count, then
+//             R G B 0 for each colour; little-endian
+//   Act       256 x R G B (unused ones 0), the big-endian count, and 0 as the
+//             transparent index: 772 bytes
+//   Aco       a version 1 block, then a version 2 block with the names; each
+//             colour RGB, its channels as 16 bits (c x 257); big-endian
+//   PaintNet  a comment line, then "FFRRGGBB" lines; CR LF
+//   Hex       "rrggbb" lines; LF
+
+#include <string_view>
+
+#include "exchange/format.h"
+#include "exchange/palette.h"
+#include "exchange/problem.h"
+#include "stream.h"
+
+namespace zova::exchange {
+
+void readJasc(InStream& in, Palette& palette, Report& report);
+void readGimp(InStream& in, Palette& palette, Report& report);
+void readRiff(InStream& in, Palette& palette, Report& report);
+void readAct(InStream& in, Palette& palette, Report& report);
+void readAco(InStream& in, Palette& palette, Report& report);
+void readPaintNet(InStream& in, Palette& palette, Report& report);
+void readHex(InStream& in, Palette& palette, Report& report);
+
+void writeJasc(OutStream& out, const Palette& palette);
+void writeGimp(OutStream& out, const Palette& palette);
+void writeRiff(OutStream& out, const Palette& palette);
+void writeAct(OutStream& out, const Palette& palette);
+void writeAco(OutStream& out, const Palette& palette);
+void writePaintNet(OutStream& out, const Palette& palette);
+void writeHex(OutStream& out, const Palette& palette);
+
+// Tells the format of the file `name` from its first bytes (the stream must
+// stand at its start and hold at least SignatureBytes of buffer) or its name
+// and returns it; the stream is back at the start. Raises ErrorBadFile with
+// UnknownFormat or UnknownPal when neither tells.
+Format detect(InStream& in, std::string_view name, Report& report);
+
+// Reads the stream with the reader of `format`, which must not be Kcf or
+// Unknown.
+void read(Format format, InStream& in, Palette& palette, Report& report);
+
+// Writes with the writer of `format`, which must not be Kcf or Unknown.
+void write(Format format, OutStream& out, const Palette& palette);
+
+}  // namespace zova::exchange

@@ -1,0 +1,84 @@
+#include "exchange/formats.h"
+#include "exchange/text.h"
+
+namespace zova::exchange {
+namespace {
+
+bool startsWith(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && std::string_view(text.data(), start.size()) == start;
+}
+
+}  // namespace
+
+void readGimp(InStream& in, Palette& palette, Report& report) {
+  clear(palette);
+  LineReader line(in, report);
+  if (!line.next()) line.fail(Problem::EndsEarly);
+  if (trim(line.text()) != "GIMP Palette") line.fail(Problem::BadSignature);
+  unsigned count = 0;
+  while (line.next()) {
+    const std::string_view text = line.text();
+    const std::string_view trimmed = trim(text);
+    if (trimmed.empty() || trimmed.front() == '#') continue;
+    // The palette's fields stand before its first colour.
+    if (count == 0 && startsWith(text, "Name:")) {
+      const std::string_view title = trim(std::string_view(text.data() + 5, text.size() - 5));
+      setName(palette.title, title.data(), title.size());
+      continue;
+    }
+    if (count == 0 && startsWith(text, "Columns:")) {
+      Fields fields(std::string_view(text.data() + 8, text.size() - 8));
+      const std::string_view digits = fields.rest();
+      std::uint32_t columns = 0;
+      if (digits.empty() || digits.size() > 3) line.fail(Problem::BadColumns);
+      for (const char c : digits) {
+        if (c < '0' || c > '9') line.fail(Problem::BadColumns);
+        columns = columns * 10 + static_cast<std::uint32_t>(c - '0');
+      }
+      if (columns > 256) line.fail(Problem::BadColumns);
+      palette.columns = static_cast<std::uint16_t>(columns);
+      continue;
+    }
+    Fields fields(text);
+    Rgb rgb;
+    if (!fields.byte(line, rgb.r) || !fields.byte(line, rgb.g) || !fields.byte(line, rgb.b)) {
+      line.fail(Problem::BadColor);
+    }
+    if (count == MaxColors) line.fail(Problem::TooManyColors);
+    const std::string_view name = fields.rest();
+    palette.colors[count] = rgb;
+    setName(palette.names[count], name.data(), name.size());
+    ++count;
+  }
+  if (count == 0) exchange::fail(report, Problem::NoColors);
+  palette.count = static_cast<std::uint16_t>(count);
+}
+
+void writeGimp(OutStream& out, const Palette& palette) {
+  put(out, "GIMP Palette\n");
+  if (palette.title[0] != '\0') {
+    put(out, "Name: ");
+    put(out, palette.title);
+    out.put('\n');
+  }
+  if (palette.columns != 0) {
+    put(out, "Columns: ");
+    putDecimal(out, palette.columns);
+    out.put('\n');
+  }
+  for (unsigned i = 0; i < palette.count; ++i) {
+    const Rgb& c = palette.colors[i];
+    putDecimal(out, c.r, 3);
+    out.put(' ');
+    putDecimal(out, c.g, 3);
+    out.put(' ');
+    putDecimal(out, c.b, 3);
+    if (palette.names[i][0] != '\0') {
+      out.put('\t');
+      put(out, palette.names[i]);
+    }
+    out.put('\n');
+  }
+}
+
+}  // namespace zova::exchange

@@ -1,0 +1,30 @@
+#include "exchange/kcf.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zova::exchange {
+
+bool addGroup(PaletteStore& store, const Palette& palette) {
+  KcfHeader& h = store.header;
+  if (h.groupCount >= MaxGroups) return false;
+  std::copy(std::begin(Magic), std::end(Magic), h.magic.begin());
+  h.mark = PaletteMark;
+  Rgb* row = store.colorTable[h.groupCount];
+  std::copy(palette.colors, palette.colors + palette.count, row);
+  std::fill(row + palette.count, row + MaxColors, Rgb{});
+  h.colorCount = std::max(h.colorCount, palette.count);
+  ++h.groupCount;
+  return true;
+}
+
+void fromStore(const PaletteStore& store, int group, const char* title, Palette& palette) {
+  clear(palette);
+  const unsigned colors = std::min<unsigned>(store.header.colorCount, MaxColors);
+  std::copy(store.colorTable[group], store.colorTable[group] + colors, palette.colors);
+  palette.count = static_cast<std::uint16_t>(colors);
+  palette.columns = 16;
+  setName(palette.title, title, std::strlen(title));
+}
+
+}  // namespace zova::exchange

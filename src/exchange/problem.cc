@@ -1,0 +1,65 @@
+#include "exchange/problem.h"
+
+#include "exchange/text.h"
+#include "messages/error.h"
+
+namespace zova::exchange {
+
+void fail(Report& report, Problem problem, std::uint32_t line, std::uint32_t a, std::uint32_t b) {
+  report = {problem, line, a, b};
+  raise(ErrorBadFile, static_cast<std::int32_t>(line));
+}
+
+void printReport(Console& console, const char* name, const Report& r) {
+  console << name << ": ";
+  if (r.line != 0) console << "line " << r.line << ": ";
+  switch (r.problem) {
+    case Problem::None: console << "no problem"; break;
+    case Problem::UnknownFormat:
+      console << "unknown palette format (give a .kcf, .pal, .gpl, .act, .aco, .txt or .hex file)";
+      break;
+    case Problem::UnknownPal: console << "neither a JASC-PAL nor a RIFF palette"; break;
+    case Problem::ReadFailed: console << "cannot be read"; break;
+    case Problem::EndsEarly: console << "the file ends early"; break;
+    case Problem::NoColors: console << "no colours"; break;
+    case Problem::TooManyColors:
+      if (r.a != 0) console << r.a << " colours, ";
+      console << "more than 256 colours";
+      break;
+    case Problem::LineTooLong:
+      console << "longer than " << std::uint32_t{MaxLineBytes} << " bytes";
+      break;
+    case Problem::NotText: console << "a control character, not text"; break;
+    case Problem::BadSignature: console << "does not begin with the format's signature"; break;
+    case Problem::BadVersion:
+      console << "a version of the format that is not known";
+      if (r.a != 0) console << " (" << r.a << ")";
+      break;
+    case Problem::BadCount: console << "not a colour count"; break;
+    case Problem::CountDisagrees:
+      console << "the file gives " << r.a << " colours but holds " << r.b;
+      break;
+    case Problem::BadColor: console << "not a colour"; break;
+    case Problem::OutOfRange:
+      if (r.a != 0) {
+        console << r.a << " is above 255";
+      } else {
+        console << "a number above 255";
+      }
+      break;
+    case Problem::BadColumns: console << "not a column count from 0 to 256"; break;
+    case Problem::ActSize: console << r.a << " bytes; an .act file has 768 or 772"; break;
+    case Problem::ActCount: console << "the trailer gives " << r.a << " colours"; break;
+    case Problem::AcoColorSpace:
+      console << "colour " << r.b << " is in colour space " << r.a << ", not RGB (0)";
+      break;
+    case Problem::AcoTrailing: console << "bytes after the last colour"; break;
+    case Problem::RiffForm: console << "a RIFF file, but not a palette"; break;
+    case Problem::RiffNoData: console << "a RIFF palette without its data chunk"; break;
+    case Problem::RiffSize: console << "a chunk longer than the file"; break;
+  }
+  console << ".";
+  console.endLine();
+}
+
+}  // namespace zova::exchange

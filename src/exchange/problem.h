@@ -1,0 +1,53 @@
+#pragma once
+
+// Why a palette file was refused. A reader fills a Report and raises
+// ErrorBadFile through zova's recovery helper; the caller's scope prints it
+// with printReport. The texts are plain English ASCII.
+
+#include <cstdint>
+
+#include "messages/console.h"
+
+namespace zova::exchange {
+
+enum class Problem : unsigned char {
+  None,
+  UnknownFormat,   // neither signature nor extension tells the format
+  UnknownPal,      // a .pal file with neither the JASC-PAL nor the RIFF signature
+  ReadFailed,      // the device failed
+  EndsEarly,       // the file ends inside a record
+  NoColors,        // no colour at all
+  TooManyColors,   // a: the colours the file says it holds, or 0
+  LineTooLong,     // a line of more than MaxLineBytes bytes
+  NotText,         // a control character in a line
+  BadSignature,    // the first line is not the format's
+  BadVersion,      // a: the version found
+  BadCount,        // the colour count line is not a number
+  CountDisagrees,  // a: the count the file gives, b: the colours it holds
+  BadColor,        // a colour line that cannot be read
+  OutOfRange,      // a: a number above 255, or 0 for one of more than nine digits
+  BadColumns,      // a Columns: line that is not 0..256
+  ActSize,         // a: the size of an .act file that is neither 768 nor 772 bytes
+  ActCount,        // a: the trailer's count, 0 or above 256
+  AcoColorSpace,   // a: the colour space, b: the colour's index
+  AcoTrailing,     // bytes after the last colour
+  RiffForm,        // a RIFF file that is not "PAL "
+  RiffNoData,      // no "data" chunk
+  RiffSize,        // a chunk larger than its file
+};
+
+struct Report {
+  Problem problem = Problem::None;
+  std::uint32_t line = 0;  // the line of a text file, from 1; 0 for none
+  std::uint32_t a = 0;
+  std::uint32_t b = 0;
+};
+
+// Fills `report` and raises ErrorBadFile, with the line as the record's num.
+[[noreturn]] void fail(Report& report, Problem problem, std::uint32_t line = 0, std::uint32_t a = 0,
+                       std::uint32_t b = 0);
+
+// Prints "NAME: line L: TEXT." or "NAME: TEXT." and ends the line.
+void printReport(Console& console, const char* name, const Report& report);
+
+}  // namespace zova::exchange

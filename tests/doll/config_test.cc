@@ -1,0 +1,175 @@
+#include "doll/config.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console_text.h"
+#include "memory_streams.h"
+
+namespace zova::doll {
+namespace {
+
+struct Read {
+  std::unique_ptr<Config> config = std::make_unique<Config>();
+  std::string reports;
+};
+
+Read read(const std::string& text) {
+  Read r;
+  auto scratch = std::make_unique<LineBuffer>();
+  auto reports = std::make_unique<Reports>();
+  test::StringIn in(text);
+  readConfig(in.stream(), *r.config, *scratch, *reports);
+  test::ConsoleText console;
+  printReports(console.console(), "c.cnf", *reports);
+  r.reports = console.str();
+  return r;
+}
+
+constexpr const char* NoPlayfield = "c.cnf: no playfield size (W,H): 640 x 480 used\n";
+
+TEST(ReadConfig, CelLines) {
+  struct Row {
+    const char* line;
+    int object, palette, sets, opacity;
+    const char* name;
+    std::string reports;  // besides the missing playfield
+  };
+  const std::vector<Row> rows = {
+      {"#12.3 Body.CEL *2 :0 1 9 ;%t200 x", 12, 2, 0x203, 200, "Body.CEL", ""},
+      {"#1 a.cel", 1, 0, 0x3FF, 255, "a.cel", ""},
+      {"#1\ta.cel\t*11:\t3  4", 1, 11, 0x18, 255, "a.cel", ""},
+      {"#1 a.cel :0123", 1, 0, 0xF, 255, "a.cel", ""},
+      {"#2 a.cel ; comment %t300", 2, 0, 0x3FF, 255, "a.cel", ""},
+      {"#2 a.cel ;%t0", 2, 0, 0x3FF, 0, "a.cel", ""},
+      {"#2 a.cel ;x%t", 2, 0, 0x3FF, 255, "a.cel", ""},
+      {"#2 a.cel ;x%", 2, 0, 0x3FF, 255, "a.cel", ""},
+      {"#3 a.cel *1 :", 3, 1, 0, 255, "a.cel",
+       "c.cnf:1: a.cel: a colon with no set after it: the cel is in no set\n"},
+  };
+  for (const Row& r : rows) {
+    const Read got = read(std::string(r.line) + "\n");
+    ASSERT_EQ(got.config->celCount, 1) << r.line;
+    const CelEntry& cel = got.config->cels[0];
+    EXPECT_EQ(cel.object, r.object) << r.line;
+    EXPECT_EQ(cel.palette, r.palette) << r.line;
+    EXPECT_EQ(cel.sets, r.sets) << r.line;
+    EXPECT_EQ(cel.opacity, r.opacity) << r.line;
+    EXPECT_STREQ(cel.name, r.name) << r.line;
+    EXPECT_EQ(cel.line, 1u) << r.line;
+    EXPECT_EQ(got.reports, r.reports + NoPlayfield) << r.line;
+  }
+}
+
+TEST(ReadConfig, LinesThatCannotBeRead) {
+  const std::string name63(63, 'n'), name64(64, 'n');
+  struct Row {
+    std::string line;
+    std::string report;
+  };
+  const std::vector<Row> rows = {
+      {"#", "the cel line cannot be read"},
+      {"#a a.cel", "the cel line cannot be read"},
+      {"#1", "the cel line cannot be read"},
+      {"#1a.cel", "the cel line cannot be read"},
+      {"#1. a.cel", "the cel line cannot be read"},
+      {"#1 a.cel *", "the cel line cannot be read"},
+      {"#1 a.cel junk", "the cel line cannot be read"},
+      {"#1 a.cel :1 *2", "the cel line cannot be read"},
+      {"#1 " + name64, "the cel line cannot be read"},
+      {"#1024 a.cel", "object number 1024 is 1024 or more: the cel is ignored"},
+      {"(640 480)", "the playfield size (W,H) cannot be read"},
+      {"(0,480)", "the playfield size (W,H) cannot be read"},
+      {"(4097,480)", "the playfield size (W,H) cannot be read"},
+      {"(640,480", "the playfield size (W,H) cannot be read"},
+      {"(99999999999,1)", "the playfield size (W,H) cannot be read"},
+      {"[", "the border colour [N cannot be read"},
+      {"[256", "the border colour [N cannot be read"},
+      {"%", "the palette line names no file that can be read"},
+      {"% ;x", "the palette line names no file that can be read"},
+      {"%" + name64, "the palette line names no file that can be read"},
+      {"$x 1,2", "the palette group of the set line cannot be read: group 0 used"},
+      {"$0 1,2 3", "position 2 of the set line cannot be read: the rest is ignored"},
+      {"$0 1,2x", "position 1 of the set line cannot be read: the rest is ignored"},
+      {"$0 40000,0", "position 1 of the set line cannot be read: the rest is ignored"},
+      {" 1,2", "a line beginning with a blank follows no set line: ignored"},
+  };
+  for (const Row& r : rows) {
+    const Read got = read("(8,8)\n" + r.line + "\n");
+    EXPECT_EQ(got.reports, "c.cnf:2: " + r.report + "\n") << r.line;
+    EXPECT_EQ(got.config->celCount, 0) << r.line;
+  }
+  // The longest name that fits.
+  const Read got = read("%" + name63 + "\n#0 " + name63 + "\n");
+  EXPECT_EQ(got.reports, NoPlayfield);
+  EXPECT_EQ(got.config->palettes[0].name, name63);
+  EXPECT_EQ(got.config->cels[0].name, name63);
+}
+
+TEST(ReadConfig, PlayfieldPalettesSetsAndLineEnds) {
+  const Read got = read(
+      "; a comment\r\n"
+      "( 448 , 320 )\r"
+      "[3 ;border\n"
+      "%BODY.KCF ; the body\n"
+      "%face.kcf\n"
+      "$2 10,20 -5,+6 * 7,8 ;done\n"
+      " 9,10\n"
+      "  11,12\n"
+      "$1\n"
+      "\t1,1\n"
+      "=memory lines and others are ignored\n"
+      "$3 1,1\x1A$4 2,2\n");
+  const Config& c = *got.config;
+  EXPECT_EQ(got.reports, "");
+  EXPECT_EQ(c.width, 448);
+  EXPECT_EQ(c.height, 320);
+  EXPECT_EQ(c.border, 3);
+  ASSERT_EQ(c.paletteCount, 2);
+  EXPECT_STREQ(c.palettes[0].name, "BODY.KCF");
+  EXPECT_EQ(c.palettes[1].line, 5u);
+  ASSERT_EQ(c.setCount, 3) << "^Z ends the text";
+  EXPECT_EQ(c.sets[0].group, 2);
+  EXPECT_EQ(c.sets[0].line, 6u);
+  struct Expected {
+    int object;
+    bool given;
+    int x, y;
+  };
+  for (const Expected& e : std::vector<Expected>{{0, true, 10, 20},
+                                                 {1, true, -5, 6},
+                                                 {2, false, 0, 0},
+                                                 {3, true, 7, 8},
+                                                 {4, true, 9, 10},
+                                                 {5, true, 11, 12},
+                                                 {6, false, 0, 0}}) {
+    const Position& p = c.sets[0].positions[e.object];
+    EXPECT_EQ(p.given, e.given) << "object " << e.object;
+    EXPECT_EQ(p.x, e.x) << "object " << e.object;
+    EXPECT_EQ(p.y, e.y) << "object " << e.object;
+  }
+  EXPECT_EQ(c.sets[1].group, 1);
+  EXPECT_FALSE(c.sets[1].positions[0].given) << "a tab begins no continuation";
+  EXPECT_EQ(c.sets[2].group, 3);
+  EXPECT_TRUE(c.sets[2].positions[0].given);
+}
+
+TEST(ReadConfig, LimitsOfTheTables) {
+  std::string text = "(8,8)\n";
+  for (int i = 0; i < MaxPaletteFiles + 1; ++i) text += "%p" + std::to_string(i) + ".kcf\n";
+  for (int i = 0; i < 11; ++i) text += "$0\n";
+  text += std::string(MaxLineSize + 10, ';') + "\n";
+  const Read got = read(text);
+  EXPECT_EQ(got.config->paletteCount, MaxPaletteFiles);
+  EXPECT_EQ(got.config->setCount, MaxSets);
+  EXPECT_EQ(got.reports,
+            "c.cnf:34: more than 32 palette files: p32.kcf is ignored\n"
+            "c.cnf:45: more than 10 set lines: ignored\n"
+            "c.cnf:46: line longer than 4095 bytes: the rest is ignored\n");
+}
+
+}  // namespace
+}  // namespace zova::doll

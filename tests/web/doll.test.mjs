@@ -1,0 +1,107 @@
+// The doll drawn by the web module: pixels worked out by hand, and the same
+// bytes as the native zova-doll writes (its PNG read back by Pillow).
+// ZOVA_WEB_DIR is the web build's directory; zova-doll is looked for beside
+// ZOVA_NATIVE.
+
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import { smallDoll } from './doll_fixture.mjs';
+
+const webDir = process.env.ZOVA_WEB_DIR;
+const { loadZova, describePixel } = await import(path.join(webDir, 'zova.js'));
+const zova = await loadZova(fs.readFileSync(path.join(webDir, 'zova.wasm')));
+const nativeDoll = path.join(path.dirname(process.env.ZOVA_NATIVE ?? ''), 'zova-doll');
+// Debian's Pillow reads the native PNG: Debian's own python3, not another on the path.
+const python = fs.existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
+const hex = (rgb) => [...Array(rgb.length / 3).keys()].map((i) =>
+  ((rgb[3 * i] << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2]).toString(16).padStart(6, '0'));
+
+test('sets drawn as worked out by hand', () => {
+  const files = smallDoll();
+  const rows = [
+    // c.cel is white at alpha 128 over (17,17,17): (255*128 + 17*127) / 255 = 136.
+    { name: 'set 0', set: 0, replace: {}, group: 0,
+      pixels: ['ff0000', '111111', '111111', '111111', '111111', '111111', '111111', '888888'] },
+    // Group 1; over (34,34,34): (255*128 + 34*127) / 255 = 144.
+    { name: 'set 1', set: 1, replace: {}, group: 1,
+      pixels: ['222222', '222222', 'ffff00', 'ffff00', '222222', '00ffff', '222222', '909090'] },
+    { name: 'set 1, merged', set: 1, replace: { 'Body.kcf': 'merged.kcf' }, group: 1,
+      pixels: ['0000ff', '0000ff', '445566', '445566', '0000ff', '112233', '0000ff', '8080ff'] },
+  ];
+  for (const r of rows) {
+    const d = zova.drawSet(files, 'DOLL.CNF', r.set, r.replace);
+    assert.equal(d.drawn, true, r.name);
+    assert.deepEqual([d.width, d.height, d.group, d.setCount], [4, 2, r.group, 2], r.name);
+    assert.deepEqual(hex(d.rgb), r.pixels, r.name);
+  }
+  const merged = zova.drawSet(files, 'DOLL.CNF', 1, new Map([['body.kcf', 'merged.kcf']]));
+  assert.deepEqual(merged.reports,
+    ['DOLL.CNF:2: merged.kcf has 1 group, the set uses group 1: its group 0 is drawn']);
+});
+
+test('the pixel under a point names its cel, palette file, group and index', () => {
+  const d = zova.drawSet(smallDoll(), 'DOLL.CNF', 1);
+  const rows = [
+    { x: 2, y: 0, want: { cel: 'b.cel', palette: 'body.kcf', group: 1, index: 2, rgb: [255, 255, 0] } },
+    { x: 1, y: 1, want: { cel: 'A.CEL', palette: 'body.kcf', group: 1, index: 1, rgb: [0, 255, 255] } },
+    { x: 3, y: 1, want: { cel: 'c.cel', palette: null, group: null, index: null, rgb: [144, 144, 144] } },
+    { x: 0, y: 0, want: { cel: null, palette: 'body.kcf', group: 1, index: 0, rgb: [34, 34, 34] } },
+    { x: 4, y: 0, want: null },
+  ];
+  for (const r of rows) assert.deepEqual(describePixel(d, r.x, r.y), r.want, `${r.x},${r.y}`);
+  assert.deepEqual(d.cels.map((c) => [c.name, c.line, c.object, c.bits, c.sets]),
+    [['A.CEL', 3, 0, 4, 0x3ff], ['b.cel', 4, 1, 8, 2], ['c.cel', 5, 2, 32, 0x3ff]]);
+  assert.deepEqual(d.palettes, [{ name: 'body.kcf', line: 2, groupCount: 2, colorCount: 3,
+    bitsPerColor: 12, group: 1 }]);
+});
+
+test('bad input is reported and the rest drawn', () => {
+  const d = zova.drawSet(smallDoll(), 'bad.cnf', 0);
+  assert.deepEqual(d.reports, [
+    'bad.cnf:6: the cel line cannot be read',
+    'bad.cnf:5: gone.cel cannot be opened',
+    'bad.cnf:3: gone.kcf cannot be opened',
+    'bad.cnf:4: a.cel uses palette file 3 of 2: drawn with palette file 0',
+  ]);
+  assert.deepEqual(hex(d.rgb), ['111111', 'ff0000']);
+  const none = zova.drawSet(smallDoll(), 'none.cnf', 0);
+  assert.equal(none.drawn, false);
+  assert.deepEqual(none.reports, ['none.cnf: cannot be opened or read']);
+});
+
+test('the same bytes as the native zova-doll', { skip: !fs.existsSync(nativeDoll) && 'no native zova-doll' }, () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zova-doll-web-'));
+  try {
+    for (const [name, bytes] of smallDoll()) fs.writeFileSync(path.join(dir, name), bytes);
+    const rows = [
+      { cnf: 'DOLL.CNF', set: 0, replace: {} },
+      { cnf: 'DOLL.CNF', set: 1, replace: {} },
+      { cnf: 'DOLL.CNF', set: 1, replace: { 'body.kcf': 'merged.kcf' } },
+      { cnf: 'bad.cnf', set: 0, replace: {} },
+    ];
+    for (const r of rows) {
+      const label = `${r.cnf} set ${r.set} ${JSON.stringify(r.replace)}`;
+      const args = ['--set', String(r.set)];
+      for (const [from, to] of Object.entries(r.replace)) args.push('--replace', `${from}=${to}`);
+      const run = spawnSync(nativeDoll, [...args, r.cnf, 'out.png'], { cwd: dir });
+      assert.equal(run.status, 0, label);
+      const d = zova.drawSet(smallDoll(), r.cnf, r.set, r.replace);
+      assert.equal(run.stdout.toString(), d.reports.map((l) => `${l}\n`).join(''), label);
+      const pil = spawnSync(python, ['-c',
+        'import sys; from PIL import Image; im = Image.open(sys.argv[1]); ' +
+        'assert im.mode == "RGB"; sys.stdout.buffer.write(bytes(im.size[0].to_bytes(2, "little")) + ' +
+        'im.size[1].to_bytes(2, "little") + im.tobytes())', path.join(dir, 'out.png')]);
+      assert.equal(pil.status, 0, `${label}: ${pil.stderr}`);
+      const png = new Uint8Array(pil.stdout);
+      assert.deepEqual([png[0] | (png[1] << 8), png[2] | (png[3] << 8)], [d.width, d.height], label);
+      assert.ok(Buffer.from(png.subarray(4)).equals(Buffer.from(d.rgb)), label);
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,68 @@
+// Handmade dolls for the web build's tests and benchmark: their files by
+// name, as bytes.
+
+const le16 = (v) => [v & 0xff, (v >> 8) & 0xff];
+const text = (s) => new TextEncoder().encode(s);
+
+// A cel with a "KiSS" header: 4 or 8 bits a pixel, `pixels` row by row.
+export function cel(bits, width, height, x, y, pixels) {
+  const rows = [];
+  for (let r = 0; r < height; ++r) {
+    const row = pixels.slice(r * width, (r + 1) * width);
+    if (bits === 8) rows.push(...row);
+    else for (let i = 0; i < width; i += 2) rows.push((row[i] << 4) | (row[i + 1] ?? 0));
+  }
+  return new Uint8Array([0x4b, 0x69, 0x53, 0x53, 0x20, bits, 0, 0, ...le16(width), ...le16(height),
+    ...le16(x), ...le16(y), ...new Array(16).fill(0), ...rows]);
+}
+
+// A 32-bit cel of [b, g, r, a] pixels.
+export function cel32(width, height, x, y, pixels) {
+  return new Uint8Array([0x4b, 0x69, 0x53, 0x53, 0x21, 32, 0, 0, ...le16(width), ...le16(height),
+    ...le16(x), ...le16(y), ...new Array(16).fill(0), ...pixels.flat()]);
+}
+
+// A 12-bit palette file of groups of 0xRGB colours.
+export function kcf12(groups) {
+  const colors = groups[0].length;
+  const records = groups.flat().flatMap((c) => [((c >> 8) << 4) | (c & 15), (c >> 4) & 15]);
+  return new Uint8Array([0x4b, 0x69, 0x53, 0x53, 0x10, 12, 0, 0, ...le16(colors),
+    ...le16(groups.length), ...new Array(20).fill(0), ...records]);
+}
+
+// Two sets of a 4 x 2 playfield; names in other case than the configuration's.
+export function smallDoll() {
+  return new Map([
+    ['DOLL.CNF', text('(4,2)\r\n%body.kcf\r\n#0 A.CEL\r\n#1 b.cel :1\r\n#2 c.cel\r\n' +
+      '$0 0,0 2,0 3,1\r\n$1 1,1 2,0 3,1\r\n')],
+    ['BODY.KCF', kcf12([[0x111, 0xf00, 0x0f0], [0x222, 0x0ff, 0xff0]])],
+    ['a.cel', cel(4, 1, 1, 0, 0, [1])],
+    ['B.Cel', cel(8, 2, 1, 0, 0, [2, 2])],
+    ['c.cel', cel32(1, 1, 0, 0, [[255, 255, 255, 128]])],
+    ['merged.kcf', kcf12([[0x00f, 0x123, 0x456]])],
+    ['bad.cnf', text('(2,1)\n%body.kcf\n%gone.kcf\n#0 a.cel *3\n#1 gone.cel\n#x\n$0 1,0 0,0\n')],
+  ]);
+}
+
+// A doll of `cels` cels of 8 bits, 60 x 40 each, over a `width` x `height`
+// playfield, with one palette file of 10 groups of 256 colours and ten sets.
+export function largeDoll(width = 600, height = 400, cels = 100) {
+  const files = new Map();
+  let cnf = `(${width},${height})\n%big.kcf\n`;
+  for (let i = 0; i < cels; ++i) {
+    const name = `c${i}.cel`;
+    cnf += `#${i} ${name}\n`;
+    const pixels = new Array(60 * 40).fill(0).map((_, p) => (p * 7 + i * 13) % 5 === 0 ? 0 : (p + i) & 0xff);
+    files.set(name, cel(8, 60, 40, 0, 0, pixels));
+  }
+  for (let s = 0; s < 10; ++s) {
+    cnf += `$${s}`;
+    for (let i = 0; i < cels; ++i) cnf += ` ${(i * 53 + s * 7) % (width - 60)},${(i * 31 + s * 11) % (height - 40)}`;
+    cnf += '\n';
+  }
+  files.set('doll.cnf', text(cnf));
+  const groups = [];
+  for (let g = 0; g < 10; ++g) groups.push(new Array(256).fill(0).map((_, c) => (c * 37 + g * 101) & 0xfff));
+  files.set('big.kcf', kcf12(groups));
+  return files;
+}

@@ -1,0 +1,51 @@
+#include "options.h"
+
+namespace zova::dolltool {
+namespace {
+
+bool endsWithPng(const std::string& name) {
+  if (name.size() < 4) return false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    char c = name[name.size() - 4 + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != ".png"[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Options readOptions(const std::vector<std::string>& args) {
+  Options o;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--set" || a == "--replace") {
+      if (i + 1 == args.size()) return o;
+      const std::string& value = args[++i];
+      if (a == "--set") {
+        if (value.size() != 1 || value[0] < '0' || value[0] > '9') return o;
+        o.set = value[0] - '0';
+      } else {
+        const std::size_t eq = value.find('=');
+        if (eq == std::string::npos || eq == 0 || eq + 1 == value.size()) return o;
+        if (o.replacements.size() == 32) return o;
+        o.replacements.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+      }
+    } else if (a == "--") {
+      names.insert(names.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return o;
+    } else {
+      names.push_back(a);
+    }
+  }
+  if (names.size() != 2 || !endsWithPng(names[1])) return o;
+  o.cnf = names[0];
+  o.output = names[1];
+  o.valid = true;
+  return o;
+}
+
+}  // namespace zova::dolltool

@@ -1,0 +1,28 @@
+#pragma once
+
+// zova-doll's command line:
+//   zova-doll [--set N] [--replace NAME.KCF=FILE.kcf]... DOLL.cnf OUT.png
+
+#include <string>
+#include <vector>
+
+namespace zova::dolltool {
+
+struct Options {
+  bool valid = false;
+  int set = -1;                                                   // -1: every set
+  std::vector<std::pair<std::string, std::string>> replacements;  // palette file, its stand-in
+  std::string cnf;
+  std::string output;
+};
+
+// Reads the arguments after the program's name. Not valid for an unknown
+// switch, a set outside 0-9, a replacement without "=" or with an empty
+// side, more than 32 replacements, other than two names, or an output name
+// that does not end in ".png" (any case).
+Options readOptions(const std::vector<std::string>& args);
+
+inline constexpr char Usage[] =
+    "usage : zova-doll [--set N] [--replace NAME.KCF=FILE.kcf]... DOLL.cnf OUT.png";
+
+}  // namespace zova::dolltool

@@ -1,0 +1,53 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+namespace zova::dolltool {
+namespace {
+
+TEST(ReadOptions, Table) {
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  struct Row {
+    std::vector<std::string> args;
+    bool valid;
+    int set;
+    Pairs replacements;
+  };
+  const std::vector<Row> rows = {
+      {{"d.cnf", "o.png"}, true, -1, {}},
+      {{"--set", "3", "d.cnf", "o.PNG"}, true, 3, {}},
+      {{"d.cnf", "--replace", "A.KCF=m.kcf", "o.png", "--replace", "b.kcf=x=y"},
+       true,
+       -1,
+       {{"A.KCF", "m.kcf"}, {"b.kcf", "x=y"}}},
+      {{"--", "-d.cnf", "o.png"}, true, -1, {}},
+      {{"o.png", "d.cnf"}, false, -1, {}},
+      {{"d.cnf", "o.pn"}, false, -1, {}},
+      {{"d.cnf"}, false, -1, {}},
+      {{"d.cnf", "o.png", "p.png"}, false, -1, {}},
+      {{"--set", "10", "d.cnf", "o.png"}, false, -1, {}},
+      {{"--set", "d.cnf", "o.png"}, false, -1, {}},
+      {{"d.cnf", "o.png", "--set"}, false, -1, {}},
+      {{"--replace", "a.kcf", "d.cnf", "o.png"}, false, -1, {}},
+      {{"--replace", "=m.kcf", "d.cnf", "o.png"}, false, -1, {}},
+      {{"--replace", "a.kcf=", "d.cnf", "o.png"}, false, -1, {}},
+      {{"-x", "d.cnf", "o.png"}, false, -1, {}},
+  };
+  for (const Row& r : rows) {
+    std::string label;
+    for (const std::string& a : r.args) label += a + " ";
+    const Options o = readOptions(r.args);
+    EXPECT_EQ(o.valid, r.valid) << label;
+    if (!o.valid) continue;
+    EXPECT_EQ(o.set, r.set) << label;
+    EXPECT_EQ(o.replacements, r.replacements) << label;
+  }
+  std::vector<std::string> many = {"d.cnf", "o.png"};
+  for (int i = 0; i < 33; ++i) many.insert(many.end(), {"--replace", "a=b"});
+  EXPECT_FALSE(readOptions(many).valid) << "33 replacements";
+  many.resize(2 + 64);
+  EXPECT_TRUE(readOptions(many).valid) << "32 replacements";
+}
+
+}  // namespace
+}  // namespace zova::dolltool

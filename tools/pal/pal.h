@@ -1,0 +1,36 @@
+#pragma once
+
+// zova-pal: converts palette files between the exchange formats and KiSS
+// palette files.
+//
+//   zova-pal [-b12|-b24] FILE... OUT.kcf
+//       each FILE one group of OUT.kcf, in command-line order (a KiSS
+//       palette file gives all its groups, as zova merges it), at 24 bits a
+//       colour or 12 with -b12
+//   zova-pal [-gN] [-fFORMAT] FILE OUT
+//       a KiSS palette file's group N (from 0) to OUT; without -g its one
+//       group, or each of its groups to OUT with the group's number in place
+//       of a "#"; any other FILE is converted as it is
+//
+// OUT's format is -f's (kcf, jasc, gimp, riff, act, aco, paintnet, hex), else
+// its extension's. Nothing is written when an input cannot be read, or when
+// an output would replace an input or an existing file that is not a palette
+// of OUT's format. An output that exists is replaced once the new one is
+// complete.
+
+#include <span>
+
+#include "messages/console.h"
+
+namespace zova::pal {
+
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitFailed = 1;   // an input or an output failed
+inline constexpr int ExitUsage = 255;  // misuse: nothing was read or written
+
+// One run: args[0] is the program's name, the rest options and file names,
+// alive for the whole run. Every message goes to `console`, flushed on
+// return. Not reentrant: it works in the program's own static memory.
+int run(std::span<const char* const> args, Console& console);
+
+}  // namespace zova::pal

@@ -1,0 +1,343 @@
+// The zova-pal program, run as a user runs it: exact output bytes, standard
+// output and exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kcf_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+std::string bytes(std::initializer_list<int> list) {
+  std::string s;
+  for (int b : list) s += static_cast<char>(b);
+  return s;
+}
+
+// The binary's console text for `text`: CR LF line ends on Windows.
+std::string console(const std::string& text) {
+  if (std::string(ZOVA_PAL_LAUNCHER).find("wine") == std::string::npos) return text;
+  std::string s;
+  for (char c : text) {
+    if (c == '\n') s += '\r';
+    s += c;
+  }
+  return s;
+}
+
+const std::string usage =
+    "usage : zova-pal [-b12|-b24] FILE... OUT.kcf\n"
+    "        zova-pal [-gN] [-fFORMAT] FILE OUT\n"
+    "FORMAT : kcf, jasc (.pal), gimp (.gpl), riff, act (.act), aco (.aco),\n"
+    "         paintnet (.txt), hex (.hex)\n";
+
+class ZovaPal : public ::testing::Test {
+ protected:
+  ZovaPal() {
+    std::string dir = (fs::temp_directory_path() / "zova-pal-XXXXXX").string();
+    dir_ = mkdtemp(dir.data());
+  }
+  ~ZovaPal() override { fs::remove_all(dir_); }
+
+  void write(const Files& files) {
+    for (const auto& [name, data] : files) std::ofstream(dir_ / name, std::ios::binary) << data;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  bool exists(const std::string& name) { return fs::exists(dir_ / name); }
+
+  // Runs zova-pal in the directory; its exit status, and its standard output
+  // in `out`.
+  int run(const std::string& args, std::string& out) {
+    const std::string command = "cd '" + dir_.string() + "' && " ZOVA_PAL_LAUNCHER " " +
+                                ZOVA_PAL_BINARY " " + args + " > stdout 2> stderr";
+    const int status = std::system(command.c_str());
+    out = read("stdout");
+    EXPECT_EQ(read("stderr"), "") << args;
+    fs::remove(dir_ / "stdout");
+    fs::remove(dir_ / "stderr");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir_;
+};
+
+const std::string skinGpl = "GIMP Palette\nName: Skin\n255 0 0\tRed\n0 128 255\n";
+const std::string hairPal = "JASC-PAL\r\n0100\r\n1\r\n1 2 3\r\n";
+// Two groups of two colours: skin's, and hair's padded with black.
+const std::string bodyKcf =
+    zova::test::kcfHeader(24, 2, 2) + bytes({255, 0, 0, 0, 128, 255, 1, 2, 3, 0, 0, 0});
+const std::string oneKcf = zova::test::kcfHeader(24, 2, 1) + bytes({255, 0, 0, 0, 128, 255});
+
+struct Case {
+  const char* label;
+  Files given;
+  std::string args;
+  int status;
+  std::string out;
+  Files written;  // each file's bytes after the run
+  std::vector<std::string> absent = {};
+};
+
+std::string act772() {
+  std::string s = bytes({255, 0, 0, 0, 128, 255});
+  s.resize(768, '\0');
+  return s + bytes({0, 2, 0, 0});
+}
+
+const Case cases[] = {
+    {"two palettes to one KCF of two groups",
+     {{"skin.gpl", skinGpl}, {"hair.pal", hairPal}},
+     "skin.gpl hair.pal body.kcf",
+     0,
+     "read skin.gpl: GIMP palette, 2 colours\nread hair.pal: JASC-PAL palette, 1 colour\n"
+     "wrote body.kcf: KiSS palette, 2 groups of 2 colours, 24 bits\n",
+     {{"body.kcf", bodyKcf}}},
+    {"12 bits keep each channel's high four bits",
+     {{"skin.gpl", skinGpl}},
+     "-b12 skin.gpl skin.kcf",
+     0,
+     "read skin.gpl: GIMP palette, 2 colours\n"
+     "wrote skin.kcf: KiSS palette, 1 group of 2 colours, 12 bits\n",
+     {{"skin.kcf", zova::test::kcfHeader(12, 2, 1) + bytes({0xF0, 0x00, 0x0F, 0x08})}}},
+    {"a KCF input gives all its groups",
+     {{"body.kcf", bodyKcf}, {"hair.pal", hairPal}},
+     "body.kcf hair.pal all.kcf",
+     0,
+     "read body.kcf: KiSS palette, 2 groups\nread hair.pal: JASC-PAL palette, 1 colour\n"
+     "wrote all.kcf: KiSS palette, 3 groups of 2 colours, 24 bits\n",
+     {{"all.kcf", zova::test::kcfHeader(24, 2, 3) +
+                      bytes({255, 0, 0, 0, 128, 255, 1, 2, 3, 0, 0, 0, 1, 2, 3, 0, 0, 0})}}},
+    {"each group to a file of its own",
+     {{"body.kcf", bodyKcf}},
+     "body.kcf 'g#.gpl'",
+     0,
+     "read body.kcf: KiSS palette, 2 groups of 2 colours, 24 bits\n"
+     "wrote g0.gpl: GIMP palette, 2 colours\nwrote g1.gpl: GIMP palette, 2 colours\n",
+     {{"g0.gpl", "GIMP Palette\nName: g0\nColumns: 16\n255   0   0\n  0 128 255\n"},
+      {"g1.gpl", "GIMP Palette\nName: g1\nColumns: 16\n  1   2   3\n  0   0   0\n"}}},
+    {"one chosen group",
+     {{"body.kcf", bodyKcf}},
+     "-g1 body.kcf hair.hex",
+     0,
+     "read body.kcf: KiSS palette, 2 groups of 2 colours, 24 bits\n"
+     "wrote hair.hex: hex list, 2 colours\n",
+     {{"hair.hex", "010203\n000000\n"}}},
+    {"JASC-PAL",
+     {{"one.kcf", oneKcf}},
+     "one.kcf out.pal",
+     0,
+     "read one.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n"
+     "wrote out.pal: JASC-PAL palette, 2 colours\n",
+     {{"out.pal", "JASC-PAL\r\n0100\r\n2\r\n255 0 0\r\n0 128 255\r\n"}}},
+    {"RIFF",
+     {{"one.kcf", oneKcf}},
+     "-friff one.kcf out.pal",
+     0,
+     "read one.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n"
+     "wrote out.pal: RIFF palette, 2 colours\n",
+     {{"out.pal", "RIFF" + bytes({24, 0, 0, 0}) + "PAL data" + bytes({12, 0, 0, 0, 0, 3, 2, 0}) +
+                      bytes({255, 0, 0, 0, 0, 128, 255, 0})}}},
+    {"Adobe colour table",
+     {{"one.kcf", oneKcf}},
+     "one.kcf out.act",
+     0,
+     "read one.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n"
+     "wrote out.act: Adobe colour table, 2 colours\n",
+     {{"out.act", act772()}}},
+    {"Adobe colour swatches",
+     {{"one.kcf", oneKcf}},
+     "one.kcf OUT.ACO",
+     0,
+     "read one.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n"
+     "wrote OUT.ACO: Adobe colour swatches, 2 colours\n",
+     {{"OUT.ACO", bytes({0, 1, 0, 2, 0,   0,   255, 255, 0,   0,   0, 0, 0, 0,  //
+                         0, 0, 0, 0, 128, 128, 255, 255, 0,   0,                //
+                         0, 2, 0, 2, 0,   0,   255, 255, 0,   0,   0, 0, 0, 0, 0, 0, 0, 1,
+                         0, 0, 0, 0, 0,   0,   128, 128, 255, 255, 0, 0, 0, 0, 0, 1, 0, 0})}}},
+    {"Paint.NET",
+     {{"one.kcf", oneKcf}},
+     "one.kcf out.txt",
+     0,
+     "read one.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n"
+     "wrote out.txt: Paint.NET palette, 2 colours\n",
+     {{"out.txt",
+       "; Paint.NET palette: one colour a line, as AARRGGBB\r\nFFFF0000\r\nFF0080FF\r\n"}}},
+    {"format to format keeps the names",
+     {{"skin.gpl", skinGpl}},
+     "skin.gpl skin.aco",
+     0,
+     "read skin.gpl: GIMP palette, 2 colours\nwrote skin.aco: Adobe colour swatches, 2 colours\n",
+     {{"skin.aco", bytes({0, 1, 0, 2,   0,   0,   255, 255, 0, 0, 0, 0, 0, 0,  //
+                          0, 0, 0, 0,   128, 128, 255, 255, 0, 0,              //
+                          0, 2, 0, 2,   0,   0,   255, 255, 0, 0, 0, 0, 0, 0, 0, 0,
+                          0, 4, 0, 'R', 0,   'e', 0,   'd', 0, 0,  //
+                          0, 0, 0, 0,   128, 128, 255, 255, 0, 0, 0, 0, 0, 1, 0, 0})}}},
+    {"an output of its own format is replaced",
+     {{"skin.gpl", skinGpl}, {"old.kcf", bodyKcf}},
+     "skin.gpl old.kcf",
+     0,
+     "read skin.gpl: GIMP palette, 2 colours\n"
+     "wrote old.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
+     {{"old.kcf", oneKcf}}},
+    // Misuse: nothing is read or written.
+    {"no files", {}, "", 255, usage, {}},
+    {"an unknown option",
+     {{"skin.gpl", skinGpl}},
+     "-x skin.gpl out.kcf",
+     255,
+     "-x: not an option.\n" + usage,
+     {},
+     {"out.kcf"}},
+    {"-b13",
+     {{"skin.gpl", skinGpl}},
+     "-b13 skin.gpl out.kcf",
+     255,
+     "-b13: not an option.\n" + usage,
+     {},
+     {"out.kcf"}},
+    {"an unknown output format",
+     {{"skin.gpl", skinGpl}},
+     "skin.gpl out.png",
+     255,
+     "out.png: unknown palette format: name it .kcf, .pal, .gpl, .act, .aco, .txt or .hex, or "
+     "give -fFORMAT.\n" +
+         usage,
+     {},
+     {"out.png"}},
+    {"the output is an input",
+     {{"skin.gpl", skinGpl}},
+     "skin.gpl skin.gpl",
+     255,
+     "skin.gpl: is also an input.\n" + usage,
+     {{"skin.gpl", skinGpl}}},
+    {"an output that is another kind of file",
+     {{"skin.gpl", skinGpl}, {"notes.kcf", "my notes\n"}},
+     "skin.gpl notes.kcf",
+     255,
+     "notes.kcf: exists and is not a KiSS palette file: not replaced.\n" + usage,
+     {{"notes.kcf", "my notes\n"}}},
+    {"an output of another palette format",
+     {{"body.kcf", bodyKcf}, {"g1.gpl", hairPal}},
+     "body.kcf 'g#.gpl'",
+     255,
+     "read body.kcf: KiSS palette, 2 groups of 2 colours, 24 bits\n"
+     "g1.gpl: exists and is not a palette of its format: not replaced.\n" +
+         usage,
+     {{"g1.gpl", hairPal}},
+     {"g0.gpl"}},
+    {"several groups, none chosen",
+     {{"body.kcf", bodyKcf}},
+     "body.kcf out.gpl",
+     255,
+     "read body.kcf: KiSS palette, 2 groups of 2 colours, 24 bits\n"
+     "body.kcf: more than one group: give -gN for one, or a # in OUT for each.\n" +
+         usage,
+     {},
+     {"out.gpl"}},
+    {"-g for a KCF output",
+     {{"skin.gpl", skinGpl}},
+     "-g0 skin.gpl out.kcf",
+     255,
+     "-g picks a group to convert from a KiSS palette file.\n" + usage,
+     {},
+     {"out.kcf"}},
+    {"-b for another output",
+     {{"one.kcf", oneKcf}},
+     "-b12 one.kcf out.gpl",
+     255,
+     "-b sets the depth of a KiSS palette file written.\n" + usage,
+     {},
+     {"out.gpl"}},
+    {"two files to one GIMP palette",
+     {{"skin.gpl", skinGpl}, {"hair.pal", hairPal}},
+     "skin.gpl hair.pal out.gpl",
+     255,
+     "out.gpl: one file at a time converts to this format.\n" + usage,
+     {},
+     {"out.gpl"}},
+    // Failures: an input that cannot be read leaves the outputs alone.
+    {"a missing input",
+     {{"skin.gpl", skinGpl}},
+     "skin.gpl gone.pal out.kcf",
+     1,
+     "read skin.gpl: GIMP palette, 2 colours\ngone.pal: cannot be opened.\n",
+     {},
+     {"out.kcf"}},
+    {"a malformed input names its line",
+     {{"bad.pal", "JASC-PAL\r\n0100\r\n3\r\n1 2 3\r\n"}, {"out.kcf", oneKcf}},
+     "bad.pal out.kcf",
+     1,
+     "bad.pal: line 3: the file gives 3 colours but holds 1.\n",
+     {{"out.kcf", oneKcf}}},
+    {"a .pal of neither kind",
+     {{"x.pal", "255 0 0\n"}},
+     "x.pal out.kcf",
+     1,
+     "x.pal: neither a JASC-PAL nor a RIFF palette.\n",
+     {},
+     {"out.kcf"}},
+    {"an unknown input format",
+     {{"x.png", "PNG"}},
+     "x.png out.kcf",
+     1,
+     "x.png: unknown palette format (give a .kcf, .pal, .gpl, .act, .aco, .txt or .hex file).\n",
+     {},
+     {"out.kcf"}},
+    {"a group the file has not",
+     {{"body.kcf", bodyKcf}},
+     "-g2 body.kcf out.gpl",
+     1,
+     "read body.kcf: KiSS palette, 2 groups of 2 colours, 24 bits\nbody.kcf: no group 2.\n",
+     {},
+     {"out.gpl"}},
+    {"a bad KCF",
+     {{"bad.kcf", "KiSS\x20"}},
+     "bad.kcf out.gpl",
+     1,
+     "bad.kcf: ends early, or cannot be read.\n",
+     {},
+     {"out.gpl"}},
+};
+
+TEST_F(ZovaPal, RunsEveryCase) {
+  for (const Case& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    write(c.given);
+    std::string out;
+    EXPECT_EQ(run(c.args, out), c.status) << c.label;
+    EXPECT_EQ(out, console(c.out)) << c.label;
+    for (const auto& [name, data] : c.written)
+      EXPECT_EQ(read(name), data) << c.label << ": " << name;
+    for (const std::string& name : c.absent) EXPECT_FALSE(exists(name)) << c.label << ": " << name;
+  }
+}
+
+// KCF -> each format -> KCF gives back the file: 256 colours of 24 bits.
+TEST_F(ZovaPal, RoundTripsThroughEveryFormat) {
+  const std::string kcf = zova::test::kcfFile(24, 256, 1, 7);
+  write({{"all.kcf", kcf}});
+  for (const char* out : {"a.pal", "a.gpl", "-friff b.pal", "a.act", "a.aco", "a.txt", "a.hex"}) {
+    std::string printed;
+    ASSERT_EQ(run(std::string("all.kcf ") + out, printed), 0) << out << printed;
+    const std::string name = std::string(out).substr(std::string(out).rfind(' ') + 1);
+    ASSERT_EQ(run(name + " back.kcf", printed), 0) << out << printed;
+    EXPECT_EQ(read("back.kcf"), kcf) << out;
+    fs::remove(dir_ / "back.kcf");
+  }
+}
+
+}  // namespace

@@ -5,8 +5,8 @@
 #include "messages/console.h"
 #include "messages/error.h"
 #include "palette/header.h"
+#include "palette/shape.h"
 #include "palette/store.h"
-#include "run_observer.h"
 #include "stream.h"
 
 namespace zova {

@@ -97,6 +97,7 @@ async function openPage(t) {
   page.on('pageerror', (e) => errors.push(e.message));
   t.after(() => assert.deepEqual(errors, [], 'no script errors'));
   await page.goto(pathToFileURL(pagePath).href);
+  // Ready: the page has its module (Merge itself waits for a palette file).
   await page.waitForSelector('body[data-ready=true][aria-busy=false]');
   return page;
 }

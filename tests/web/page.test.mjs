@@ -300,12 +300,12 @@ test('the summary says which files went in, which were skipped and why, which sw
       '/p4 left out merged groups 4–11: legacy.kcf groups 2–9',
     ] : [
       `/c257 ${e.ErrorBadSwitch}`,
-      `wheel12.kcf: ${counts(2, 16, 12)}; 結果の 0–1 組目として 結合しました.`,
+      `wheel12.kcf: ${counts(2, 16, 12)}; 結果の 0–1 組目として 結合しました。`,
       skipped('short.kcf', e.ErrorRead),
       skipped('gone.kcf', e.ErrorOpen),
       skipped('badmark.kcf', e.ErrorBadFile),
       skipped('big.kcf', `${e.ErrorTooManyGroupsBefore}32${e.ErrorTooManyGroupsAfter}`),
-      `legacy.kcf: ${counts(10, 16, 12)}; 結果の 2–11 組目として 結合しました. ${e.LegacyFormat}`,
+      `legacy.kcf: ${counts(10, 16, 12)}; 結果の 2–11 組目として 結合しました。 ${e.LegacyFormat}`,
       `merged.kcf に 出力: ${counts(4, 16, 12)}`,
       '/p4 で 結合した 4–11 組目は 出力されません: legacy.kcf 2–9 組目',
     ];
@@ -623,7 +623,7 @@ async function accessibility(page) {
   });
 }
 
-test('axe-core finds no violation, and nothing to review of labels, on the page empty, with files, after a run and after an error', async t => {
+test('axe-core finds no violation, and nothing to review of labels, on the page empty, with files, after a run and after an error, light and dark', async t => {
   const wheel = readFileSync(join(examples, 'wheel12.kcf'));
   writeWork('short.kcf', wheel.subarray(0, 40));
   for (const viewport of [{ width: 1200, height: 900 }, { width: 360, height: 740 }]) {
@@ -642,6 +642,7 @@ test('axe-core finds no violation, and nothing to review of labels, on the page 
         await page.fill('#groups', '1e2');
       }],
       ['in Japanese', () => page.selectOption('#language', 'ja')],
+      ['in the dark theme', () => page.emulateMedia({ colorScheme: 'dark' })],
     ];
     for (const [name, reach] of states) {
       await reach();
@@ -885,8 +886,8 @@ test('fits a phone screen: no sideways scrolling, targets of 44 px, controls on 
   assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360, 'no sideways scrolling');
   const small = await page.$$eval('button, select, input:not([type=file]), .button, #download', els => els
     .filter(e => e.getClientRects().length && !e.closest('[hidden]'))
-    // A checkbox's target is its label.
-    .map(e => (e.type === 'checkbox' ? e.closest('label') : e))
+    // A checkbox's or a radio button's target is its label.
+    .map(e => (e.type === 'checkbox' || e.type === 'radio' ? e.closest('label') : e))
     .map(e => [e.id || e.getAttribute('aria-label') || e.textContent, e.getBoundingClientRect()])
     .filter(([, r]) => r.width < 44 || r.height < 44).map(([name, r]) => `${name}: ${r.width} x ${r.height}`));
   assert.deepEqual(small, [], 'targets of at least 44 x 44 CSS px');

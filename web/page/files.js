@@ -3,7 +3,7 @@
 // plainly no palette, what the last run did with it, and its colours.
 
 import { $, element } from './dom.js';
-import { errorText, fileOutcome, readerNotes, texts } from './outcome.js';
+import { errorText, fileOutcome, readerNotes } from './outcome.js';
 import { inputsChanged, render, state } from './state.js';
 import { show } from './show.js';
 import { pngButton } from './sheet-button.js';
@@ -162,11 +162,16 @@ function fileItem(entry) {
   return { li, up, down, notes, palette: null, outcome: undefined, language: state.language };
 }
 
-// The file's notes: a warning, then what zova says of it and did with it.
+// The file's notes: a warning, then what zova says of it and did with it;
+// drawn again only when one of those has changed, so that a thousand files
+// are not all laid out again for one more.
 function drawNotes(item, entry) {
   const w = words();
   const p = entry.palette;
   const outcome = fileOutcome(entry.id);
+  const stale = Boolean(state.result) && state.result.inputsVersion !== state.inputsVersion;
+  if (item.drawn && item.drawn.p === p && item.drawn.outcome === outcome && item.drawn.stale === stale) return;
+  item.drawn = { p, outcome, stale };
   const notes = [];
   if (p?.warning) {
     const warning = element('p', 'file-warning');
@@ -189,7 +194,7 @@ function drawNotes(item, entry) {
       const m = outcome.merged;
       mark.append(element('strong', '', w.mergedMark), ' ', w.mergedAs(m.firstRow, m.firstRow + m.groups - m.dropped - 1));
     }
-    if (state.result && state.result.inputsVersion !== state.inputsVersion) {
+    if (stale) {
       mark.classList.add('stale');
       mark.append(` ${w.staleMark}`);
     }
@@ -227,9 +232,10 @@ export function renderFiles() {
       }
     }
     drawNotes(item, entry);
-    item.li.classList.toggle('skipped', Boolean(fileOutcome(entry.id)?.error));
-    item.up.disabled = i === 0;
-    item.down.disabled = i === state.files.length - 1;
+    const skipped = Boolean(fileOutcome(entry.id)?.error);
+    if (item.li.classList.contains('skipped') !== skipped) item.li.classList.toggle('skipped', skipped);
+    if (item.up.disabled !== (i === 0)) item.up.disabled = i === 0;
+    if (item.down.disabled !== (i === state.files.length - 1)) item.down.disabled = i === state.files.length - 1;
     if (list.children[i] !== item.li) list.insertBefore(item.li, list.children[i] || null);
   });
   placeFocus();

@@ -45,9 +45,13 @@ function renderSwitches() {
       field.setAttribute('aria-invalid', String(Boolean(problem)));
     }
   }
-  $('command').replaceChildren(...['zova', ...argumentList().args].flatMap((a, i) =>
-    [i ? ' ' : '', element('bdi', '', shellWord(a))]));
+  const parts = ['zova', ...argumentList().args].map(shellWord);
+  const command = parts.join(' ');
+  if (command === drawnCommand) return;
+  drawnCommand = command;
+  $('command').replaceChildren(...parts.flatMap((a, i) => [i ? ' ' : '', element('bdi', '', a)]));
 }
+let drawnCommand = null;
 
 function render() {
   renderWords();

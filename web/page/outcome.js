@@ -103,7 +103,7 @@ export function summaryList(r) {
     const notes = readerNotes(m).map(n => ` ${n}`).join('');
     const parts = [`${countsText(m)}; `, w.mergedAs(m.firstRow, m.firstRow + m.groups - m.dropped - 1)];
     if (m.dropped) parts.push(`; ${w.droppedBySkip(m.dropped)}`);
-    item('merged', name, ': ', ...parts, `.${notes}`);
+    item('merged', name, ': ', ...parts, `${w.stop}${notes}`);
   });
   const skip = o.arguments.findIndex((a, at) => a?.kind === 'switch' && !a.refused && /^[/-][sS]/.test(r.args[at]));
   const skipped = skip < 0 ? 0 : Number(r.args[skip].slice(2).trim()) || 0;

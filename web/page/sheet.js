@@ -48,8 +48,9 @@ function contrast(a, b) {
 
 // The outline of a square of colour [r, g, b]: the light one, unless it
 // stands out from the square less than the dark one does from the background.
+const darkOnBackground = contrast(DarkOutline, Background);
 export function outline(colour) {
-  return contrast(LightOutline, colour) < contrast(DarkOutline, Background) ? DarkOutline : LightOutline;
+  return contrast(LightOutline, colour) < darkOnBackground ? DarkOutline : LightOutline;
 }
 
 // The caption "NAME: G groups, C colours, B bits", the name's characters

@@ -92,6 +92,9 @@ function drainDraws() {
   shown(true);
 }
 
+// Draws what is queued in the next frames, outside any measure.
+export const drawSoon = () => scheduleDraws();
+
 function scheduleDraws() {
   if (drawing) return;
   drawing = true;

@@ -7,7 +7,7 @@
 // clicking it, or Enter on the focused swatch, copies its #RRGGBB.
 
 import { element } from './dom.js';
-import { queueDraw } from './show.js';
+import { drawSoon, queueDraw } from './show.js';
 import { outline } from './sheet.js';
 import { words } from './words.js';
 
@@ -51,10 +51,11 @@ const pixel = ([r, g, b]) => (0xff000000 | (b << 16) | (g << 8) | r) >>> 0;
 // a canvas of one pixel a colour would be scaled up blurred or uneven. Each
 // square: its outline, its colour inside, the hatching of padding and the
 // colour-0 corner in the outline's shade.
+// Sizes group g's canvas now and asks the draw queue to paint it, so that a
+// palette of many large groups is painted a few groups a task.
 function drawGroup(view, g, canvas) {
   const { pitch } = view.layout;
   const count = shownColors(view, g);
-  const own = ownColors(view, g);
   const lines = Math.max(1, Math.ceil(count / PerLine));
   const columns = Math.min(PerLine, Math.max(count, 1));
   const ratio = window.devicePixelRatio || 1;
@@ -62,10 +63,17 @@ function drawGroup(view, g, canvas) {
   const cssHeight = lines * pitch - Gap;
   canvas.style.width = `${cssWidth}px`;
   canvas.style.height = `${cssHeight}px`;
-  const width = (canvas.width = Math.round(cssWidth * ratio));
-  const height = (canvas.height = Math.round(cssHeight * ratio));
+  canvas.width = Math.round(cssWidth * ratio);
+  canvas.height = Math.round(cssHeight * ratio);
   canvas.dataset.count = count;
-  if (count === 0) return;
+  if (count > 0) queueDraw({ box: canvas, draw: () => paintGroup(view, g, canvas, ratio) });
+}
+
+function paintGroup(view, g, canvas, ratio) {
+  const { pitch } = view.layout;
+  const count = shownColors(view, g);
+  const own = ownColors(view, g);
+  const { width, height } = canvas;
   const image = new ImageData(width, height);
   const px = new Uint32Array(image.data.buffer);
   const scaled = v => Math.round(v * ratio);
@@ -152,15 +160,15 @@ function drawSwatch(view, width) {
   view.rows.replaceChildren(columns, ...p.groups.map((_, g) => groupBlock(view, g)));
   view.rows.classList.toggle('tall', tall);
   view.rows.classList.toggle('sourced', Boolean(view.sources));
-  if (view.selected) place(view);
+  if (view.selected) place(view, view.selected);
 }
 
 function canvasOf(view, g) {
   return view.rows.querySelector(`canvas[data-group="${g}"]`);
 }
 
-function place(view) {
-  const { group, index } = view.selected;
+// Puts the cursor on colour `index` of group `group`.
+function place(view, { group, index }) {
   const canvas = canvasOf(view, group);
   if (!canvas) return;
   const pitch = view.layout.pitch;
@@ -177,11 +185,8 @@ function select(view, at, sticky = false) {
   if (sticky) view.selected = at;
   const shown = at || view.selected;
   view.readout.textContent = shown ? colorText(view, shown.group, shown.index) : '';
-  if (!shown) return view.cursor.remove();
-  const was = view.selected;
-  view.selected = shown;
-  place(view);
-  view.selected = was;
+  if (shown) place(view, shown);
+  else view.cursor.remove();
 }
 
 function cellUnder(view, event) {
@@ -282,4 +287,5 @@ export function fold(view, folded) {
   view.selected = null;
   view.readout.textContent = '';
   if (view.layout) drawSwatch(view, view.width);
+  drawSoon();
 }

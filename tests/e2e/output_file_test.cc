@@ -105,7 +105,7 @@ std::string straceUnusable() {
 }
 
 // The number, among the run's close calls, of the close of its output: the
-// temporary, or the file opened in place (truncated). `trace` is strace's
+// temporary, or the file opened in place (truncated, or for reading too). `trace` is strace's
 // record of the run's open and close calls; 0 when it holds no such close.
 int outputClose(const std::string& trace) {
   std::istringstream lines(trace);
@@ -114,7 +114,8 @@ int outputClose(const std::string& trace) {
   for (std::string line; std::getline(lines, line);) {
     const bool opened =
         line.find("open") != std::string::npos &&
-        (line.find(".zova-") != std::string::npos || line.find("O_TRUNC") != std::string::npos);
+        (line.find(".zova-") != std::string::npos || line.find("O_TRUNC") != std::string::npos ||
+         line.find("O_RDWR") != std::string::npos);
     const std::size_t result = line.rfind("= ");
     if (opened && result != std::string::npos) {
       output = "close(" + line.substr(result + 2) + ")";
@@ -571,10 +572,10 @@ TEST(OutputFile, TheLauncherKeepsTheOldFileUntilTheRoomIsProvenAndEndsAsASignalW
   }
 }
 
-// Where no temporary can be made, the launcher writes in place what lies
-// beyond the old length first, and takes it back when the room runs out.
-TEST(OutputFile, TheLauncherWritingInPlaceOnAFullFileSystemKeepsTheOldFile) {
-  if (!web()) GTEST_SKIP() << "the web build's launcher; the Linux build truncates first";
+// Where no temporary can be made, what lies beyond the old length is
+// written first, and taken back when the room runs out.
+TEST(OutputFile, WritingInPlaceOnAFullFileSystemKeepsTheOldFile) {
+  if (dos()) GTEST_SKIP() << "mounts of a POSIX host";
   if (!privateMounts().empty()) GTEST_SKIP() << privateMounts();
   Sandbox box;
   const std::string in = kcfFile(24, 256, 10, 3);  // 7,712 bytes

@@ -589,6 +589,7 @@ TEST(OutputFile, TheLauncherKeepsTheOldFileUntilTheRoomIsProvenAndEndsAsASignalW
 // written first, and taken back when the room runs out.
 TEST(OutputFile, WritingInPlaceOnAFullFileSystemKeepsTheOldFile) {
   if (dos()) GTEST_SKIP() << "mounts of a POSIX host";
+  if (win32()) GTEST_SKIP() << "the wine server opens files outside this process's mounts";
   if (!privateMounts().empty()) GTEST_SKIP() << privateMounts();
   Sandbox box;
   const std::string in = kcfFile(24, 256, 10, 3);  // 7,712 bytes
@@ -620,6 +621,7 @@ TEST(OutputFile, WritingInPlaceOnAFullFileSystemKeepsTheOldFile) {
 // of root's, closed to the unprivileged user, who may write d/out.kcf.
 TEST(OutputFile, WritingInPlaceNeedsTheRoomOfTheNewBytesAlone) {
   if (dos()) GTEST_SKIP() << "mounts of a POSIX host";
+  if (win32()) GTEST_SKIP() << "the wine server opens files outside this process's mounts";
   if (!privateMounts().empty()) GTEST_SKIP() << privateMounts();
   const std::string in = kcfFile(24, 256, 10, 3);  // 7,712 bytes, two pages
   const std::string three = test::kcfHeader(24, 256, 30) + in.substr(32) + in.substr(32) +

@@ -389,9 +389,9 @@ bool commitOutput(File file, const char* name, std::int32_t& error) {
     return false;
   }
   if (!replacing) {
-    const std::int32_t placed = endPlacing(false);
+    const std::int32_t ended = endPlacing(false);
     const std::int32_t closed = ::close(fd(file)) == 0 ? 0 : errno;
-    error = placed != 0 ? placed : closed;
+    error = ended != 0 ? ended : closed;
     return error == 0;
   }
   const int carried = carryOver(fd(file), name);

@@ -31,11 +31,17 @@ bool write(File file, const void* from, std::size_t size, std::int32_t& error);
 void close(File file);
 
 // Opens the output file `name` for binary writing. A new file, a device, a
-// link or anything but an existing regular file with one link is created or
-// truncated in place, and so is a file whose owner and group this process
-// cannot give a new file, or one in a directory closed to new files. Any
-// other existing file is left alone: the bytes go to a new temporary file
-// in its directory, which commitOutput puts in its place. Where the
+// link or anything but an existing regular file with one link is written
+// in place, and so is a file whose owner and group this process cannot
+// give a new file, or one in a directory closed to new files. An existing
+// file written in place is not truncated: the new bytes beyond its old
+// length are written first, and a failed write (no room, a file-size limit)
+// or a signal that ends the run gives it back its old length and bytes;
+// commitOutput then puts the rest in and gives it the new length. (A file
+// that may be written but not read, over 64 KiB, with a new file as long,
+// is overwritten as the bytes come instead.) Any other existing file is
+// left alone: the bytes go to a new temporary file in its directory, which
+// commitOutput puts in its place. Where the
 // temporary cannot be made for want of room (a full disk or directory, a
 // quota), the old file stays untouched and the first write, or the commit,
 // fails with the system's number. NoFile when the output cannot be opened,
@@ -63,7 +69,8 @@ File createOutput(const char* name);
 bool commitOutput(File file, const char* name, std::int32_t& error);
 
 // Closes the output after a failure. A temporary is removed, so that a file
-// being replaced stays as it was; bytes written in place stay.
+// being replaced stays as it was; an existing file written in place gets
+// its old length and bytes back; a new file keeps the bytes written.
 void abandonOutput(File file);
 
 }  // namespace zova::platform

@@ -105,7 +105,7 @@ std::string straceUnusable() {
 }
 
 // The number, among the run's close calls, of the close of its output: the
-// temporary, or the file opened in place (truncated). `trace` is strace's
+// temporary, or the file opened in place (truncated, or for reading too). `trace` is strace's
 // record of the run's open and close calls; 0 when it holds no such close.
 int outputClose(const std::string& trace) {
   std::istringstream lines(trace);
@@ -114,7 +114,8 @@ int outputClose(const std::string& trace) {
   for (std::string line; std::getline(lines, line);) {
     const bool opened =
         line.find("open") != std::string::npos &&
-        (line.find(".zova-") != std::string::npos || line.find("O_TRUNC") != std::string::npos);
+        (line.find(".zova-") != std::string::npos || line.find("O_TRUNC") != std::string::npos ||
+         line.find("O_RDWR") != std::string::npos);
     const std::size_t result = line.rfind("= ");
     if (opened && result != std::string::npos) {
       output = "close(" + line.substr(result + 2) + ")";
@@ -239,6 +240,19 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
       {"no free inode and no room, unprivileged", false, privateMounts,
        [](const Sandbox& box) { fillTmpfs(box, 65534, Full::Both); }, User::Unprivileged, "", 1,
        failed + "28\n", Outcome::Kept},
+      // Written in place on a full file system: the old file stays.
+      {"a directory closed to new files, no room, unprivileged", false, privateMounts,
+       [](const Sandbox& box) {
+         fillTmpfs(box, 0, Full::Blocks);
+         own(box.path("d/out.kcf"), 65534, 65534, 0644);
+       },
+       User::Unprivileged, "", 1, failed + "28\n", Outcome::Kept},
+      {"a file of two names, no room", false, privateMounts,
+       [](const Sandbox& box) {
+         fillTmpfs(box, 0, Full::Blocks);
+         fs::create_hard_link(box.path("d/out.kcf"), box.path("d/link"));
+       },
+       User::Same, "", 1, failed + "28\n", Outcome::Kept},
       {"a sticky directory, a file of another user", true, nullptr,
        [](const Sandbox& box) {
          own(box.path("d"), 0, 0, 01777);
@@ -571,10 +585,11 @@ TEST(OutputFile, TheLauncherKeepsTheOldFileUntilTheRoomIsProvenAndEndsAsASignalW
   }
 }
 
-// Where no temporary can be made, the launcher writes in place what lies
-// beyond the old length first, and takes it back when the room runs out.
-TEST(OutputFile, TheLauncherWritingInPlaceOnAFullFileSystemKeepsTheOldFile) {
-  if (!web()) GTEST_SKIP() << "the web build's launcher; the Linux build truncates first";
+// Where no temporary can be made, what lies beyond the old length is
+// written first, and taken back when the room runs out.
+TEST(OutputFile, WritingInPlaceOnAFullFileSystemKeepsTheOldFile) {
+  if (dos()) GTEST_SKIP() << "mounts of a POSIX host";
+  if (win32()) GTEST_SKIP() << "the wine server opens files outside this process's mounts";
   if (!privateMounts().empty()) GTEST_SKIP() << privateMounts();
   Sandbox box;
   const std::string in = kcfFile(24, 256, 10, 3);  // 7,712 bytes
@@ -599,6 +614,90 @@ TEST(OutputFile, TheLauncherWritingInPlaceOnAFullFileSystemKeepsTheOldFile) {
   EXPECT_EQ(box.read("d/out.kcf"), "old palette");
   EXPECT_EQ(names(d), (std::vector<std::string>{"blocks", "out.kcf"}));
   umount2(d.c_str(), MNT_DETACH);
+}
+
+// A file written in place needs the room of its new bytes and no more; it
+// stays as it was when they do not fit, all or part of them. d is a tmpfs
+// of root's, closed to the unprivileged user, who may write d/out.kcf.
+TEST(OutputFile, WritingInPlaceNeedsTheRoomOfTheNewBytesAlone) {
+  if (dos()) GTEST_SKIP() << "mounts of a POSIX host";
+  if (win32()) GTEST_SKIP() << "the wine server opens files outside this process's mounts";
+  if (!privateMounts().empty()) GTEST_SKIP() << privateMounts();
+  const std::string in = kcfFile(24, 256, 10, 3);  // 7,712 bytes, two pages
+  const std::string three = test::kcfHeader(24, 256, 30) + in.substr(32) + in.substr(32) +
+                            in.substr(32);  // 23,072 bytes, six pages
+  const struct {
+    const char* label;
+    std::size_t oldSize;
+    int inputs;       // copies of in.kcf merged
+    uintmax_t pages;  // free pages of 4 KiB once the old file is there
+    int status;
+  } rows[] = {
+      {"room runs out part way", 11, 3, 2, 1},
+      {"the room of the new file's growth alone", 4096, 1, 1, 0},
+      {"no room, a shorter new file", 23072, 1, 0, 0},
+      {"no room, an old file larger than any palette", 70000, 1, 0, 0},
+      {"no room, a longer new file", 11, 1, 0, 1},
+  };
+  for (const auto& row : rows) {
+    Sandbox box;
+    box.write("in.kcf", in);
+    const std::string d = box.path("d");
+    fs::create_directory(d);
+    ASSERT_EQ(mount("none", d.c_str(), "tmpfs", 0, "size=128k,mode=0755"), 0) << row.label;
+    const std::string old(row.oldSize, 'o');
+    box.write("d/out.kcf", old);
+    chmod(box.path("d/out.kcf").c_str(), 0666);
+    {
+      std::ofstream fill(box.path("d/blocks"), std::ios::binary);
+      const std::string block(4096, 'x');
+      while (fill.write(block.data(), block.size())) {
+      }
+    }
+    fs::resize_file(box.path("d/blocks"), fs::file_size(box.path("d/blocks")) / 4096 * 4096 -
+                                              row.pages * 4096);
+    std::vector<std::string> args(static_cast<std::size_t>(row.inputs), "in.kcf");
+    args.push_back("/od/out.kcf");
+    const Result r = box.run(args, Stdout::File, User::Unprivileged);
+    EXPECT_EQ(r.status, row.status) << row.label;
+    std::string summary;
+    for (int n = 0; n < row.inputs; ++n) summary += analysing("in.kcf") + info(10, 256, 24);
+    const int groups = 10 * row.inputs;
+    EXPECT_EQ(r.out, summary + writing("d/out.kcf") + info(groups, 256, 24) +
+                         console(row.status == 0 ? ""
+                                                 : "致命的なエラーが発生しました。\ntype=1 num=28\n"))
+        << row.label;
+    EXPECT_EQ(box.read("d/out.kcf"), row.status != 0 ? old : row.inputs == 3 ? three : in)
+        << row.label;
+    EXPECT_EQ(names(d), (std::vector<std::string>{"blocks", "out.kcf"})) << row.label;
+    umount2(d.c_str(), MNT_DETACH);
+  }
+}
+
+// A signal that ends the run while a file is written in place leaves it as
+// it was: here a file of two names, which is never replaced.
+TEST(OutputFile, ASignalDuringAWriteInPlaceLeavesTheOldFile) {
+  if (win32() || dos()) GTEST_SKIP() << "signals of Linux, sent through strace";
+  if (web()) GTEST_SKIP() << "the launcher ends as the signal would once the file is whole";
+  if (!straceUnusable().empty()) GTEST_SKIP() << straceUnusable();
+  const struct {
+    const char* name;
+    int number;
+  } signals[] = {{"HUP", SIGHUP}, {"INT", SIGINT}, {"TERM", SIGTERM}, {"USR1", SIGUSR1}};
+  for (const auto& [name, number] : signals) {
+    Sandbox box;
+    for (const char* input : {"a.kcf", "b.kcf", "c.kcf"}) box.write(input, kcfFile(24, 256, 10));
+    box.write("out.kcf", "old palette");
+    fs::create_hard_link(box.path("out.kcf"), box.path("two.kcf"));
+    Limits limits;
+    // The second of the output's writes past the old bytes.
+    limits.inject = "pwrite64:signal=" + std::string(name) + ":when=2";
+    const Result r =
+        box.run({"a.kcf", "b.kcf", "c.kcf", "/oout.kcf"}, Stdout::File, User::Same, limits);
+    EXPECT_EQ(r.signal, number) << name;
+    EXPECT_EQ(box.read("out.kcf"), "old palette") << name;
+    EXPECT_EQ(box.read("two.kcf"), "old palette") << name;
+  }
 }
 
 // The launcher's temporary has no permission bits: whatever a default ACL

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/hosted/in_place_writer.h"
+
 namespace zova::platform {
 namespace {
 
@@ -20,6 +22,23 @@ namespace {
 char temporary[4096];
 volatile sig_atomic_t replacing = 0;
 struct stat old;  // the file being replaced
+
+// The output written in place over an existing regular file, while
+// `placing`; the signal handler gives it back its old length while
+// `placedKept`.
+class Descriptor final : public FileAccess {
+ public:
+  int fd = -1;
+  std::int32_t writeAt(std::uint64_t at, const unsigned char* from, std::size_t size) override;
+  std::int32_t readAt(std::uint64_t at, unsigned char* to, std::size_t size) override;
+  std::int32_t resize(std::uint64_t size) override;
+};
+Descriptor placed;
+InPlaceWriter placer;
+unsigned char held[65536];  // the new bytes bound for the old file's extent
+bool placing = false;
+volatile sig_atomic_t placedKept = 0;
+off_t placedOld = 0;
 
 // The output that could not be made: its writes fail with `unmadeError`.
 constexpr File Unmade = -2;
@@ -59,6 +78,7 @@ bool noRoom(int error) { return error == ENOSPC || error == EDQUOT; }
 
 void onSignal(int signal) {
   if (replacing) unlink(temporary);
+  if (placedKept) ftruncate(placed.fd, placedOld);
   // SA_RESETHAND has restored the default action: the run ends as the
   // signal would have ended it.
   raise(signal);
@@ -185,8 +205,76 @@ bool renameRefused(int error) {
   return error == EPERM || error == EACCES || error == EBUSY || error == EXDEV;
 }
 
+std::int32_t Descriptor::writeAt(std::uint64_t at, const unsigned char* from, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = pwrite(fd, from, size, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    from += n;
+    at += static_cast<std::uint64_t>(n);
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+std::int32_t Descriptor::readAt(std::uint64_t at, unsigned char* to, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = pread(fd, to, size, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    to += n;
+    at += static_cast<std::uint64_t>(n);
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+std::int32_t Descriptor::resize(std::uint64_t size) {
+  return ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
+// Opens `name` to be written in place: a descriptor, or -1 with errno set.
+// An existing regular file is not truncated: its new bytes go through
+// `placer`, which keeps the old ones until the new ones fit. Anything else
+// (a new file, a device, a pipe) takes the bytes as they come.
 int openInPlace(const char* name) {
+  placing = false;
+  placedKept = 0;
+  struct stat st;
+  if (stat(name, &st) == 0 && S_ISREG(st.st_mode)) {
+    bool readable = true;
+    int out = open(name, O_RDWR | O_NOCTTY);
+    if (out < 0 && errno == EACCES) {
+      // A mode that lets this process write the file but not read it.
+      readable = false;
+      out = open(name, O_WRONLY | O_NOCTTY);
+    }
+    if (out >= 0) {
+      if (fstat(out, &st) == 0 && S_ISREG(st.st_mode)) {
+        catchSignals();
+        placed.fd = out;
+        placedOld = st.st_size;
+        placer.begin(placed, static_cast<std::uint64_t>(st.st_size), readable, held, sizeof held);
+        placing = true;
+        placedKept = 1;
+      }
+      return out;
+    }
+    if (errno != ENOENT) return -1;
+  }
   return open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0666);
+}
+
+// Ends the write in place: the new bytes take the old ones' place, or, with
+// `keep`, the old file gets its length back. 0, or the error number; after
+// a failed write, that write's.
+std::int32_t endPlacing(bool keep) {
+  if (!placing) return 0;
+  const SignalsHeld held;
+  const std::int32_t error = keep ? placer.takeBack() : placer.finish();
+  placing = false;
+  placedKept = 0;
+  return error;
 }
 
 // The complete temporary's bytes, read back through its descriptor (its
@@ -214,7 +302,13 @@ int writeInPlace(const char* name) {
   const int out = openInPlace(name);
   if (out < 0) return errno;
   std::int32_t error = 0;
-  const bool written = write(out, bytes, size, error);
+  bool written = write(out, bytes, size, error);
+  if (written) {
+    error = endPlacing(false);
+    written = error == 0;
+  } else {
+    endPlacing(true);
+  }
   if (::close(out) != 0 && written) return errno;
   return written ? 0 : error;
 }
@@ -239,6 +333,11 @@ bool write(File file, const void* from, std::size_t size, std::int32_t& error) {
   if (file == Unmade) {
     error = unmadeError;
     return false;
+  }
+  if (placing && fd(file) == placed.fd) {
+    error = placer.write(static_cast<const unsigned char*>(from), size);
+    placedKept = placer.keepsOldFile() ? 1 : 0;
+    return error == 0;
   }
   const auto* p = static_cast<const char*>(from);
   while (size > 0) {
@@ -290,9 +389,10 @@ bool commitOutput(File file, const char* name, std::int32_t& error) {
     return false;
   }
   if (!replacing) {
-    if (::close(fd(file)) == 0) return true;
-    error = errno;
-    return false;
+    const std::int32_t ended = endPlacing(false);
+    const std::int32_t closed = ::close(fd(file)) == 0 ? 0 : errno;
+    error = ended != 0 ? ended : closed;
+    return error == 0;
   }
   const int carried = carryOver(fd(file), name);
   const int kept = readBack(fd(file));
@@ -325,6 +425,7 @@ bool commitOutput(File file, const char* name, std::int32_t& error) {
 
 void abandonOutput(File file) {
   if (file == Unmade) return;
+  endPlacing(true);
   ::close(fd(file));
   if (replacing) removeTemporary();
 }

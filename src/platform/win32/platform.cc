@@ -6,7 +6,10 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+
+#include "platform/hosted/in_place_writer.h"
 
 // Files go through the C runtime's descriptors, in binary mode: its error
 // numbers are those the other builds report (28 for a full disk), and line
@@ -22,6 +25,22 @@ char temporary[MAX_PATH];
 bool replacing = false;
 int temporaryFd = -1;
 CRITICAL_SECTION guard;
+
+// The output written in place over an existing disk file, while `placing`;
+// the control handler gives it back its old length while `placedKept`.
+// Its writes, commit and abandon hold `guard`.
+class Descriptor final : public FileAccess {
+ public:
+  int fd = -1;
+  std::int32_t writeAt(std::uint64_t at, const unsigned char* from, std::size_t size) override;
+  std::int32_t readAt(std::uint64_t at, unsigned char* to, std::size_t size) override;
+  std::int32_t resize(std::uint64_t size) override;
+};
+Descriptor placed;
+InPlaceWriter placer;
+unsigned char held[65536];  // the new bytes bound for the old file's extent
+bool placing = false;
+bool placedKept = false;
 
 // The output that could not be made: its writes fail with `unmadeError`.
 constexpr File Unmade = -2;
@@ -46,6 +65,7 @@ BOOL WINAPI onControl(DWORD) {
     DeleteFileA(temporary);
     replacing = false;
   }
+  if (placedKept) placer.takeBack();
   return FALSE;
 }
 
@@ -175,8 +195,95 @@ int openTemporary(const char* name) {
   return out;
 }
 
+bool writeAll(int fd, const void* from, std::size_t size, std::int32_t& error) {
+  const auto* p = static_cast<const char*>(from);
+  while (size > 0) {
+    const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
+    errno = 0;
+    const int n = _write(fd, p, chunk);
+    if (n <= 0) {
+      error = errno;
+      return false;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::int32_t Descriptor::writeAt(std::uint64_t at, const unsigned char* from, std::size_t size) {
+  errno = 0;
+  if (_lseeki64(fd, static_cast<__int64>(at), SEEK_SET) < 0) return errno;
+  std::int32_t error = 0;
+  return writeAll(fd, from, size, error) ? 0 : error;
+}
+
+std::int32_t Descriptor::readAt(std::uint64_t at, unsigned char* to, std::size_t size) {
+  errno = 0;
+  if (_lseeki64(fd, static_cast<__int64>(at), SEEK_SET) < 0) return errno;
+  while (size > 0) {
+    const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
+    const int n = _read(fd, to, chunk);
+    if (n <= 0) return n < 0 ? errno : EIO;
+    to += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// _chsize_s came after Windows XP's C runtime; _chsize takes a long.
+std::int32_t Descriptor::resize(std::uint64_t size) {
+  if (size > LONG_MAX) return EFBIG;
+  errno = 0;
+  return _chsize(fd, static_cast<long>(size)) == 0 ? 0 : errno;
+}
+
+// Opens `name` to be written in place: a descriptor, or -1 with errno set.
+// An existing disk file is not truncated: its new bytes go through
+// `placer`, which keeps the old ones until the new ones fit. Anything else
+// (a new file, a device) takes the bytes as they come.
 int openInPlace(const char* name) {
+  placing = false;
+  placedKept = false;
+  const DWORD attributes = GetFileAttributesA(name);
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0) {
+    bool readable = true;
+    int out = _open(name, _O_RDWR | _O_BINARY);
+    if (out < 0 && errno == EACCES) {
+      readable = false;
+      out = _open(name, _O_WRONLY | _O_BINARY);
+    }
+    if (out >= 0) {
+      const __int64 size = _filelengthi64(out);
+      if (size >= 0 &&
+          GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(out))) == FILE_TYPE_DISK) {
+        catchControl();
+        EnterCriticalSection(&guard);
+        placed.fd = out;
+        placer.begin(placed, static_cast<std::uint64_t>(size), readable, held, sizeof held);
+        placing = true;
+        placedKept = true;
+        LeaveCriticalSection(&guard);
+      }
+      return out;
+    }
+    if (errno != ENOENT) return -1;
+  }
   return _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+// Ends the write in place: the new bytes take the old ones' place, or, with
+// `keep`, the old file gets its length back. 0, or the error number; after
+// a failed write, that write's.
+std::int32_t endPlacing(bool keep) {
+  if (!placing) return 0;
+  EnterCriticalSection(&guard);
+  const std::int32_t error = keep ? placer.takeBack() : placer.finish();
+  placing = false;
+  placedKept = false;
+  LeaveCriticalSection(&guard);
+  return error;
 }
 
 // Why the complete temporary could not take the old file's place: reasons
@@ -206,7 +313,13 @@ std::int32_t writeInPlace(const char* name) {
   const int out = openInPlace(name);
   if (out < 0) return errno;
   std::int32_t error = 0;
-  const bool written = write(out, bytes, size, error);
+  bool written = write(out, bytes, size, error);
+  if (written) {
+    error = endPlacing(false);
+    written = error == 0;
+  } else {
+    endPlacing(true);
+  }
   errno = 0;
   if (_close(out) != 0 && written) return errno;
   return written ? 0 : error;
@@ -295,19 +408,14 @@ bool write(File file, const void* from, std::size_t size, std::int32_t& error) {
     error = unmadeError;
     return false;
   }
-  const auto* p = static_cast<const char*>(from);
-  while (size > 0) {
-    const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
-    errno = 0;
-    const int n = _write(fd(file), p, chunk);
-    if (n <= 0) {
-      error = errno;
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
+  if (placing && fd(file) == placed.fd) {
+    EnterCriticalSection(&guard);
+    error = placer.write(static_cast<const unsigned char*>(from), size);
+    placedKept = placer.keepsOldFile();
+    LeaveCriticalSection(&guard);
+    return error == 0;
   }
-  return true;
+  return writeAll(fd(file), from, size, error);
 }
 
 void close(File file) { _close(fd(file)); }
@@ -334,10 +442,11 @@ bool commitOutput(File file, const char* name, std::int32_t& error) {
     return false;
   }
   if (!replacing) {
+    const std::int32_t ended = endPlacing(false);
     errno = 0;
-    if (_close(fd(file)) == 0) return true;
-    error = errno;
-    return false;
+    const std::int32_t closed = _close(fd(file)) == 0 ? 0 : errno;
+    error = ended != 0 ? ended : closed;
+    return error == 0;
   }
   EnterCriticalSection(&guard);
   errno = 0;
@@ -363,6 +472,7 @@ bool commitOutput(File file, const char* name, std::int32_t& error) {
 void abandonOutput(File file) {
   if (file == Unmade) return;
   if (!replacing) {
+    endPlacing(true);
     _close(fd(file));
     return;
   }

@@ -16,10 +16,16 @@ endif()
 set(ZOVA_WEB_STACK 65536)
 set(ZOVA_WEB_MEMORY 8388608)
 
-add_executable(zova_wasm ${zova_core_sources} ${zova_doll_sources} src/platform/web/doll.cc
+add_executable(zova_wasm ${zova_core_sources} ${zova_doll_sources} ${zova_exchange_sources}
+  src/platform/web/doll.cc src/platform/web/exchange.cc
   src/platform/web/main.cc
   src/platform/web/memory.cc src/platform/web/platform.cc src/platform/web/recover.cc)
 set_target_properties(zova_wasm PROPERTIES OUTPUT_NAME zova.wasm)
+# The palette exchange runs once a file: made as small as it goes, so that
+# the module stays within 48 KiB.
+set(zova_web_exchange ${zova_exchange_sources} src/platform/web/exchange.cc)
+list(TRANSFORM zova_web_exchange PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+set_source_files_properties(${zova_web_exchange} TARGET_DIRECTORY zova_wasm PROPERTIES COMPILE_OPTIONS -Oz)
 target_include_directories(zova_wasm PRIVATE src src/platform/web)
 # -Os comes after the flags of the build type and wins.
 target_compile_options(zova_wasm PRIVATE -Os -fno-exceptions -fno-rtti -ffreestanding
@@ -68,13 +74,17 @@ if(ZOVA_BUILD_TESTS)
     ExternalProject_Add(zova_native SOURCE_DIR ${CMAKE_SOURCE_DIR}
       BINARY_DIR ${CMAKE_BINARY_DIR}/native
       CMAKE_ARGS -DZOVA_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
-      BUILD_COMMAND ${CMAKE_COMMAND} --build . --target zova zova-doll
+      BUILD_COMMAND ${CMAKE_COMMAND} --build . --target zova zova-doll zova-pal
       INSTALL_COMMAND "" BUILD_ALWAYS ON)
     set(zova_native ${CMAKE_BINARY_DIR}/native/zova)
   endif()
   enable_testing()
   add_test(NAME web_api COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/api.test.mjs)
   set_tests_properties(web_api PROPERTIES LABELS web
+    ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
+  # The module's palette exchange against the native zova-pal beside zova.
+  add_test(NAME web_pal COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/pal.test.mjs)
+  set_tests_properties(web_pal PROPERTIES LABELS web
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
   # The doll drawn by the module against the native zova-doll beside zova.
   add_test(NAME web_doll COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/doll.test.mjs)

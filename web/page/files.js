@@ -9,6 +9,7 @@ import { show } from './show.js';
 import { swatchView } from './swatches.js';
 import { words } from './words.js';
 import { ask, tell } from './worker-client.js';
+import { exportControl } from './exchange.js';
 
 let nextFile = 0;
 
@@ -48,7 +49,7 @@ export async function addFiles(fileList) {
   render();
   for (let i = 0; i < added.length; i += ReadBatch) {
     const batch = added.slice(i, i + ReadBatch);
-    const reply = await ask('read', { files: batch.map(f => ({ id: f.id, file: f.file })) });
+    const reply = await ask('read', { files: batch.map(f => ({ id: f.id, name: f.name, file: f.file })) });
     if (!reply.palettes) return;
     batch.forEach((entry, j) => (entry.palette = reply.palettes[j]));
     state.filesVersion++;
@@ -180,6 +181,8 @@ function drawNotes(item, entry) {
     if (p.warning !== 'cel') warning.append(' ', w.warning.headerless);
     notes.push(warning);
   }
+  if (p?.format) notes.push(element('p', 'file-converted', w.convertedFrom(w.formatName[p.format])));
+  if (p?.exchangeError) notes.push(element('p', 'file-warning', w.notConverted(p.exchangeError)));
   if (p) {
     const said = p.error ? [errorText(p.error)] : readerNotes(p);
     if (said.length) {
@@ -223,6 +226,9 @@ export function renderFiles() {
       item.li.querySelector('.file-size').textContent =
         (p.error ? '' : `${w.fileShape(p.groupCount, p.colorCount, p.bitsPerColor)}; `) + w.bytes(p.size);
       if (!p.error) item.li.append(swatchView(entry.name, p).box);
+      if (!p.error && p.groupCount > 0 && p.colorCount > 0) {
+        item.li.append(exportControl({ fileId: entry.id }, entry.name, p.groupCount));
+      }
     }
     drawNotes(item, entry);
     item.li.classList.toggle('skipped', Boolean(fileOutcome(entry.id)?.error));

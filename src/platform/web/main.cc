@@ -138,4 +138,3 @@ ZOVA_EXPORT("zova_usage") void zovaUsage(std::int32_t code) {
   zova::FileConsole console(zova::platform::console());
   zova::printUsage(console.console(), language(code));
 }
-

@@ -144,3 +144,17 @@ test('the merged palette and a chosen file download in each format with zova-pal
     assert.deepEqual(got.bytes, want, `skin.gpl as ${format}`);
   }
 });
+
+test('an editor\'s palette that cannot be read is said so and left to zova as it is', async t => {
+  writeFileSync(join(work, 'bad.gpl'), 'GIMP Palette\n1 2\n');
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.goto(pathToFileURL(pagePath).href);
+  await page.waitForSelector('body[data-ready=true]');
+  await page.setInputFiles('#choose', [join(work, 'bad.gpl')]);
+  await page.waitForSelector('body[aria-busy=false]');
+  assert.equal(await page.textContent(`${item('bad.gpl')} .file-warning`),
+    'Not converted: bad.gpl: line 2: not a colour. zova reads the file as it is.');
+  assert.equal(await page.$(`${item('bad.gpl')} .file-converted`), null);
+});

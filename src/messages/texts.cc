@@ -93,13 +93,16 @@ template <Language L>
   console.endLine();
 }
 
+// The language that a build holds only for those who ask for it by name.
+constexpr Language OtherLanguage =
+    BuildLanguage == Language::Japanese ? Language::English : Language::Japanese;
+
 }  // namespace
 
 std::string_view text(Text t) { return textIn<BuildLanguage>(t); }
 
 std::string_view text(Text t, Language language) {
-  return language == Language::English ? textIn<Language::English>(t)
-                                       : textIn<Language::Japanese>(t);
+  return language == BuildLanguage ? text(t) : textIn<OtherLanguage>(t);
 }
 
 std::string_view platformWord() { return target::PlatformWord; }
@@ -107,10 +110,10 @@ std::string_view platformWord() { return target::PlatformWord; }
 void printUsage(Console& console) { printUsageIn<BuildLanguage>(console); }
 
 void printUsage(Console& console, Language language) {
-  if (language == Language::English) {
-    printUsageIn<Language::English>(console);
+  if (language == BuildLanguage) {
+    printUsage(console);
   } else {
-    printUsageIn<Language::Japanese>(console);
+    printUsageIn<OtherLanguage>(console);
   }
 }
 

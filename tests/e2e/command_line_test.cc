@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
 #include "harness.h"
@@ -78,9 +79,34 @@ std::vector<std::string> upperNames(const std::string& dir) {
   return out;
 }
 
+// Under wine, drive Y: is the sandbox while this lives: the run's current
+// directory is then the root of its drive, as the sandbox is C: under dosbox.
+class SandboxAsDrive {
+ public:
+  explicit SandboxAsDrive(const Sandbox& box) {
+    if (!win32()) return;
+    const char* prefix = std::getenv("WINEPREFIX");
+    link_ = std::string(prefix ? prefix : ZOVA_E2E_WINEPREFIX) + "/dosdevices/y:";
+    std::error_code error;
+    std::filesystem::create_directory_symlink(box.dir(), link_, error);
+    if (error) {
+      ADD_FAILURE() << "cannot make " << link_ << ": " << error.message();
+      link_.clear();
+    }
+  }
+  ~SandboxAsDrive() {
+    if (!link_.empty()) std::filesystem::remove(link_);
+  }
+  SandboxAsDrive(const SandboxAsDrive&) = delete;
+  SandboxAsDrive& operator=(const SandboxAsDrive&) = delete;
+
+ private:
+  std::string link_;
+};
+
 // On the Win32 and DOS builds, where zova expands patterns itself, a pattern
-// never becomes a switch: "/O*.KCF" beside OLD.KCF must not name LD.KCF,
-// nor "-O*.KCF" beside -OA.KCF name A.KCF.
+// never becomes a switch: "/O*.KCF", which names the root directory, beside
+// OLD.KCF there must not name LD.KCF, nor "-O*.KCF" beside -OA.KCF name A.KCF.
 TEST(Patterns, NeverBecomeSwitches) {
   if (!win32() && !dos()) GTEST_SKIP() << "the POSIX build takes its arguments from the shell";
   const std::string in = kcfFile(12, 16, 1, 1), old = kcfFile(12, 16, 2, 2),
@@ -108,6 +134,7 @@ TEST(Patterns, NeverBecomeSwitches) {
     box.write("IN.KCF", in);
     box.write("OLD.KCF", old);
     box.write("-OA.KCF", dash);
+    const SandboxAsDrive drive(box);
     const Result r = box.runCommandLine(row.line);
     EXPECT_EQ(r.status, row.status) << row.label;
     EXPECT_EQ(r.out, row.out) << row.label;

@@ -65,6 +65,11 @@ class Floppy {
   }
   void addDirectory(const std::string& name) { tool("mmd -i '" + image_ + "' ::/" + name); }
 
+  // mattrib's line for a file: its attributes, then its name.
+  std::string attributes(const std::string& name) const {
+    return tool("mattrib -i '" + image_ + "' ::/" + name);
+  }
+
   std::string read(const std::string& name) const {
     return tool("mcopy -i '" + image_ + "' ::/" + name + " -");
   }
@@ -167,6 +172,45 @@ TEST_F(Dos, AReadOnlyFileADirectoryOrAPatternIsNotReplaced) {
     EXPECT_EQ(floppy.read("OUT1.KCF"), "keep me too") << output;
     EXPECT_EQ(floppy.names(), "::/A.KCF\n::/SUB/\n::/OUT1.KCF\n") << output;
   }
+}
+
+TEST_F(Dos, AReplacedFileKeepsItsHiddenSystemAndArchiveAttributes) {
+  const struct {
+    const char* attributes;  // mattrib's changes to the old file
+    const char* shown;       // mattrib's line for it, before and after
+  } rows[] = {
+      {"+h", "  A   H      ::/OLD.KCF\n"},       {"+s", "  A  S       ::/OLD.KCF\n"},
+      {"+h +s -a", "     SH      ::/OLD.KCF\n"}, {"-a", "             ::/OLD.KCF\n"},
+      {"+a", "  A          ::/OLD.KCF\n"},
+  };
+  const std::string a = kcfFile(12, 16, 2);
+  for (const auto& row : rows) {
+    Sandbox box;
+    Floppy floppy(box);
+    floppy.add("OLD.KCF", "old palette", row.attributes);
+    ASSERT_EQ(floppy.attributes("OLD.KCF"), row.shown) << row.attributes;
+    box.write("a.kcf", a);
+    const Result r = box.runCommandLine("a.kcf /od:old.kcf", floppy.image());
+    EXPECT_EQ(r.status, 0) << row.attributes;
+    EXPECT_EQ(r.out, analysing("a.kcf") + info(2, 16, 12) + writing("d:old.kcf") + info(2, 16, 12))
+        << row.attributes;
+    EXPECT_EQ(floppy.read("OLD.KCF"), a) << row.attributes;
+    EXPECT_EQ(floppy.attributes("OLD.KCF"), row.shown) << row.attributes;
+    EXPECT_EQ(floppy.names(), "::/OLD.KCF\n") << row.attributes;
+  }
+}
+
+// The CR that ends the command tail is not part of the last argument: the
+// output is OUT.KCF, no name with a CR in it.
+TEST_F(Dos, TheTailsLastArgumentEndsBeforeItsCr) {
+  Sandbox box;
+  Floppy floppy(box);
+  box.write("a.kcf", kcfFile(12, 16, 1));
+  const Result r = box.runCommandLine("a.kcf /OD:OUT.KCF", floppy.image());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, analysing("a.kcf") + info(1, 16, 12) + writing("D:OUT.KCF") + info(1, 16, 12));
+  EXPECT_EQ(floppy.names(), "::/OUT.KCF\n");
+  EXPECT_EQ(floppy.read("OUT.KCF"), kcfFile(12, 16, 1));
 }
 
 TEST_F(Dos, AFullDiskFailsTheWriteAndTheOldFileStays) {

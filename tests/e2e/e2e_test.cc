@@ -156,6 +156,55 @@ TEST(Run, OverridesForceDepthGroupsAndColours) {
   EXPECT_EQ(box.read("24.kcf"), expected);
 }
 
+// The output switch takes the rest of its own argument only: a switch
+// beside it still counts, and a name that begins with a digit is a name.
+TEST(Run, TheOutputSwitchTakesItsArgumentAndNoOther) {
+  const std::string deep = kcfHeader(24, 2, 1) + "\xF0\x80\x0F\x12\x34\x56"s;
+  const std::string shallow = kcfHeader(12, 2, 1) + "\xF0\x08\x15\x03"s;
+  const struct {
+    const char* label;
+    std::vector<std::string> args;
+    std::string output;  // its name
+    std::string bytes;
+  } rows[] = {
+      {"a depth switch between the file and /o",
+       {"deep.kcf", "/b12", "/oout.kcf"},
+       "out.kcf",
+       shallow},
+      {"a depth switch after /o", {"deep.kcf", "/oout.kcf", "/b12"}, "out.kcf", shallow},
+      {"a name that begins with a digit", {"deep.kcf", "/o5.kcf"}, "5.kcf", deep},
+  };
+  for (const auto& row : rows) {
+    Sandbox box;
+    box.write("deep.kcf", deep);
+    const Result r = box.run(row.args);
+    EXPECT_EQ(r.status, 0) << row.label;
+    const unsigned bits = static_cast<unsigned char>(row.bytes[5]);
+    EXPECT_EQ(r.out,
+              analysing("deep.kcf") + info(1, 2, 24) + writing(row.output) + info(1, 2, bits))
+        << row.label;
+    EXPECT_EQ(box.read(row.output), row.bytes) << row.label;
+  }
+}
+
+TEST(Run, InputsThatFillAllThirtyTwoGroupsAreMergedAndWritten) {
+  Sandbox box;
+  std::vector<std::string> args;
+  std::string expectedOut, expectedFile = kcfHeader(12, 16, 32);
+  for (unsigned n = 0; n < 4; ++n) {
+    const std::string name = std::string(1, static_cast<char>('a' + n)) + ".kcf";
+    box.write(name, kcfFile(12, 16, 8, n));
+    args.push_back(name);
+    expectedOut += analysing(name) + info(8, 16, 12);
+    expectedFile += kcfFile(12, 16, 8, n).substr(32);
+  }
+  args.push_back("/oout.kcf");
+  const Result r = box.run(args);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, expectedOut + writing("out.kcf") + info(32, 16, 12));
+  EXPECT_EQ(box.read("out.kcf"), expectedFile);
+}
+
 TEST(Run, TheOutputMayNameAnInput) {
   Sandbox box;
   box.write("a.kcf", kcfFile(12, 16, 2, 4));

@@ -114,7 +114,8 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
                     Limits limits) const {
   if (dos()) {
     if (to != Stdout::File || user != User::Same || limits.stackBytes != 0 ||
-        limits.fileBytes != 0 || limits.openFiles != 0 || !limits.inject.empty()) {
+        limits.fileBytes != 0 || limits.openFiles != 0 || !limits.inject.empty() ||
+        !limits.trace.empty()) {
       ADD_FAILURE() << "DOS runs write standard output to a file, as this user, with no limits";
       return {};
     }
@@ -122,8 +123,8 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
     return tail ? runDos({launcher(), binary(), dir_, *tail, ""}) : Result{};
   }
   std::vector<std::string> command;
-  if (limits.stackBytes != 0 || limits.fileBytes != 0 || limits.openFiles != 0 ||
-      !limits.inject.empty()) {
+  const bool traced = !limits.inject.empty() || !limits.trace.empty();
+  if (limits.stackBytes != 0 || limits.fileBytes != 0 || limits.openFiles != 0 || traced) {
     // The arguments and the environment count against a stack limit: the
     // run gets none of the environment.
     if (limits.stackBytes != 0) command.insert(command.end(), {"env", "-i"});
@@ -131,16 +132,27 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
     if (limits.stackBytes != 0) command.push_back("--stack=" + std::to_string(limits.stackBytes));
     if (limits.fileBytes != 0) command.push_back("--fsize=" + std::to_string(limits.fileBytes));
     if (limits.openFiles != 0) command.push_back("--nofile=" + std::to_string(limits.openFiles));
-    if (!limits.inject.empty()) command.push_back("--core=0");
+    if (traced) command.push_back("--core=0");
     command.push_back("--");
   }
-  if (!limits.inject.empty()) {
+  if (traced) {
     // strace ends as the run does: with its status, or by its signal. A
     // binary built with AddressSanitizer cannot look for leaks under it.
     // It follows the processes the run starts: the wine server among them,
     // when none runs yet.
-    command.insert(command.end(), {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o",
-                                   "/dev/null", "-e", "inject=" + limits.inject});
+    // Under wine, with its server, only the calls of the rule stop the run
+    // (--seccomp-bpf), which then goes at nearly its own speed. Elsewhere it
+    // would keep strace from delivering the signals that rules inject.
+    command.insert(command.end(), {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f"});
+    if (win32()) command.push_back("--seccomp-bpf");
+    command.push_back("-o");
+    if (limits.inject.empty()) {
+      command.insert(command.end(), {limits.trace, "-e", "trace=open,openat,close"});
+    } else {
+      command.insert(command.end(), {"/dev/null", "-e",
+                                     "trace=" + limits.inject.substr(0, limits.inject.find(':')),
+                                     "-e", "inject=" + limits.inject});
+    }
   }
   std::string program = binary();
   if (user != User::Same && geteuid() == 0) {

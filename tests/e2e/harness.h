@@ -31,6 +31,9 @@ struct Limits {
   // -e inject= rule, or empty. Such a run leaves no core file, whatever
   // signal ends it.
   std::string inject;
+  // Where strace writes the run's open and close calls, when there is no
+  // fault to inject; or empty.
+  std::string trace;
 };
 
 // True when the binary under test is the Win32 build (run under a launcher).

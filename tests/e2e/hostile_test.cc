@@ -77,6 +77,9 @@ TEST(Hostile, DamagedAndForeignFiles) {
       {"depth 8", withByte(kcfFile(12, 16, 1), 5, 8), badFile + skipped("in.kcf"), rejected},
       {"depth 16", withByte(kcfFile(12, 16, 1), 5, 16), badFile + skipped("in.kcf"), rejected},
       {"depth 32", withByte(kcfFile(12, 16, 1), 5, 32), badFile + skipped("in.kcf"), rejected},
+      // No record to read: the depth alone refuses it.
+      {"depth 8, no colours", withByte(kcfHeader(24, 0, 3), 5, 8), badFile + skipped("in.kcf"),
+       rejected},
       {"legacy 319 bytes", legacy320.substr(0, 319), readFailed + skipped("in.kcf"), rejected},
       {"legacy 320 bytes", legacy320, legacyLine + info(10, 16, 12), legacyWritten(legacy320)},
       {"legacy 321 bytes", legacy320 + "x", legacyLine + info(10, 16, 12),

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 
 #include "harness.h"
 #include "kcf_bytes.h"
@@ -102,6 +104,36 @@ std::string straceUnusable() {
   return why;
 }
 
+// The number, among the run's close calls, of the close of its output: the
+// temporary, or the file opened in place (truncated). `trace` is strace's
+// record of the run's open and close calls; 0 when it holds no such close.
+int outputClose(const std::string& trace) {
+  std::istringstream lines(trace);
+  int closes = 0;
+  std::string output;  // "close(N)" once the output is open as N
+  for (std::string line; std::getline(lines, line);) {
+    const bool opened =
+        line.find("open") != std::string::npos &&
+        (line.find(".zova-") != std::string::npos || line.find("O_TRUNC") != std::string::npos);
+    const std::size_t result = line.rfind("= ");
+    if (opened && result != std::string::npos) {
+      output = "close(" + line.substr(result + 2) + ")";
+    } else if (line.find("close(") != std::string::npos) {
+      ++closes;
+      if (!output.empty() && line.find(output) != std::string::npos) return closes;
+    }
+  }
+  return 0;
+}
+
+// Empty when setfacl is there, else why not.
+std::string setfaclUnusable() {
+  static const std::string why = std::system("setfacl --version > /dev/null 2>&1") == 0
+                                     ? ""
+                                     : "setfacl is not installed (Debian: acl)";
+  return why;
+}
+
 // A POSIX ACL as the kernel stores it in system.posix_acl_access: a version
 // word, then entries of tag, permission bits and id, little-endian.
 std::string acl(std::initializer_list<std::array<unsigned, 3>> entries) {
@@ -173,7 +205,7 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
   const struct {
     const char* label;
     bool wine;
-    bool mounts;
+    std::string (*unusable)();  // why the row cannot run here, if it may not
     void (*prepare)(const Sandbox& box);
     User user;
     const char* inject;
@@ -181,7 +213,7 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
     std::string report;  // after the summary of the output
     Outcome outcome;
   } rows[] = {
-      {"no free inode and no room", false, true,
+      {"no free inode and no room", false, privateMounts,
        [](const Sandbox& box) {
          ASSERT_EQ(mount("none", box.path("d").c_str(), "tmpfs", 0, "size=128k,nr_inodes=6"), 0);
          box.write("d/out.kcf", "old palette");
@@ -192,64 +224,64 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
          }
        },
        User::Same, "", 1, failed + "28\n", Outcome::Kept},
-      {"no free inode, room for blocks", false, true,
+      {"no free inode, room for blocks", false, privateMounts,
        [](const Sandbox& box) { fillTmpfs(box, 0, Full::Inodes); }, User::Same, "", 1,
        failed + "28\n", Outcome::Kept},
-      {"no room for blocks, inodes free", false, true,
+      {"no room for blocks, inodes free", false, privateMounts,
        [](const Sandbox& box) { fillTmpfs(box, 0, Full::Blocks); }, User::Same, "", 1,
        failed + "28\n", Outcome::Kept},
-      {"no free inode, unprivileged", false, true,
+      {"no free inode, unprivileged", false, privateMounts,
        [](const Sandbox& box) { fillTmpfs(box, 65534, Full::Inodes); }, User::Unprivileged, "", 1,
        failed + "28\n", Outcome::Kept},
-      {"no room for blocks, unprivileged", false, true,
+      {"no room for blocks, unprivileged", false, privateMounts,
        [](const Sandbox& box) { fillTmpfs(box, 65534, Full::Blocks); }, User::Unprivileged, "", 1,
        failed + "28\n", Outcome::Kept},
-      {"no free inode and no room, unprivileged", false, true,
+      {"no free inode and no room, unprivileged", false, privateMounts,
        [](const Sandbox& box) { fillTmpfs(box, 65534, Full::Both); }, User::Unprivileged, "", 1,
        failed + "28\n", Outcome::Kept},
-      {"a sticky directory, a file of another user", true, false,
+      {"a sticky directory, a file of another user", true, nullptr,
        [](const Sandbox& box) {
          own(box.path("d"), 0, 0, 01777);
          own(box.path("d/out.kcf"), 1, 1, 0666);
        },
        User::Unprivileged, "", 0, "", Outcome::InPlace},
-      {"a file of another user that the runner's group may write", false, false,
+      {"a file of another user that the runner's group may write", false, nullptr,
        [](const Sandbox& box) {
          own(box.path("d"), 65534, 65534, 0755);
          own(box.path("d/out.kcf"), 1, 65534, 0664);
        },
        User::Unprivileged, "", 0, "", Outcome::InPlace},
-      {"the runner's own file of one of its supplementary groups", false, false,
+      {"the runner's own file of one of its supplementary groups", false, nullptr,
        [](const Sandbox& box) {
          own(box.path("d"), 65534, 65534, 0755);
          own(box.path("d/out.kcf"), 65534, 1, 0640);
        },
        User::UnprivilegedInGroupOne, "", 0, "", Outcome::Replaced},
-      {"the runner's own read-only file", true, false,
+      {"the runner's own read-only file", true, nullptr,
        [](const Sandbox& box) {
          own(box.path("d"), 65534, 65534, 0755);
          own(box.path("d/out.kcf"), 65534, 65534, 0444);
        },
        User::Unprivileged, "", 1, "ファイルのオープンに失敗しました。\n", Outcome::Kept},
-      {"root replacing another user's set-user-ID file", false, false,
+      {"root replacing another user's set-user-ID file", false, nullptr,
        [](const Sandbox& box) { own(box.path("d/out.kcf"), 1, 2, 04754); }, User::Same, "", 0, "",
        Outcome::Replaced},
-      {"root replacing nobody's set-user-ID program", false, false,
+      {"root replacing nobody's set-user-ID program", false, nullptr,
        [](const Sandbox& box) { own(box.path("d/out.kcf"), 65534, 65534, 04775); }, User::Same, "",
        0, "", Outcome::Replaced},
-      {"a set-group-ID directory of another group", false, false,
+      {"a set-group-ID directory of another group", false, nullptr,
        [](const Sandbox& box) {
          own(box.path("d"), 0, 100, 02775);
          own(box.path("d/out.kcf"), 65534, 65534, 0664);
        },
        User::Same, "", 0, "", Outcome::Replaced},
-      {"a set-group-ID directory of another group, unprivileged", false, false,
+      {"a set-group-ID directory of another group, unprivileged", false, nullptr,
        [](const Sandbox& box) {
          own(box.path("d"), 65534, 100, 02775);
          own(box.path("d/out.kcf"), 65534, 65534, 0664);
        },
        User::Unprivileged, "", 0, "", Outcome::Replaced},
-      {"a user. attribute and an ACL", false, false,
+      {"a user. attribute and an ACL", false, nullptr,
        [](const Sandbox& box) {
          const std::string path = box.path("d/out.kcf");
          ASSERT_EQ(setxattr(path.c_str(), "user.zova", "kept", 4, 0), 0);
@@ -263,14 +295,14 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
              0);
        },
        User::Same, "", 0, "", Outcome::Replaced},
-      {"the runner's own file with a user. attribute", false, false,
+      {"the runner's own file with a user. attribute", false, nullptr,
        [](const Sandbox& box) {
          ASSERT_EQ(setxattr(box.path("d/out.kcf").c_str(), "user.zova", "kept", 4, 0), 0);
          own(box.path("d"), 65534, 65534, 0755);
          own(box.path("d/out.kcf"), 65534, 65534, 0640);
        },
        User::Unprivileged, "", 0, "", Outcome::Replaced},
-      {"a security. attribute that the runner cannot set", false, false,
+      {"a security. attribute that the runner cannot set", false, nullptr,
        [](const Sandbox& box) {
          ASSERT_EQ(setxattr(box.path("d/out.kcf").c_str(), "security.zova", "kept", 4, 0), 0);
          own(box.path("d"), 65534, 65534, 0755);
@@ -279,26 +311,26 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
        User::Unprivileged, "", 0, "", Outcome::InPlace},
       // The temporary inherits the directory's default ACL, which would let
       // daemon read the new file; the old file has no ACL.
-      {"a directory's default ACL, as root", false, false,
+      {"a directory's default ACL, as root", false, setfaclUnusable,
        [](const Sandbox& box) {
          chmod(box.path("d/out.kcf").c_str(), 0640);
          setfacl("-d -m u:daemon:rwx '" + box.path("d") + "'");
        },
        User::Same, "", 0, "", Outcome::Replaced},
-      {"a directory's default ACL, the runner's own file", false, false,
+      {"a directory's default ACL, the runner's own file", false, setfaclUnusable,
        [](const Sandbox& box) {
          ownedByRunner(box);
          setfacl("-d -m u:daemon:rwx '" + box.path("d") + "'");
        },
        User::Unprivileged, "", 0, "", Outcome::Replaced},
-      {"a directory's default ACL and a file with its own ACL", false, false,
+      {"a directory's default ACL and a file with its own ACL", false, setfaclUnusable,
        [](const Sandbox& box) {
          ownedByRunner(box);
          setfacl("-d -m u:daemon:rwx '" + box.path("d") + "'");
          setfacl("-m u:1:r '" + box.path("d/out.kcf") + "'");
        },
        User::Unprivileged, "", 0, "", Outcome::Replaced},
-      {"a file mounted over the name", false, true,
+      {"a file mounted over the name", false, privateMounts,
        [](const Sandbox& box) {
          box.write("source.kcf", "old palette");
          ASSERT_EQ(mount(box.path("source.kcf").c_str(), box.path("d/out.kcf").c_str(), nullptr,
@@ -306,14 +338,15 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
                    0);
        },
        User::Same, "", 0, "", Outcome::InPlace},
-      {"a rename that fails with EIO", false, false, [](const Sandbox&) {}, User::Same,
+      {"a rename that fails with EIO", false, nullptr, [](const Sandbox&) {}, User::Same,
        "rename:error=EIO", 1, failed + "5\n", Outcome::Kept},
-      // The input's close is the first that fails; zova does not look at it.
-      {"a close of the temporary that fails with EIO", false, false, [](const Sandbox&) {},
-       User::Same, "close:error=EIO:when=2+", 1, failed + "5\n", Outcome::Kept},
-      {"a close of a file written in place that fails with EDQUOT", false, false,
+      // CLOSE: the number of the output's close, from a run of a copy of
+      // the row under strace.
+      {"a close of the temporary that fails with EDQUOT", false, nullptr, [](const Sandbox&) {},
+       User::Same, "close:error=EDQUOT:when=CLOSE", 1, failed + "122\n", Outcome::Kept},
+      {"a close of a file written in place that fails with EIO", false, nullptr,
        [](const Sandbox& box) { fs::create_hard_link(box.path("d/out.kcf"), box.path("d/link")); },
-       User::Same, "close:error=EDQUOT:when=2+", 1, failed + "122\n", Outcome::InPlace},
+       User::Same, "close:error=EIO:when=CLOSE", 1, failed + "5\n", Outcome::InPlace},
   };
   for (const auto& row : rows) {
     if (win32() && !row.wine) continue;
@@ -325,9 +358,9 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
                 << ": the launcher's faults are injected in a test of its own\n";
       continue;
     }
-    const std::string unusable = row.mounts            ? privateMounts()
-                                 : *row.inject != '\0' ? straceUnusable()
-                                                       : "";
+    const std::string unusable = row.unusable != nullptr ? row.unusable()
+                                 : *row.inject != '\0'   ? straceUnusable()
+                                                         : "";
     if (!unusable.empty()) {
       std::cout << "row skipped: " << row.label << ": " << unusable << "\n";
       continue;
@@ -343,6 +376,21 @@ TEST(OutputFile, AReplacedFileKeepsItsOwnerGroupModeAndAttributesOrIsWrittenInPl
     const auto namesBefore = names(box.path("d"));
     Limits limits;
     limits.inject = row.inject;
+    if (const std::size_t at = limits.inject.find("CLOSE"); at != std::string::npos) {
+      Sandbox scout;
+      scout.write("in.kcf", in);
+      fs::create_directory(scout.path("d"));
+      scout.write("d/out.kcf", "old palette");
+      row.prepare(scout);
+      Limits tracing;
+      tracing.trace = scout.dir() + ".trace";
+      scout.run({"in.kcf", "/od/out.kcf"}, Stdout::File, row.user, tracing);
+      std::ifstream file(tracing.trace);
+      const int number = outputClose({std::istreambuf_iterator<char>(file), {}});
+      fs::remove(tracing.trace);
+      ASSERT_NE(number, 0) << row.label;
+      limits.inject.replace(at, 5, std::to_string(number));
+    }
     const Result r = box.run({"in.kcf", "/od/out.kcf"}, Stdout::File, row.user, limits);
     EXPECT_EQ(r.status, row.status) << row.label;
     EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("d/out.kcf") +
@@ -445,6 +493,12 @@ TEST(OutputFile, AFailedReplaceUnderWinePutsTheOldFileBack) {
       ASSERT_EQ(std::system(wait.c_str()), 0) << row.label;
     }
     const Result r = box.run({"in.kcf", "/oLD.KCF"}, Stdout::File, User::Same, limits);
+    if (!limits.inject.empty() && r.status == 0 && box.read("LD.KCF") == in) {
+      // Nothing failed: a server that another run started did the renames.
+      std::cout << "row skipped: " << row.label
+                << ": the wine server was not this run's (runs side by side share it)\n";
+      continue;
+    }
     EXPECT_EQ(r.status, row.status) << row.label;
     EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("LD.KCF") +
                          info(10, 256, 24) + console(row.report))

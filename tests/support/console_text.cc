@@ -10,9 +10,7 @@ namespace {
 
 // Every Japanese text of the program and its English one. No Japanese text
 // holds another, so the order of replacing them does not matter.
-constexpr struct {
-  std::string_view japanese, english;
-} Translations[] = {
+constexpr Translation Translations[] = {
     {"を解析中...", ": analysing..."},
     {"をスキップします。", ": skipped."},
     {"に出力中...", ": writing..."},
@@ -82,6 +80,8 @@ std::string consoleText(std::string_view utf8, Language language) {
 }
 
 std::string consoleText(std::string_view utf8) { return consoleText(utf8, BuildLanguage); }
+
+std::span<const Translation> translations() { return Translations; }
 
 std::string summaryText(unsigned groups, unsigned colors, unsigned bits) {
   return "パレット組数 = " + std::to_string(groups) + "  色数 = " + std::to_string(colors) +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,13 @@ namespace zova::test {
 std::string consoleText(std::string_view utf8, Language language);
 // In the language of this build's core.
 std::string consoleText(std::string_view utf8);
+
+// Every Japanese text of the program, usage lines in part, with its English
+// one: what consoleText replaces.
+struct Translation {
+  std::string_view japanese, english;
+};
+std::span<const Translation> translations();
 
 // The summary line of a palette, in UTF-8, line end included.
 std::string summaryText(unsigned groups, unsigned colors, unsigned bits);

@@ -28,6 +28,13 @@ assert.ok(native && existsSync(native), 'ZOVA_NATIVE names the native zova binar
 const screenshot = process.env.ZOVA_SCREENSHOT || join(dirname(pagePath), 'page.png');
 const shiftJis = new TextDecoder('shift_jis');
 
+// The core's texts, as the module gives them, by language and kind: what the
+// page's summary must say in zova's own words.
+const api = await import(pathToFileURL(join(dirname(pagePath), 'zova.js')).href);
+const module = await api.loadZova(readFileSync(join(dirname(pagePath), 'zova.wasm')));
+const coreTexts = Object.fromEntries(['en', 'ja'].map(language => [language, Object.fromEntries(
+  module.texts(language).map((bytes, i) => [api.TextKinds[i], shiftJis.decode(bytes).replace(/\n$/, '')]))]));
+
 function onPath(name) {
   for (const dir of (process.env.PATH || '').split(delimiter)) {
     if (dir && existsSync(join(dir, name))) return join(dir, name);
@@ -94,9 +101,12 @@ async function openPage(t, viewport = { width: 1000, height: 900 }, url = pathTo
   });
   t.after(() => assert.deepEqual(errors, [], 'no script errors and no requests but the page'));
   await page.goto(url);
-  await page.waitForSelector('#run:not([disabled])');
+  await ready(page);
   return page;
 }
+
+// The page has its module and is drawn.
+const ready = page => page.waitForSelector('body[data-ready=true][aria-busy=false]');
 
 async function choose(page, names) {
   await page.setInputFiles('#choose', names.map(n => join(work, n)));
@@ -108,6 +118,7 @@ const idle = page => page.waitForSelector('body[aria-busy=false]');
 const fileOrder = page => page.$$eval('#files .file-name', els => els.map(e => e.textContent));
 const consoleText = (page, box = '#console') =>
   page.$$eval(`${box} .line > span:first-child`, els => els.map(e => e.textContent + '\n').join(''));
+const summaryItems = page => page.$$eval('#summary li', els => els.map(e => e.textContent));
 
 async function merge(page) {
   await page.click('#run');
@@ -186,7 +197,6 @@ test('a value out of range is passed on, and zova reports it as the console does
   ];
   const page = await openPage(t);
   await choose(page, ['wheel12.kcf']);
-  await page.check('#gloss');
   for (const row of rows) {
     await page.fill(`#${row.field}`, row.value);
     await merge(page);
@@ -194,8 +204,7 @@ test('a value out of range is passed on, and zova reports it as the console does
     const text = await consoleText(page);
     assert.equal(text, expected.text, row.arg);
     assert.match(text, new RegExp(`^${row.arg} オプションスイッチが不正です。\n`), row.arg);
-    assert.equal(await page.textContent('#console .line:first-child .gloss'),
-      `${row.arg}: not a valid switch; it is ignored.`, row.arg);
+    assert.equal((await summaryItems(page))[0], `${row.arg} ${coreTexts.en.ErrorBadSwitch}`, `${row.arg}: the summary`);
     await page.fill(`#${row.field}`, '');
   }
 });
@@ -219,10 +228,9 @@ test('files dropped on the page are added after those chosen, and removed ones a
   assert.equal(await consoleText(page), runNative(['wheel12.kcf', 'legacy.kcf', 'wheel12 (2).kcf']).text);
 });
 
-test('with no file and no switch, zova prints its usage, which has its meaning line by line', async t => {
+test('with no file and no switch, zova prints its usage, and the summary shows it in the chosen language', async t => {
   const page = await openPage(t);
   await page.fill('#output', '');
-  await page.check('#gloss');
   await merge(page);
   const expected = runNative([]);
   const text = await consoleText(page);
@@ -230,16 +238,9 @@ test('with no file and no switch, zova prints its usage, which has its meaning l
   assert.equal(text.split('\n')[0], 'ZOVA v1.02 for Web');
   assert.equal(text.split('\n').slice(1).join('\n'), expected.text.split('\n').slice(1).join('\n'));
   assert.equal(await page.textContent('#status'), `Exit status ${expected.status}: no arguments: zova printed its usage.`);
-  const glosses = await page.$$eval('#console .gloss', els => els.map(e => e.textContent));
-  assert.deepEqual(glosses, [
-    'zova version 1.02, the Web build.',
-    'Usage: zova, then switches and file names.',
-    '/oNAME: NAME is the output file.',
-    '/bN: N bits per colour (12 or 24).',
-    '/pN: N palette groups (at most 10).',
-    '/cN: N colours a group (at most 256).',
-    '/sN: N palette groups to skip in every file.',
-  ]);
+  if (module.usage) {
+    assert.equal(await page.textContent('#summary pre'), shiftJis.decode(module.usage('en')), 'the usage in English');
+  }
 });
 
 test('bad, truncated and missing files get zova\'s report and are skipped', async t => {
@@ -262,6 +263,396 @@ test('bad, truncated and missing files get zova\'s report and are skipped', asyn
   assert.match(expected.text, /gone\.kcfをスキップします。/);
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
   assert.deepEqual(readFileSync(await download.path()), expected.output);
+});
+
+test('the summary says which files went in, which were skipped and why, which switches were refused, and marks the list', async t => {
+  const wheel = readFileSync(join(examples, 'wheel12.kcf'));
+  const names = [
+    'wheel12.kcf',
+    writeWork('short.kcf', wheel.subarray(0, 40)),
+    writeWork('gone.kcf', wheel),
+    writeWork('badmark.kcf', Buffer.concat([kcfHeader(12, 16, 1).fill(0x11, 4, 5), Buffer.alloc(32)])),
+    writeWork('big.kcf', Buffer.concat([kcfHeader(12, 16, 31), Buffer.alloc(31 * 32)])),
+    'legacy.kcf',
+  ];
+  const page = await openPage(t);
+  await choose(page, names);
+  unlinkSync(join(work, 'gone.kcf'));
+  await page.fill('#colors', '257');
+  await page.fill('#groups', '4');
+  await merge(page);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'summary-box', 'focus on the summary after Merge');
+  const args = ['/p4', '/c257', ...names, '/omerged.kcf'];
+  assert.equal(await consoleText(page), runNative(args, 'merged.kcf').text, 'zova\'s lines below, as printed');
+  const summary = language => {
+    const e = coreTexts[language];
+    const counts = (g, c, b) => `${e.InfoGroups}${g}${e.InfoColors}${c}${e.InfoBits}${b}`;
+    const skipped = (name, kind) => `${name}${e.Skipping} ${kind}`;
+    return language === 'en' ? [
+      `/c257 ${e.ErrorBadSwitch}`,
+      `wheel12.kcf: ${counts(2, 16, 12)}; merged as groups 0–1 of the result.`,
+      skipped('short.kcf', e.ErrorRead),
+      skipped('gone.kcf', e.ErrorOpen),
+      skipped('badmark.kcf', e.ErrorBadFile),
+      skipped('big.kcf', `${e.ErrorTooManyGroupsBefore}32${e.ErrorTooManyGroupsAfter}`),
+      `legacy.kcf: ${counts(10, 16, 12)}; merged as groups 2–11 of the result. ${e.LegacyFormat}`,
+      `merged.kcf written: ${counts(4, 16, 12)}`,
+      '/p4 left out merged groups 4–11: legacy.kcf groups 2–9',
+    ] : [
+      `/c257 ${e.ErrorBadSwitch}`,
+      `wheel12.kcf: ${counts(2, 16, 12)}; 結果の 0–1 組目として 結合しました.`,
+      skipped('short.kcf', e.ErrorRead),
+      skipped('gone.kcf', e.ErrorOpen),
+      skipped('badmark.kcf', e.ErrorBadFile),
+      skipped('big.kcf', `${e.ErrorTooManyGroupsBefore}32${e.ErrorTooManyGroupsAfter}`),
+      `legacy.kcf: ${counts(10, 16, 12)}; 結果の 2–11 組目として 結合しました. ${e.LegacyFormat}`,
+      `merged.kcf に 出力: ${counts(4, 16, 12)}`,
+      '/p4 で 結合した 4–11 組目は 出力されません: legacy.kcf 2–9 組目',
+    ];
+  };
+  assert.deepEqual(await summaryItems(page), summary('en'), 'the summary in English');
+  const marks = () => page.$$eval('#files > li', els => els.map(e => [e.classList.contains('skipped'), e.querySelector('.file-mark')?.textContent]));
+  const e = coreTexts.en;
+  assert.deepEqual(await marks(), [
+    [false, 'Merged: merged as groups 0–1 of the result'],
+    [true, `Skipped: ${e.ErrorRead}`],
+    [true, `Skipped: ${e.ErrorOpen}`],
+    [true, `Skipped: ${e.ErrorBadFile}`],
+    [true, `Skipped: ${e.ErrorTooManyGroupsBefore}32${e.ErrorTooManyGroupsAfter}`],
+    [false, 'Merged: merged as groups 2–11 of the result'],
+  ], 'the list\'s marks');
+  await page.selectOption('#language', 'ja');
+  assert.deepEqual(await summaryItems(page), summary('ja'), 'the summary in Japanese');
+  await page.selectOption('#language', 'en');
+
+  // A result older than the inputs is marked so, until the next run.
+  const stale = () => page.evaluate(() => [!document.getElementById('stale').hidden,
+    document.getElementById('result').classList.contains('is-stale'), document.querySelectorAll('.file-mark.stale').length]);
+  assert.deepEqual(await stale(), [false, false, 0], 'fresh');
+  await page.fill('#colors', '');
+  assert.deepEqual(await stale(), [true, true, 6], 'a switch changed');
+  await merge(page);
+  assert.deepEqual(await stale(), [false, false, 0], 'merged again');
+  await page.click('button[aria-label="Move down: wheel12.kcf"]');
+  assert.deepEqual(await stale(), [true, true, 6], 'a file moved');
+});
+
+// Per square of a group's canvas, how many colours its inside holds: one
+// for a plain square, more for a hatched one.
+const insideColours = (page, canvas) => page.$eval(canvas, c => {
+  const pitch = Number(c.dataset.pitch);
+  const ratio = c.width / c.getBoundingClientRect().width;
+  const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  return Array.from({ length: Number(c.dataset.count) }, (_, index) => {
+    const x = (index % 16) * pitch;
+    const y = Math.floor(index / 16) * pitch;
+    const seen = new Set();
+    // The lower right part of the inside: clear of colour 0's corner.
+    for (let v = y + (pitch - 2) / 2; v < y + pitch - 4; v++) {
+      for (let u = x + (pitch - 2) / 2; u < x + pitch - 4; u++) {
+        const i = 4 * (Math.floor(v * ratio) * c.width + Math.floor(u * ratio));
+        seen.add(`${px[i]},${px[i + 1]},${px[i + 2]}`);
+      }
+    }
+    return seen.size;
+  });
+});
+
+test('each merged group is labelled with its file and group; padding is hatched and folds away; groups /p added are named', async t => {
+  const page = await openPage(t);
+  await choose(page, ['wheel12.kcf', 'grey24.kcf']);
+  await page.fill('#groups', '4');
+  await merge(page);
+  await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 1);
+  const labels = await page.$$eval('#merged .group-label', els => els.map(e => e.textContent));
+  assert.deepEqual(labels, [
+    '0 wheel12.kcf, group 0; colours from 16 on are padding',
+    '1 wheel12.kcf, group 1; colours from 16 on are padding',
+    '2 grey24.kcf, group 0',
+    '3 added by /p: black',
+  ]);
+  const hatched = counts => counts.map(n => n > 1);
+  const wheel0 = await insideColours(page, '#merged canvas[data-group="0"]');
+  assert.deepEqual(hatched(wheel0), Array.from({ length: 256 }, (_, i) => i >= 16), 'wheel12 group 0: padding hatched');
+  assert.deepEqual(hatched(await insideColours(page, '#merged canvas[data-group="2"]')), Array(256).fill(false), 'grey24: none');
+  assert.deepEqual(hatched(await insideColours(page, '#merged canvas[data-group="3"]')), Array(256).fill(true), 'added: all');
+  await page.uncheck('#merged .padding-toggle input');
+  assert.deepEqual(await page.$$eval('#merged canvas', cs => cs.map(c => Number(c.dataset.count))), [16, 16, 256, 0],
+    'folded: each group\'s own colours');
+  // Hovering a padding square says so.
+  await page.check('#merged .padding-toggle input');
+  const c = await page.$eval('#merged canvas[data-group="1"]', e => {
+    e.scrollIntoView({ block: 'center' });
+    const r = e.getBoundingClientRect();
+    return { left: r.left, top: r.top, pitch: Number(e.dataset.pitch) };
+  });
+  await page.mouse.move(c.left + 2.5 * c.pitch, c.top + 1.5 * c.pitch);
+  assert.equal(await page.textContent('#merged output'), 'group 1, colour 18: #000000, padding');
+});
+
+test('a file whose bytes are plainly not a palette gets a warning beside it, and the run still does what zova does', async t => {
+  const rows = [
+    { name: 'picture.kcf', bytes: Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), Buffer.alloc(95000, 7)]), warning: 'This is a PNG picture' },
+    { name: 'anim.kcf', bytes: Buffer.from('GIF89a' + 'x'.repeat(100), 'latin1'), warning: 'This is a GIF picture' },
+    { name: 'photo.kcf', bytes: Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0]), Buffer.alloc(400)]), warning: 'This is a JPEG picture' },
+    { name: 'bitmap.kcf', bytes: Buffer.concat([Buffer.from('BM', 'latin1'), Buffer.from([62, 0, 0, 0]), Buffer.alloc(56)]), warning: 'This is a BMP picture' },
+    { name: 'packed.kcf', bytes: Buffer.concat([Buffer.from('PK\x03\x04', 'latin1'), Buffer.alloc(200)]), warning: 'This is a ZIP archive' },
+    { name: 'packed2.kcf', bytes: Buffer.concat([Buffer.from([0x20, 0x00]), Buffer.from('-lh5-', 'latin1'), Buffer.alloc(200)]), warning: 'This is an LZH archive' },
+    { name: 'cel.kcf', bytes: Buffer.concat([Buffer.from('KiSS', 'latin1'), Buffer.from([0x20, 4]), Buffer.alloc(60)]), warning: 'This is a KiSS cel' },
+    { name: 'long.kcf', bytes: Buffer.alloc(5000, 0x11), warning: 'This file has no palette header and is 5,000 bytes' },
+    // An old headerless palette, and one whose first colour reads "BM" with no BMP's size after it.
+    { name: 'oldstyle.kcf', bytes: Buffer.alloc(320, 0x22), warning: null },
+    { name: 'bm.kcf', bytes: Buffer.concat([Buffer.from('BM', 'latin1'), Buffer.alloc(318, 0x33)]), warning: null },
+    { name: 'wheel12.kcf', bytes: null, warning: null },
+  ];
+  for (const row of rows) if (row.bytes) writeWork(row.name, row.bytes);
+  const page = await openPage(t);
+  await choose(page, rows.map(r => r.name));
+  const warnings = await page.$$eval('#files > li', els => els.map(e => e.querySelector('.file-warning')?.textContent ?? null));
+  rows.forEach((row, i) => {
+    if (row.warning === null) assert.equal(warnings[i], null, row.name);
+    else assert.ok(warnings[i]?.startsWith(`⚠ ${row.warning}`), `${row.name}: ${warnings[i]}`);
+  });
+  await merge(page);
+  const args = [...rows.map(r => r.name), '/omerged.kcf'];
+  assert.equal(await consoleText(page), runNative(args, 'merged.kcf').text);
+});
+
+test('focus after Merge, Remove and Move; Enter in a field merges; Merge waits for a file', async t => {
+  const page = await openPage(t);
+  const focused = () => page.evaluate(() => document.activeElement.getAttribute('aria-label') || document.activeElement.id);
+  assert.equal(await page.isDisabled('#run'), true, 'no file: Merge disabled');
+  assert.equal(await page.textContent('#busy'), 'Choose a palette file to merge.');
+  await choose(page, ['wheel12.kcf', 'grey24.kcf', 'legacy.kcf']);
+  assert.equal(await page.isDisabled('#run'), false, 'with files');
+  const rows = [
+    { press: 'Move down: wheel12.kcf', focus: 'Move down: wheel12.kcf', order: ['grey24.kcf', 'wheel12.kcf', 'legacy.kcf'] },
+    // To the bottom: its Down is disabled, so focus moves to its Up.
+    { press: 'Move down: wheel12.kcf', focus: 'Move up: wheel12.kcf', order: ['grey24.kcf', 'legacy.kcf', 'wheel12.kcf'] },
+    { press: 'Move up: legacy.kcf', focus: 'Move down: legacy.kcf', order: ['legacy.kcf', 'grey24.kcf', 'wheel12.kcf'] },
+    // Remove: the next file's Remove, or the one before where none follows.
+    { press: 'Remove: grey24.kcf', focus: 'Remove: wheel12.kcf', order: ['legacy.kcf', 'wheel12.kcf'] },
+    { press: 'Remove: wheel12.kcf', focus: 'Remove: legacy.kcf', order: ['legacy.kcf'] },
+    { press: 'Remove: legacy.kcf', focus: 'choose', order: [] },
+  ];
+  for (const row of rows) {
+    await page.focus(`button[aria-label="${row.press}"]`);
+    await page.keyboard.press('Enter');
+    assert.equal(await focused(), row.focus, row.press);
+    assert.deepEqual(await fileOrder(page), row.order, row.press);
+  }
+  await choose(page, ['wheel12.kcf']);
+  await page.focus('#colors');
+  await page.keyboard.type('20');
+  await page.keyboard.press('Enter');
+  await idle(page);
+  await page.waitForSelector('#result:not([hidden])');
+  assert.equal(await consoleText(page), runNative(['/c20', 'wheel12.kcf', '/omerged.kcf'], 'merged.kcf').text, 'Enter merged');
+  assert.equal(await focused(), 'summary-box', 'focus on the summary');
+});
+
+test('files are reordered by dragging, and the last remove or move is undone', async t => {
+  // Tall enough for the drag to need no scrolling.
+  const page = await openPage(t, { width: 1000, height: 1800 });
+  await choose(page, ['wheel12.kcf', 'grey24.kcf', 'legacy.kcf']);
+  await page.dragAndDrop('#files > li:nth-child(3) .file-head', '#files > li:nth-child(1) .file-head');
+  assert.deepEqual(await fileOrder(page), ['legacy.kcf', 'wheel12.kcf', 'grey24.kcf'], 'dragged to the top');
+  assert.equal(await page.textContent('#undo'), 'Undo: move legacy.kcf back');
+  await page.click('#undo');
+  assert.deepEqual(await fileOrder(page), ['wheel12.kcf', 'grey24.kcf', 'legacy.kcf'], 'move undone');
+  assert.equal(await page.isHidden('#undo-line'), true, 'nothing more to undo');
+  await page.click('button[aria-label="Remove: grey24.kcf"]');
+  assert.equal(await page.textContent('#undo'), 'Undo: put back grey24.kcf');
+  await page.click('#undo');
+  assert.deepEqual(await fileOrder(page), ['wheel12.kcf', 'grey24.kcf', 'legacy.kcf'], 'remove undone');
+  await merge(page);
+  assert.equal(await consoleText(page), runNative(['wheel12.kcf', 'grey24.kcf', 'legacy.kcf', '/omerged.kcf'], 'merged.kcf').text,
+    'the file put back is merged');
+});
+
+test('the language starts from the browser\'s and is remembered across a reload, with the switches', async t => {
+  const context = await browser.newContext({ locale: 'ja-JP' });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.goto(pathToFileURL(pagePath).href);
+  await ready(page);
+  const shown = () => page.evaluate(() => [document.documentElement.lang, document.getElementById('language').value,
+    document.getElementById('run').textContent]);
+  assert.deepEqual(await shown(), ['ja', 'ja', '結合'], 'from the browser');
+  await page.selectOption('#language', 'en');
+  await page.fill('#skip', '2');
+  await page.selectOption('#bits', '24');
+  await page.fill('#output', 'out.kcf');
+  await page.reload();
+  await ready(page);
+  assert.deepEqual(await shown(), ['en', 'en', 'Merge'], 'remembered');
+  assert.deepEqual(await page.evaluate(() => ['skip', 'bits', 'groups', 'output'].map(id => document.getElementById(id).value)),
+    ['2', '24', '', 'out.kcf'], 'the switches remembered');
+});
+
+test('dark mode, and forced colours: the page follows them, the squares keep their colours, outlines and mark', async t => {
+  const page = await openPage(t);
+  await choose(page, ['wheel12.kcf']);
+  await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 0);
+  const colors = fileColors(readFileSync(join(examples, 'wheel12.kcf')));
+  const background = () => page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+  assert.equal(await background(), 'rgb(255, 255, 255)', 'light');
+  for (const media of [{ colorScheme: 'dark' }, { forcedColors: 'active' }, { colorScheme: 'dark', forcedColors: 'active' }]) {
+    const label = JSON.stringify(media);
+    await page.emulateMedia(media);
+    if (media.colorScheme === 'dark' && !media.forcedColors) assert.equal(await background(), 'rgb(22, 22, 26)', label);
+    const rows = page.locator('#files .rows');
+    await rows.evaluate(e => e.scrollIntoView({ block: 'start' }));
+    const shot = pngPixels(await rows.screenshot());
+    const origin = await rows.boundingBox();
+    const c = await page.$eval('#files canvas[data-group="0"]', e => {
+      const r = e.getBoundingClientRect();
+      return { left: r.left, top: r.top, pitch: Number(e.dataset.pitch) };
+    });
+    const at = (index, dx, dy) => shot(Math.floor(c.left - origin.x + (index % 16) * c.pitch + dx), Math.floor(c.top - origin.y + dy));
+    const side = c.pitch - 2;
+    // Every square's colour and outline; colour 0's corner mark.
+    assert.deepEqual(colors[0].map((_, i) => at(i, side / 2, side / 2)), colors[0], `${label}: colours`);
+    assert.deepEqual(colors[0].map((_, i) => at(i, 0, side / 2)), colors[0].map(sheetOutline), `${label}: outlines`);
+    assert.deepEqual(at(0, 2, 2), sheetOutline(colors[0][0]), `${label}: colour 0's mark`);
+  }
+});
+
+test('a palette shown is saved as a PNG sheet, drawn as zova-sheet draws it', async t => {
+  const page = await openPage(t);
+  await choose(page, ['wheel12.kcf', 'grey24.kcf']);
+  await merge(page);
+  await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 1);
+  const expected = runNative(['wheel12.kcf', 'grey24.kcf', '/omerged.kcf'], 'merged.kcf');
+  const sheets = [
+    { button: 'Save as PNG: wheel12.kcf', file: 'wheel12.png', kcf: join(examples, 'wheel12.kcf'), name: 'wheel12.kcf' },
+    { button: 'Save as PNG: merged.kcf', file: 'merged.png', kcf: join(work, 'merged.kcf'), name: 'merged.kcf',
+      bytes: expected.output },
+  ];
+  const zovaSheet = join(dirname(native), 'zova-sheet');
+  for (const sheet of sheets) {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click(`button[aria-label="${sheet.button}"]`)]);
+    assert.equal(download.suggestedFilename(), sheet.file);
+    const png = readFileSync(await download.path());
+    const { width, px, channels } = pngRows(png);
+    const colors = fileColors(sheet.bytes ?? readFileSync(sheet.kcf));
+    const groups = colors.length;
+    const lines = Math.ceil(colors[0].length / 16);
+    // zova-sheet's layout: margin 8, caption 8 high and 6 below it, the
+    // indexes 7 high and 3 below; squares of 16 with gaps of 2, groups 6 apart.
+    const left = 8 + (String(groups - 1).length * 6 - 1) + 6 + (lines > 1 ? 11 + 6 : 0);
+    const top = 8 + 8 + 6 + 7 + 3;
+    const seen = colors.map((group, g) => group.map((_, i) => {
+      const x = left + (i % 16) * 18 + 8;
+      const y = top + g * (lines * 18 - 2 + 6) + Math.floor(i / 16) * 18 + 8;
+      return [...px.subarray((y * width + x) * channels, (y * width + x) * channels + 3)];
+    }));
+    assert.deepEqual(seen, colors, `${sheet.file}: the squares' colours`);
+    if (existsSync(zovaSheet)) {
+      const out = join(work, `native-${sheet.file}`);
+      rmSync(out, { force: true });
+      const r = spawnSync(zovaSheet, [sheet.name, out], { cwd: sheet.bytes ? work : examples });
+      assert.equal(r.status, 0, String(r.stdout));
+      const theirs = pngRows(readFileSync(out));
+      const rgb = ({ width, height, channels, px }) =>
+        Buffer.from(Array.from({ length: width * height * 3 }, (_, i) => px[Math.floor(i / 3) * channels + (i % 3)]));
+      assert.deepEqual([pngRows(png).width, pngRows(png).height], [theirs.width, theirs.height], `${sheet.file}: size`);
+      assert.ok(rgb(pngRows(png)).equals(rgb(theirs)), `${sheet.file}: zova-sheet's pixels`);
+    } else {
+      t.diagnostic(`no zova-sheet beside ${native}: the sheet is not compared with its pixels`);
+    }
+  }
+});
+
+test('switch fields take only whole numbers that zova reads as shown, output names a download can carry; names are isolated', async t => {
+  const page = await openPage(t);
+  const rtl = writeWork('a\u202eb.kcf', readFileSync(join(examples, 'wheel12.kcf')));
+  await choose(page, ['wheel12.kcf', rtl]);
+  const rows = [
+    { field: 'colors', value: '1e2', refused: true },
+    { field: 'colors', value: '1.5', refused: true },
+    { field: 'groups', value: '4294967297', refused: true },
+    { field: 'skip', value: '0x1', refused: true },
+    { field: 'skip', value: '1 2', refused: true },
+    { field: 'colors', value: '007', refused: false, arg: '/c007' },
+    { field: 'groups', value: '+3', refused: false, arg: '/p+3' },
+    { field: 'skip', value: '-1', refused: false, arg: '/s-1' },
+    { field: 'colors', value: '2147483647', refused: false, arg: '/c2147483647' },
+    { field: 'output', value: 'a\u0000b.kcf', refused: true },
+    // A lone surrogate, made in the page: the driver would pass on U+FFFD.
+    { field: 'output', value: 'lone surrogate', refused: true },
+    { field: 'output', value: 'tab\t.kcf', refused: true },
+    { field: 'output', value: 'パレット.kcf', refused: false, arg: '/oパレット.kcf' },
+  ];
+  for (const row of rows) {
+    await page.fill('#output', 'merged.kcf');
+    if (row.value === 'lone surrogate') {
+      await page.$eval('#output', e => {
+        e.value = `${String.fromCharCode(0xd800)}.kcf`;
+        e.dispatchEvent(new Event('input', { bubbles: true }));
+      });
+    } else {
+      await page.fill(`#${row.field}`, row.value);
+    }
+    const state = await page.evaluate(id => [document.getElementById(id).getAttribute('aria-invalid'),
+      document.getElementById(`${id}-problem`).textContent, document.getElementById('run').disabled], row.field);
+    assert.equal(state[0], String(row.refused), `${JSON.stringify(row.value)}: marked`);
+    assert.equal(state[1] !== '', row.refused, `${JSON.stringify(row.value)}: a message`);
+    assert.equal(state[2], row.refused, `${JSON.stringify(row.value)}: Merge`);
+    if (!row.refused) assert.ok((await page.textContent('#command')).includes(row.arg), row.value);
+    if (row.field !== 'output') await page.fill(`#${row.field}`, '');
+  }
+  await page.fill('#output', 'merged.kcf');
+  await merge(page);
+  // The name with a right-to-left override is isolated wherever it is shown.
+  const isolated = await page.$$eval('bdi', els => els.filter(e => e.textContent.replace(/^'|'$/g, '') === 'a\u202eb.kcf')
+    .map(e => e.closest('[id]').id));
+  for (const where of ['files', 'command', 'summary', 'console']) assert.ok(isolated.includes(where), `isolated in #${where}`);
+});
+
+const axeSource = readFileSync(join(here, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+
+// axe-core on the page as it is: its violations and the items it could not
+// decide on, each as "rule: element".
+async function accessibility(page) {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: axeSource });
+  return page.evaluate(async () => {
+    const r = await axe.run(document, { rules: { 'label-content-name-mismatch': { enabled: true } } });
+    const list = items => items.flatMap(i => i.nodes.map(n => `${i.id}: ${n.target.join(' ')}`));
+    return { violations: list(r.violations), review: list(r.incomplete) };
+  });
+}
+
+test('axe-core finds no violation, and nothing to review of labels, on the page empty, with files, after a run and after an error', async t => {
+  const wheel = readFileSync(join(examples, 'wheel12.kcf'));
+  writeWork('short.kcf', wheel.subarray(0, 40));
+  for (const viewport of [{ width: 1200, height: 900 }, { width: 360, height: 740 }]) {
+    const page = await openPage(t, viewport);
+    const states = [
+      ['empty', async () => {}],
+      ['with files', () => choose(page, ['wheel12.kcf', 'grey24.kcf', 'legacy.kcf'])],
+      ['after a run', async () => {
+        await merge(page);
+        await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 1);
+      }],
+      ['after an error', async () => {
+        await choose(page, ['short.kcf']);
+        await page.fill('#colors', '300');
+        await merge(page);
+        await page.fill('#groups', '1e2');
+      }],
+      ['in Japanese', () => page.selectOption('#language', 'ja')],
+    ];
+    for (const [name, reach] of states) {
+      await reach();
+      const found = await accessibility(page);
+      const label = `${viewport.width} px, ${name}`;
+      assert.deepEqual(found.violations, [], `${label}: violations`);
+      // Items axe leaves to review: none about names and labels.
+      assert.deepEqual(found.review.filter(item => /^(aria-|label)/.test(item)), [], `${label}: to review`);
+      if (found.review.length) t.diagnostic(`${label}: axe leaves to review ${found.review.join('; ')}`);
+    }
+  }
 });
 
 // Colours as the file holds them, decoded here for the check.
@@ -367,7 +758,35 @@ function smallerPng(png) {
 
 const hex = ([r, g, b]) => '#' + [r, g, b].map(v => v.toString(16).toUpperCase().padStart(2, '0')).join('');
 
-test('the swatches of a 12-bit and a 24-bit file show their colours, with index and value on hover and focus', async t => {
+// zova-sheet's outline of a square: white, unless white stands out from the
+// square less than #686868 does from the sheet's #303030.
+function sheetOutline(colour) {
+  const luminance = c => c.map(v => v / 255).map(s => (s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4))
+    .reduce((sum, v, i) => sum + [0.2126, 0.7152, 0.0722][i] * v, 0);
+  const contrast = (a, b) => (Math.max(luminance(a), luminance(b)) + 0.05) / (Math.min(luminance(a), luminance(b)) + 0.05);
+  return contrast([255, 255, 255], colour) < contrast([0x68, 0x68, 0x68], [0x30, 0x30, 0x30]) ? [0x68, 0x68, 0x68] : [255, 255, 255];
+}
+
+// Per group canvas of a swatch: for each colour drawn, the pixels at its
+// centre, on its outline and in its colour-0 corner, read from the canvas.
+const swatchPixels = (page, swatch) => page.$$eval(`${swatch} canvas`, canvases => canvases.map(c => {
+  const pitch = Number(c.dataset.pitch);
+  const ratio = c.width / c.getBoundingClientRect().width;
+  const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const at = (x, y) => {
+    const i = 4 * (Math.floor(y * ratio) * c.width + Math.floor(x * ratio));
+    return [px[i], px[i + 1], px[i + 2]];
+  };
+  return Array.from({ length: Number(c.dataset.count) }, (_, index) => {
+    const x = (index % 16) * pitch;
+    const y = Math.floor(index / 16) * pitch;
+    const side = pitch - 2;
+    return { centre: at(x + side / 2, y + side / 2), edge: at(x, y + side / 2), corner: at(x + 1.5, y + 1.5),
+      across: at(x + side - 2.5, y + side - 2.5) };
+  });
+}));
+
+test('the swatches of a 12-bit and a 24-bit file show their colours, outlined and marked, with index and value on hover and focus', async t => {
   const page = await openPage(t);
   const names = ['wheel12.kcf', 'grey24.kcf'];
   await choose(page, names);
@@ -375,37 +794,35 @@ test('the swatches of a 12-bit and a 24-bit file show their colours, with index 
   for (const [i, name] of names.entries()) {
     const expected = fileColors(readFileSync(join(examples, name)));
     const item = `#files > li:nth-child(${i + 1})`;
-    // Every square, read back from its group's canvas.
-    const seen = await page.$$eval(`${item} canvas`, (canvases, colors) => canvases.map(c => {
-      const columns = Number(c.dataset.columns);
-      const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-      return Array.from({ length: colors }, (_, index) => {
-        const at = 4 * (Math.floor(index / columns) * c.width + (index % columns));
-        return [px[at], px[at + 1], px[at + 2]];
-      });
-    }), expected[0].length);
-    assert.deepEqual(seen, expected, `${name}: the colours of its squares`);
-    // And on the screen: the centre of every square.
+    // Every square, read back from its group's canvas: its colour, the
+    // outline zova-sheet gives it, colour 0's corner in that outline.
+    const seen = await swatchPixels(page, item);
+    assert.deepEqual(seen.map(g => g.map(c => c.centre)), expected, `${name}: the colours of its squares`);
+    assert.deepEqual(seen.map(g => g.map(c => c.edge)), expected.map(g => g.map(sheetOutline)), `${name}: outlines`);
+    assert.deepEqual(seen.map(g => g[0].corner), expected.map(g => sheetOutline(g[0])), `${name}: colour 0 is marked`);
+    assert.deepEqual(seen.map(g => g[1].corner), expected.map(g => g[1]), `${name}: colour 1 is not`);
+    // Squares of at least 16 CSS pixels, 16 a line, under the column indexes.
+    const sizes = await page.$$eval(`${item} canvas`, cs => cs.map(c => Number(c.dataset.pitch) - 2));
+    assert.ok(sizes.every(size => size >= 16), `${name}: squares of ${sizes}`);
+    assert.equal(await page.textContent(`${item} .columns`), '0123456789ABCDEF', `${name}: column indexes`);
+    // And on the screen: the centre of every square (clear of the Merge bar).
     const rows = page.locator(`${item} .rows`);
+    await rows.evaluate(e => e.scrollIntoView({ block: 'start' }));
     const shot = pngPixels(await rows.screenshot());
     const origin = await rows.boundingBox();
     const centres = await page.$$eval(`${item} canvas`, canvases => canvases.map(c => {
       const r = c.getBoundingClientRect();
-      return { left: r.left, top: r.top, cell: r.width / Number(c.dataset.columns), columns: Number(c.dataset.columns) };
+      return { left: r.left, top: r.top, pitch: Number(c.dataset.pitch) };
     }));
     const onScreen = centres.map((c, g) => expected[g].map((_, index) => shot(
-      Math.floor(c.left - origin.x + ((index % c.columns) + 0.5) * c.cell),
-      Math.floor(c.top - origin.y + (Math.floor(index / c.columns) + 0.5) * c.cell))));
+      Math.floor(c.left - origin.x + (index % 16) * c.pitch + (c.pitch - 2) / 2),
+      Math.floor(c.top - origin.y + Math.floor(index / 16) * c.pitch + (c.pitch - 2) / 2))));
     assert.deepEqual(onScreen, expected, `${name}: the colours on the screen`);
-    assert.equal(await page.locator(`${item} .transparent`).count(), expected.length, `${name}: colour 0 is marked`);
 
     // Hover over colour 5 of the last group, then the keyboard from colour 0.
     const last = expected.length - 1;
-    const box = await page.$eval(`${item} .group:nth-child(${last + 1}) canvas`, c => {
-      const r = c.getBoundingClientRect();
-      return { left: r.left, top: r.top, cell: r.width / Number(c.dataset.columns) };
-    });
-    await page.mouse.move(box.left + 5.5 * box.cell, box.top + 0.5 * box.cell);
+    const box = centres[last];
+    await page.mouse.move(box.left + 5.5 * box.pitch, box.top + 0.5 * box.pitch);
     const twelve = c => ` (0x${c.map(v => (v >> 4).toString(16).toUpperCase()).join('')})`;
     const described = (g, index) =>
       `group ${g}, colour ${index}: ${hex(expected[g][index])}${name === 'wheel12.kcf' ? twelve(expected[g][index]) : ''}` +
@@ -423,13 +840,59 @@ test('the swatches of a 12-bit and a 24-bit file show their colours, with index 
   }
 });
 
-test('fits a phone screen', async t => {
+test('a colour clicked, or Enter on it, is copied as #RRGGBB, and its readout can be selected', async t => {
+  const page = await openPage(t);
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await choose(page, ['wheel12.kcf']);
+  await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 0);
+  const colors = fileColors(readFileSync(join(examples, 'wheel12.kcf')));
+  const c = await page.$eval('#files canvas[data-group="1"]', e => {
+    const r = e.getBoundingClientRect();
+    return { left: r.left, top: r.top, pitch: Number(e.dataset.pitch) };
+  });
+  await page.mouse.click(c.left + 3.5 * c.pitch, c.top + 0.5 * c.pitch);
+  await page.waitForFunction(() => /copied/.test(document.querySelector('#files output').textContent));
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), hex(colors[1][3]), 'click');
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(h => document.querySelector('#files output').textContent.includes(`(${h} copied)`), hex(colors[1][4]));
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), hex(colors[1][4]), 'Enter');
+  // The readout stays once the pointer has left, and selecting it selects its text.
+  await page.mouse.move(0, 0);
+  const selected = await page.evaluate(() => {
+    const readout = document.querySelector('#files output');
+    getSelection().selectAllChildren(readout);
+    return getSelection().toString();
+  });
+  assert.match(selected, new RegExp(`^group 1, colour 4: ${hex(colors[1][4])} \\(0x`), 'the readout selected');
+});
+
+test('fits a phone screen: no sideways scrolling, targets of 44 px, controls on one line, Merge in view', async t => {
   const page = await openPage(t, { width: 360, height: 740 });
   await choose(page, ['wheel12.kcf', 'grey24.kcf', 'legacy.kcf']);
-  await page.check('#gloss');
+  const inView = async where => {
+    const box = await page.locator('#run').boundingBox();
+    assert.ok(box.y >= 0 && box.y + box.height <= 740, `Merge in view ${where}: ${JSON.stringify(box)}`);
+  };
+  await inView('at the top');
+  await page.locator('#files > li:nth-child(2)').evaluate(e => e.scrollIntoView({ block: 'center' }));
+  await inView('among the files');
+  // Every file's buttons on one line.
+  const tops = await page.$$eval('.file-actions', rows => rows.map(r => new Set([...r.children].map(b => b.getBoundingClientRect().top)).size));
+  assert.deepEqual(tops, [1, 1, 1], 'each file\'s buttons share a line');
   await merge(page);
   await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 1);
   assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360, 'no sideways scrolling');
+  const small = await page.$$eval('button, select, input:not([type=file]), .button, #download', els => els
+    .filter(e => e.getClientRects().length && !e.closest('[hidden]'))
+    // A checkbox's target is its label.
+    .map(e => (e.type === 'checkbox' ? e.closest('label') : e))
+    .map(e => [e.id || e.getAttribute('aria-label') || e.textContent, e.getBoundingClientRect()])
+    .filter(([, r]) => r.width < 44 || r.height < 44).map(([name, r]) => `${name}: ${r.width} x ${r.height}`));
+  assert.deepEqual(small, [], 'targets of at least 44 x 44 CSS px');
+  // Japanese breaks only at its blanks.
+  await page.selectOption('#language', 'ja');
+  assert.equal(await page.$eval('#order-note', e => getComputedStyle(e).wordBreak), 'keep-all');
 });
 
 test('the work of showing 32 palettes of 256 colours after the files are read', async t => {
@@ -486,7 +949,7 @@ test('a picture of the page with the examples merged', async t => {
   t.after(() => context.close());
   const page = await context.newPage();
   await page.goto(pathToFileURL(pagePath).href);
-  await page.waitForSelector('#run:not([disabled])');
+  await ready(page);
   await choose(page, ['wheel12.kcf', 'grey24.kcf', 'legacy.kcf']);
   await merge(page);
   await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 1);

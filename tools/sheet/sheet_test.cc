@@ -223,6 +223,26 @@ TEST(Sheet, WrapsAfterSixteenColoursAndLabelsTheLines) {
                                     });
 }
 
+TEST(Sheet, GroupsWithoutColoursHaveNumbersButNoLineLabels) {
+  // The caption widens the sheet to where line labels would stand (x = 19);
+  // below it, at y = 22 on, only the group numbers at x = 8 to 12 are drawn.
+  const Image image = draw(*store(3, 0), "abcdefghijkl");
+  ASSERT_EQ(image.width, 87);
+  int numberPixels = 0;
+  for (int y = 22; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.pixel(x, y) == Bg) continue;
+      if (x >= 8 && x <= 12) {
+        ++numberPixels;
+      } else {
+        ADD_FAILURE() << "drawn at (" << x << ", " << y << ")";
+        return;
+      }
+    }
+  }
+  EXPECT_GT(numberPixels, 0);
+}
+
 TEST(Sheet, NumbersAlignRight) {
   // 12 groups of 16: group g's block starts at y = 32 + 22 g, its number 4 lower.
   expectPixels(draw(*store(12, 16)), {

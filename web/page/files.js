@@ -6,6 +6,7 @@ import { $, element } from './dom.js';
 import { errorText, fileOutcome, readerNotes, texts } from './outcome.js';
 import { inputsChanged, render, state } from './state.js';
 import { show } from './show.js';
+import { pngButton } from './sheet-button.js';
 import { swatchView } from './swatches.js';
 import { words } from './words.js';
 import { ask, tell } from './worker-client.js';
@@ -96,7 +97,7 @@ export function undo() {
     const at = state.files.indexOf(u.entry);
     if (at >= 0) state.files.splice(u.from, 0, ...state.files.splice(at, 1));
   }
-  focusNext = { id: u.entry.id, role: 'grip' };
+  focusNext = { id: u.entry.id, role: u.kind === 'remove' ? 'remove' : 'up' };
   changed();
   render();
 }
@@ -108,38 +109,31 @@ export const undoText = () => {
 };
 
 // Dragging a file by its item: dropped on another item, it takes that one's
-// place.
-let dragged = null;
+// place. The drag carries the file's id in a type of its own, which files
+// dragged in from outside never have.
+const DragType = 'application/x-zova-file';
+export const isFileDrag = e => e.dataTransfer?.types.includes(DragType);
 
 function draggable(li, entry) {
   li.draggable = true;
   li.addEventListener('dragstart', e => {
-    dragged = entry.id;
     e.dataTransfer.effectAllowed = 'move';
-    e.dataTransfer.setData('application/x-zova-file', String(entry.id));
+    e.dataTransfer.setData(DragType, String(entry.id));
     li.classList.add('dragging');
   });
-  li.addEventListener('dragend', () => {
-    dragged = null;
-    li.classList.remove('dragging');
-  });
+  li.addEventListener('dragend', () => li.classList.remove('dragging'));
   li.addEventListener('dragover', e => {
-    if (dragged === null) return;
+    if (!isFileDrag(e)) return;
     e.preventDefault();
-    e.stopPropagation();
     e.dataTransfer.dropEffect = 'move';
   });
   li.addEventListener('drop', e => {
-    if (dragged === null) return;
+    if (!isFileDrag(e)) return;
     e.preventDefault();
-    e.stopPropagation();
-    const id = dragged;
-    dragged = null;
-    moveTo(id, state.files.indexOf(entry), 'grip');
+    const id = Number(e.dataTransfer.getData(DragType));
+    moveTo(id, state.files.indexOf(entry), 'up');
   });
 }
-
-export const isDraggingFile = () => dragged !== null;
 
 function fileItem(entry) {
   const w = words();
@@ -198,7 +192,10 @@ function drawNotes(item, entry) {
       const m = outcome.merged;
       mark.append(element('strong', '', w.mergedMark), ' ', w.mergedAs(m.firstRow, m.firstRow + m.groups - m.dropped - 1));
     }
-    if (state.result && state.result.inputsVersion !== state.inputsVersion) mark.classList.add('stale');
+    if (state.result && state.result.inputsVersion !== state.inputsVersion) {
+      mark.classList.add('stale');
+      mark.append(` ${w.staleMark}`);
+    }
     notes.push(mark);
   }
   item.notes.replaceChildren(...notes);
@@ -225,9 +222,14 @@ export function renderFiles() {
       item.palette = p;
       item.li.querySelector('.file-size').textContent =
         (p.error ? '' : `${w.fileShape(p.groupCount, p.colorCount, p.bitsPerColor)}; `) + w.bytes(p.size);
-      if (!p.error) item.li.append(swatchView(entry.name, p).box);
-      if (!p.error && p.groupCount > 0 && p.colorCount > 0) {
-        item.li.append(exportControl({ fileId: entry.id }, entry.name, p.groupCount));
+      if (!p.error) {
+        const view = swatchView(entry.name, p);
+        const tools = element('div', 'swatch-tools');
+        tools.append(pngButton(entry.name, p));
+        if (p.groupCount > 0 && p.colorCount > 0) {
+          tools.append(exportControl({ fileId: entry.id }, entry.name, p.groupCount));
+        }
+        item.li.append(tools, view.box);
       }
     }
     drawNotes(item, entry);

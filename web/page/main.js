@@ -4,7 +4,8 @@
 // Each job of the page is a module of its own; this one wires them.
 
 import { $, element } from './dom.js';
-import { addFiles, isDraggingFile, renderFiles, undo, undoText } from './files.js';
+import { drawDoll, mountDoll, renderDoll } from './doll.js';
+import { addFiles, isFileDrag, renderFiles, undo, undoText } from './files.js';
 import { merge, renderResult } from './result.js';
 import { inputsChanged, remember, restore, setRenderer, state } from './state.js';
 import { show } from './show.js';
@@ -62,12 +63,14 @@ function render() {
   $('undo-line').hidden = !state.undo;
   if (state.undo) $('undo').textContent = undoText();
   renderResult();
+  renderDoll();
 }
 setRenderer(render);
 
+// A new merge is tried on the doll at once.
 function tryMerge() {
   render();
-  if (!$('run').disabled) merge();
+  if (!$('run').disabled) merge().then(() => state.doll.files.length && drawDoll());
 }
 
 $('choose').addEventListener('change', e => {
@@ -100,7 +103,7 @@ $('language').addEventListener('change', e => {
 });
 const drop = $('drop');
 document.addEventListener('dragover', e => {
-  if (isDraggingFile()) return;
+  if (isFileDrag(e)) return;
   e.preventDefault();
   drop.classList.add('over');
 });
@@ -108,12 +111,13 @@ document.addEventListener('dragleave', e => {
   if (!e.relatedTarget) drop.classList.remove('over');
 });
 document.addEventListener('drop', e => {
-  if (isDraggingFile()) return;
+  if (isFileDrag(e)) return;
   e.preventDefault();
   drop.classList.remove('over');
   addFiles(e.dataTransfer.files);
 });
 
 restore();
+mountDoll();
 render();
 startWorker();

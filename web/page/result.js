@@ -6,7 +6,7 @@ import { consoleLines } from './console-view.js';
 import { $, element } from './dom.js';
 import { exportControl } from './exchange.js';
 import { rowSources, summaryList } from './outcome.js';
-import { sheetPng } from './sheet.js';
+import { pngButton } from './sheet-button.js';
 import { state } from './state.js';
 import { show } from './show.js';
 import { argumentList } from './switches.js';
@@ -42,25 +42,6 @@ export async function merge() {
 let focusSummary = false;
 let drawn = { result: null, language: null };
 let downloadUrl = null;
-
-// A button that saves the sheet of palette p as NAME.png.
-export function pngButton(name, p) {
-  const w = words();
-  const b = element('button', 'small save-png', w.savePng);
-  b.type = 'button';
-  b.setAttribute('aria-label', w.savePngOf(name));
-  b.addEventListener('click', async () => {
-    const blob = await sheetPng(p, name);
-    const link = element('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = `${(name.split(/[\\/:]/).pop() || 'palette').replace(/\.kcf$/i, '')}.png`;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-  });
-  return b;
-}
 
 function mergedPalette(r) {
   const w = words();

@@ -17,6 +17,17 @@ export const state = {
   result: null,
   undo: null, // the last remove or move: { kind, entry, from, to }
   showPadding: true,
+  doll: {
+    files: [], // { name, file: File or bytes }, one of a name in any case
+    cnf: '', // the configuration drawn
+    replace: '', // the doll's palette file that the merged palette replaces, or ''
+    view: 'all', // 'all' sets, or 'one'
+    set: 0, // the set shown alone
+    highlight: true, // differing pixels in magenta
+    drawings: null, // drawSet's results, set by set
+    mergedDrawings: null, // the same with the merged palette, or null
+    error: '', // what went wrong with an archive
+  },
 };
 
 let renderer = () => {};

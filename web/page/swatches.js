@@ -38,30 +38,19 @@ const ownColors = (view, g) => view.sources?.[g]?.own ?? view.palette.colorCount
 const shownColors = (view, g) => (view.folded ? Math.min(ownColors(view, g), view.palette.colorCount) : view.palette.colorCount);
 
 // Size of a square with its gap, in CSS pixels: at least 18 (a 16-pixel
-// square), at most 26, as the width allows 16 a line.
+// square, as zova-sheet's), at most 22, as the width allows 16 a line.
 function pitchFor(width, lineLabels) {
-  return Math.max(18, Math.min(26, Math.floor((width - (lineLabels ? 24 : 30)) / PerLine)));
+  return Math.max(18, Math.min(22, Math.floor((width - (lineLabels ? 24 : 30)) / PerLine)));
 }
 
-let hatches = new Map(); // outline colour → a pattern of diagonal lines
+// A colour as one 32-bit word of RGBA bytes, on a little-endian machine (as
+// every browser's is): A, B, G, R from the top.
+const pixel = ([r, g, b]) => (0xff000000 | (b << 16) | (g << 8) | r) >>> 0;
 
-function hatch(context, line) {
-  const key = line.join();
-  if (!hatches.has(key)) {
-    const tile = document.createElement('canvas');
-    tile.width = tile.height = 6;
-    const t = tile.getContext('2d');
-    t.strokeStyle = `rgb(${line.join(',')})`;
-    t.lineWidth = 1.5;
-    t.beginPath();
-    t.moveTo(-1, 7);
-    t.lineTo(7, -1);
-    t.stroke();
-    hatches.set(key, context.createPattern(tile, 'repeat'));
-  }
-  return hatches.get(key);
-}
-
+// Draws the squares of group g into its canvas, at the screen's own pixels:
+// a canvas of one pixel a colour would be scaled up blurred or uneven. Each
+// square: its outline, its colour inside, the hatching of padding and the
+// colour-0 corner in the outline's shade.
 function drawGroup(view, g, canvas) {
   const { pitch } = view.layout;
   const count = shownColors(view, g);
@@ -73,35 +62,54 @@ function drawGroup(view, g, canvas) {
   const cssHeight = lines * pitch - Gap;
   canvas.style.width = `${cssWidth}px`;
   canvas.style.height = `${cssHeight}px`;
-  canvas.width = Math.round(cssWidth * ratio);
-  canvas.height = Math.round(cssHeight * ratio);
+  const width = (canvas.width = Math.round(cssWidth * ratio));
+  const height = (canvas.height = Math.round(cssHeight * ratio));
   canvas.dataset.count = count;
-  const context = canvas.getContext('2d');
-  context.scale(ratio, ratio);
+  if (count === 0) return;
+  const image = new ImageData(width, height);
+  const px = new Uint32Array(image.data.buffer);
+  const scaled = v => Math.round(v * ratio);
   const side = pitch - Gap;
-  const mark = Math.round((5 * side) / 16);
-  for (let i = 0; i < count; i++) {
-    const x = (i % PerLine) * pitch;
-    const y = Math.floor(i / PerLine) * pitch;
-    const colour = colorOf(view.palette, g, i);
-    const line = outline(colour);
-    context.fillStyle = `rgb(${line.join(',')})`;
-    context.fillRect(x, y, side, side);
-    context.fillStyle = `rgb(${colour.join(',')})`;
-    context.fillRect(x + 1, y + 1, side - 2, side - 2);
-    if (i >= own) {
-      context.fillStyle = hatch(context, line);
-      context.fillRect(x + 1, y + 1, side - 2, side - 2);
+  const border = Math.max(1, scaled(1));
+  const stripe = Math.max(3, scaled(6));
+  // A line of squares is a few distinct rows of pixels: its outlines' top and
+  // bottom, and its insides, which differ only in the phase of the padding's
+  // hatching. Each is made once and copied down the line.
+  for (let line = 0; line * PerLine < count; line++) {
+    const first = line * PerLine;
+    const last = Math.min(count, first + PerLine);
+    const cells = [];
+    for (let i = first; i < last; i++) {
+      const colour = colorOf(view.palette, g, i);
+      const x0 = scaled((i % PerLine) * pitch);
+      cells.push({ x0, x1: scaled((i % PerLine) * pitch + side), line: pixel(outline(colour)), fill: pixel(colour), padding: i >= own });
     }
-    if (i === 0) {
-      context.fillStyle = `rgb(${line.join(',')})`;
-      context.beginPath();
-      context.moveTo(x + 1, y + 1);
-      context.lineTo(x + 1 + mark, y + 1);
-      context.lineTo(x + 1, y + 1 + mark);
-      context.fill();
+    const edge = new Uint32Array(width);
+    for (const c of cells) edge.fill(c.line, c.x0, c.x1);
+    const hatched = cells.some(c => c.padding);
+    const insides = Array.from({ length: hatched ? stripe : 1 }, (_, phase) => {
+      const row = new Uint32Array(width);
+      for (const c of cells) {
+        row.fill(c.line, c.x0, c.x1);
+        for (let x = c.x0 + border; x < c.x1 - border; x++) {
+          row[x] = c.padding && (x + phase) % stripe < border + 1 ? c.line : c.fill;
+        }
+      }
+      return row;
+    });
+    const y0 = scaled(line * pitch);
+    const y1 = scaled(line * pitch + side);
+    for (let y = y0; y < y1; y++) {
+      px.set(y < y0 + border || y >= y1 - border ? edge : insides[hatched ? y % stripe : 0], y * width);
     }
   }
+  // Colour 0's corner: a triangle of its outline's shade, as zova-sheet's.
+  const corner = scaled(Math.round((5 * side) / 16));
+  const cornerShade = pixel(outline(colorOf(view.palette, g, 0)));
+  for (let dy = 0; dy < corner; dy++) {
+    px.fill(cornerShade, (border + dy) * width + border, (border + dy) * width + border + corner - dy);
+  }
+  canvas.getContext('2d').putImageData(image, 0, 0);
 }
 
 function groupBlock(view, g) {

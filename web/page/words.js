@@ -4,6 +4,7 @@
 
 import { state } from './state.js';
 
+const number = { en: new Intl.NumberFormat('en'), ja: new Intl.NumberFormat('ja') };
 const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 const range = (a, b) => (a === b ? `${a}` : `${a}–${b}`);
 
@@ -26,7 +27,7 @@ const en = {
   undoRemove: name => `Undo: put back ${name}`,
   undoMove: name => `Undo: move ${name} back`,
   fileShape: (groups, colors, bits) => `${plural(groups, 'group', 'groups')} of ${colors}, ${bits} bits`,
-  bytes: n => `${n.toLocaleString('en')} bytes`,
+  bytes: n => `${number.en.format(n)} bytes`,
   switchesHeading: 'Switches',
   skip: 'Skip the first groups of every file',
   bits: 'Bits per colour of the output',
@@ -62,12 +63,13 @@ const en = {
   paddedFrom: own => `; colours from ${own} on are padding`,
   skippedMark: 'Skipped:',
   mergedMark: 'Merged:',
+  staleMark: '(by the last run, before the changes)',
   usagePrinted: 'zova printed its usage: choose a file, or set a switch, to merge.',
-  download: (name, size) => `Download ${name} (${size.toLocaleString('en')} bytes)`,
+  download: (name, size) => `Download ${name} (${number.en.format(size)} bytes)`,
   mergedHeading: name => `The merged palette, as zova reads ${name} back`,
   showPadding: 'Show padding (hatched: colours a group did not have, written as black)',
   savePng: 'Save as PNG',
-  savePngOf: name => `Save the colours of ${name} as a PNG picture`,
+  savePngOf: name => `Save as PNG: ${name}`,
   groupNumber: g => `${g}`,
   swatchLabel: (name, groups, colors) =>
     `Colours of ${name}: ${plural(groups, 'group', 'groups')} of ${colors}. ` +
@@ -84,7 +86,7 @@ const en = {
     zip: 'This is a ZIP archive, not a palette: unpack it first.',
     lzh: 'This is an LZH archive, not a palette: unpack it first.',
     cel: 'This is a KiSS cel (a picture), not a palette: zova will refuse it.',
-    large: size => `This file has no palette header and is ${size.toLocaleString('en')} bytes, far more than an old headerless palette (320 bytes).`,
+    large: size => `This file has no palette header and is ${number.en.format(size)} bytes, far more than an old headerless palette (320 bytes).`,
     headerless: 'zova takes a file without a palette header for an old palette and reads its first 320 bytes as colours.',
   },
   formatName: {
@@ -120,7 +122,7 @@ const ja = {
   undoRemove: name => `元に戻す: ${name} を戻す`,
   undoMove: name => `元に戻す: ${name} の移動`,
   fileShape: (groups, colors, bits) => `${groups} 組 × ${colors} 色、${bits} ビット`,
-  bytes: n => `${n.toLocaleString('ja')} バイト`,
+  bytes: n => `${number.ja.format(n)} バイト`,
   switchesHeading: 'オプションスイッチ',
   skip: '各ファイルの 先頭で スキップする パレット組数',
   bits: '出力の １色あたりの ビット数',
@@ -156,12 +158,13 @@ const ja = {
   paddedFrom: own => `。 ${own} 色目から 後は 埋め草`,
   skippedMark: 'スキップ:',
   mergedMark: '結合:',
+  staleMark: '（変更前の 実行の 結果）',
   usagePrinted: 'zova は 使い方を 表示しました。 ファイルを 選ぶか スイッチを 設定すると 結合します。',
-  download: (name, size) => `${name} を ダウンロード（${size.toLocaleString('ja')} バイト）`,
+  download: (name, size) => `${name} を ダウンロード（${number.ja.format(size)} バイト）`,
   mergedHeading: name => `結合した パレット（${name} を 読み直したもの）`,
   showPadding: '埋め草を 表示（斜線: 元の 組に なく、 黒で 書かれた 色）',
   savePng: 'PNG で 保存',
-  savePngOf: name => `${name} の 色を PNG 画像で 保存`,
+  savePngOf: name => `PNG で 保存: ${name}`,
   groupNumber: g => `${g}`,
   swatchLabel: (name, groups, colors) =>
     `${name} の 色: ${groups} 組 × ${colors} 色。 矢印キー と Page Up/Page Down で 移動、 Enter で コピー。`,
@@ -177,7 +180,7 @@ const ja = {
     zip: 'これは ZIP 書庫で、 パレットでは ありません。 先に 展開してください。',
     lzh: 'これは LZH 書庫で、 パレットでは ありません。 先に 展開してください。',
     cel: 'これは KiSS の セル（画像）で、 パレットでは ありません。 zova は 受け付けません。',
-    large: size => `この ファイルには パレットの ヘッダが なく、 ${size.toLocaleString('ja')} バイトと 旧形式の パレット（320 バイト）より ずっと 大きい です。`,
+    large: size => `この ファイルには パレットの ヘッダが なく、 ${number.ja.format(size)} バイトと 旧形式の パレット（320 バイト）より ずっと 大きい です。`,
     headerless: 'zova は ヘッダの ない ファイルを 旧形式の パレットとして、 先頭 320 バイトを 色として 読みます。',
   },
   formatName: {

@@ -78,7 +78,23 @@ function palette(file) {
   };
 }
 
+// A doll's file as the API's source: bytes as they are, a File in blocks.
+const dollSource = file => (file instanceof Blob ? blockSource(file) : file);
+
 const requests = {
+  // { files: [{ name, file }], cnf, sets: null (every set) or [n...],
+  //   replacements: { palette file: name of one of the files } }
+  //   → { drawings: [drawSet's result, with its `set`] }
+  // Every set is drawn here, off the page's thread.
+  doll({ files, cnf, sets, replacements }) {
+    const sources = new Map(files.map(f => [f.name, dollSource(f.file)]));
+    const first = zova.drawSet(sources, cnf, sets ? sets[0] : 0, replacements);
+    const wanted = sets ?? [...Array(Math.max(1, first.setCount)).keys()];
+    const drawings = wanted.map((set, i) =>
+      ({ set, ...(i === 0 ? first : zova.drawSet(sources, cnf, set, replacements)) }));
+    return { drawings };
+  },
+
   // { wasm: bytes of zova.wasm }
   //   → { texts: { ja, en: { kind: decoded text } }, usage: { ja, en } }
   async init({ wasm }) {

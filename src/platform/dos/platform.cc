@@ -29,7 +29,8 @@ std::uint16_t at(const void* p) {
 std::uint16_t handle(File file) { return static_cast<std::uint16_t>(file); }
 
 // File attributes.
-constexpr std::uint16_t ReadOnly = 0x01, Directory = 0x10;
+constexpr std::uint16_t ReadOnly = 0x01, Hidden = 0x02, System = 0x04, Directory = 0x10,
+                        Archive = 0x20;
 
 void remove(const char* name) {
   Registers r{.ax = 0x4100, .dx = at(name)};
@@ -45,7 +46,7 @@ bool isDevice(File file) {
 
 // The output that goes to a temporary until commitOutput, while `pending`:
 // at most one at a time. The temporary's name is its directory, then the
-// name that DOS makes (AH=5Ah) in the 13 bytes after it. The Ctrl-C handler
+// name that createTemporary makes in the 13 bytes after it. The Ctrl-C handler
 // below reads it by these offsets.
 struct Replacement {
   bool pending;
@@ -94,8 +95,9 @@ namespace {
 constexpr File Unmade = -2;
 constinit std::uint16_t unmadeError = 0;
 
-// A new file in the directory of `name`; NoFile when none can be made.
-File createTemporary(const char* name) {
+// A new file in the directory of `name`, with `attributes`; NoFile when
+// none can be made.
+File createTemporary(const char* name, std::uint16_t attributes) {
   const char* end = name;  // past the directory part, its last \, / or :
   for (const char* p = name; *p != '\0'; ++p) {
     if (*p == '\\' || *p == '/' || *p == ':') end = p + 1;
@@ -107,16 +109,34 @@ File createTemporary(const char* name) {
     return NoFile;
   }
   for (const char* p = name; p != end; ++p) *to++ = *p;
-  // AH=5Ah takes a path that ends with its directory's separator; given
-  // none, some DOSes use the root rather than the current directory.
+  // Given a name without a directory, some DOSes look in the root rather
+  // than the current directory.
   if (end == name || end[-1] == ':') {
     *to++ = '.';
     *to++ = '\\';
   }
-  *to = '\0';
-  Registers r{.ax = 0x5A00, .cx = 0, .dx = at(zova_replacement.temporary)};
-  if (dos(r)) return r.ax;
-  unmadeError = r.ax;
+  // AH=5Bh with names of our own rather than AH=5Ah: it gives the file its
+  // attributes as it creates it, where dosbox takes them from neither AH=5Ah
+  // nor AX=4301h.
+  Registers clock{.ax = 0x2C00};
+  dos(clock);
+  std::uint16_t n = clock.cx ^ clock.dx;
+  constexpr char Digits[] = "0123456789ABCDEF";
+  constexpr std::uint16_t FileExists = 80;
+  for (int tries = 0; tries < 64; ++tries, n = static_cast<std::uint16_t>(n + 0x9E3B)) {
+    char* p = to;
+    for (const char* c = "ZOVA"; *c != '\0'; ++c) *p++ = *c;
+    for (int shift = 12; shift >= 0; shift -= 4) *p++ = Digits[(n >> shift) & 0xF];
+    for (const char* c = ".TMP"; *c != '\0'; ++c) *p++ = *c;
+    *p = '\0';
+    Registers r{.ax = 0x5B00, .cx = attributes, .dx = at(zova_replacement.temporary)};
+    if (dos(r)) return r.ax;
+    if (r.ax != FileExists) {
+      unmadeError = r.ax;
+      return NoFile;
+    }
+  }
+  unmadeError = FileExists;
   return NoFile;
 }
 
@@ -188,7 +208,9 @@ File createOutput(const char* name) {
             .ax = 0x2523,
             .dx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&zova_on_break))};
         dos(breaking);
-        const File temporary = createTemporary(name);
+        // The new file keeps the old one's hidden, system and archive
+        // attributes.
+        const File temporary = createTemporary(name, attributes.cx & (Hidden | System | Archive));
         if (temporary == NoFile) return Unmade;
         zova_replacement.file = temporary;
         zova_replacement.pending = true;

@@ -262,7 +262,10 @@ DWORD replace(const char* name) {
   // name, whether or not something else now answers to its own: it goes
   // back, or stays there rather than be lost. Only the empty backup of ours
   // is removed.
-  if (isOldFile(backup)) {
+  // A file system that numbers no file leaves only the old test: the old
+  // file is away when its name no longer answers.
+  const bool numbered = oldFile.high != 0 || oldFile.low != 0;
+  if (numbered ? isOldFile(backup) : GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES) {
     if (!MoveFileExA(backup, name, 0)) return error;
   } else {
     DeleteFileA(backup);

@@ -1,0 +1,225 @@
+// "Try it on a doll" on zova's page in chromium: the sets it shows are the
+// module's drawings pixel for pixel, from chosen files and from a .zip, with
+// the merged palette beside the originals, and the pixel under the pointer
+// or the keyboard cursor named.
+//
+// ZOVA_WEB_DIR  the web build, with zova.html and zova.js
+// ZOVA_CHROMIUM the browser (default: chromium on PATH)
+
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { delimiter, join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+import { deflateRawSync } from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+import { smallDoll } from './doll_fixture.mjs';
+
+const webDir = process.env.ZOVA_WEB_DIR || '.';
+const pagePath = join(webDir, 'zova.html');
+const { loadZova } = await import(join(webDir, 'zova.js'));
+const zova = await loadZova(readFileSync(join(webDir, 'zova.wasm')));
+
+const onPath = (name) => (process.env.PATH || '').split(delimiter).map((d) => join(d, name)).find(existsSync);
+let browser;
+let work;
+
+before(async () => {
+  const executablePath = process.env.ZOVA_CHROMIUM || onPath('chromium') || onPath('chromium-browser');
+  assert.ok(executablePath, 'chromium is on PATH');
+  const args = ['--disable-background-networking', '--disable-component-update', '--no-first-run',
+    '--disable-gpu', '--force-color-profile=srgb'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  browser = await chromium.launch({ executablePath, args });
+  work = mkdtempSync(join(tmpdir(), 'zova-doll-page-'));
+  for (const [name, bytes] of smallDoll()) writeFileSync(join(work, name), bytes);
+  mkdirSync(join(work, 'folder'));
+  for (const [name, bytes] of smallDoll()) {
+    if (name !== 'bad.cnf') writeFileSync(join(work, 'folder', name), bytes);
+  }
+  writeFileSync(join(work, 'doll.zip'), zip([...smallDoll()].filter(([n]) => n !== 'bad.cnf')));
+});
+
+after(async () => {
+  await browser?.close();
+  if (work) rmSync(work, { recursive: true, force: true });
+});
+
+// A zip archive: the configuration stored, the other files deflated, in a folder.
+function zip(files) {
+  const crcTable = [...Array(256).keys()].map((n) => {
+    for (let k = 0; k < 8; ++k) n = n & 1 ? 0xedb88320 ^ (n >>> 1) : n >>> 1;
+    return n >>> 0;
+  });
+  const crc = (b) => ~b.reduce((c, x) => crcTable[(c ^ x) & 0xff] ^ (c >>> 8), ~0) >>> 0;
+  const locals = [];
+  const central = [];
+  let offset = 0;
+  for (const [name, bytes] of files) {
+    const stored = /\.cnf$/i.test(name);
+    const data = stored ? Buffer.from(bytes) : deflateRawSync(bytes);
+    const path = Buffer.from(`doll/${name}`);
+    const head = Buffer.alloc(30);
+    head.writeUInt32LE(0x04034b50, 0);
+    head.writeUInt16LE(20, 4);
+    head.writeUInt16LE(stored ? 0 : 8, 8);
+    head.writeUInt32LE(crc(bytes), 14);
+    head.writeUInt32LE(data.length, 18);
+    head.writeUInt32LE(bytes.length, 22);
+    head.writeUInt16LE(path.length, 26);
+    const entry = Buffer.alloc(46);
+    entry.writeUInt32LE(0x02014b50, 0);
+    entry.writeUInt16LE(20, 4);
+    entry.writeUInt16LE(20, 6);
+    head.copy(entry, 8, 6, 30);
+    entry.writeUInt32LE(offset, 42);
+    locals.push(head, path, data);
+    central.push(entry, path);
+    offset += head.length + path.length + data.length;
+  }
+  const directory = Buffer.concat(central);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(files.length, 8);
+  end.writeUInt16LE(files.length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
+async function openPage(t) {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  t.after(() => assert.deepEqual(errors, [], 'no script errors'));
+  await page.goto(pathToFileURL(pagePath).href);
+  await page.waitForSelector('body[data-ready=true][aria-busy=false]');
+  return page;
+}
+
+const idle = (page) => page.waitForSelector('body[aria-busy=false]');
+
+// The canvases shown, by their label, as RGB bytes.
+const canvases = (page) => page.$$eval('#doll-sets canvas', (list) => list.map((c) => {
+  const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  return { label: c.getAttribute('aria-label'), rgb: Array.from(rgba).filter((_, i) => i % 4 !== 3) };
+}));
+
+const module = (cnf, set, replacements = {}) => Array.from(zova.drawSet(smallDoll(), cnf, set, replacements).rgb);
+
+// Gives the page the doll's files: chosen, as a folder, or dropped.
+async function give(page, how, names) {
+  if (how === 'folder') return page.setInputFiles('#doll-folder', join(work, 'folder'));
+  if (how === 'choose') return page.setInputFiles('#doll-choose', names.map((n) => join(work, n)));
+  const files = names.map((n) => ({ name: n, bytes: Array.from(readFileSync(join(work, n))) }));
+  return page.evaluate((files) => {
+    const transfer = new DataTransfer();
+    for (const f of files) transfer.items.add(new File([new Uint8Array(f.bytes)], f.name));
+    document.getElementById('doll-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  }, files);
+}
+
+test('every set of the chosen files, a folder, a dropped .zip, as the module draws it', async (t) => {
+  const doll = ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel'];
+  for (const [how, files] of [['choose', doll], ['choose', ['doll.zip']], ['folder', []],
+    ['drop', doll], ['drop', ['doll.zip']]]) {
+    await t.test(`${how} ${files.join(' ')}`, async (t) => {
+      const page = await openPage(t);
+      await give(page, how, files);
+      await page.waitForSelector('#doll-sets canvas');
+      await idle(page);
+      assert.equal(await page.$$eval('#files li', (l) => l.length), 0, 'no palette file to merge');
+      assert.deepEqual(await canvases(page), [
+        { label: 'Set 0, group 0, original', rgb: module('DOLL.CNF', 0) },
+        { label: 'Set 1, group 1, original', rgb: module('DOLL.CNF', 1) },
+      ]);
+      await page.selectOption('#doll-view', 'one');
+      await page.selectOption('#doll-set', '1');
+      assert.deepEqual((await canvases(page)).map((c) => c.label), ['Set 1, group 1, original']);
+    });
+  }
+});
+
+test('the merged palette beside the originals, its differing pixels highlighted', async (t) => {
+  const page = await openPage(t);
+  // The merge of the page: merged.kcf alone, written as merged.kcf.
+  await page.setInputFiles('#choose', [join(work, 'merged.kcf')]);
+  await idle(page);
+  await page.click('#run');
+  await idle(page);
+  await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel'].map((n) => join(work, n)));
+  await page.waitForSelector('#doll-sets canvas');
+  await idle(page);
+  await page.selectOption('#doll-replace', 'body.kcf');
+  await page.waitForSelector('#doll-sets .doll-diff');
+  await idle(page);
+  await page.uncheck('#doll-highlight');
+  const shown = await canvases(page);
+  assert.deepEqual(shown.map((c) => c.label), ['Set 0, group 0, original',
+    'Set 0, group 0, with body.kcf replaced', 'Set 1, group 1, original', 'Set 1, group 1, with body.kcf replaced']);
+  assert.deepEqual(shown[1].rgb, module('DOLL.CNF', 0, { 'body.kcf': 'merged.kcf' }));
+  assert.deepEqual(shown[3].rgb, module('DOLL.CNF', 1, { 'body.kcf': 'merged.kcf' }));
+  // Every pixel of this doll differs with the merged palette.
+  assert.deepEqual(await page.$$eval('.doll-diff', (l) => l.map((e) => e.textContent)),
+    ['8 pixels differ', '8 pixels differ']);
+  await page.check('#doll-highlight');
+  const lit = await canvases(page);
+  assert.deepEqual(lit[1].rgb, new Array(8).fill([255, 0, 255]).flat());
+});
+
+test('the pixel under the pointer and the keyboard cursor is named', async (t) => {
+  const page = await openPage(t);
+  await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel'].map((n) => join(work, n)));
+  await page.waitForSelector('#doll-sets canvas');
+  await idle(page);
+  const canvas = page.locator('#doll-sets canvas').nth(1);
+  await canvas.scrollIntoViewIfNeeded();
+  const box = await canvas.boundingBox();
+  // Set 1 is 4 x 2 pixels: the middle of pixel 2,0.
+  await page.mouse.move(box.x + (2.5 * box.width) / 4, box.y + box.height / 4);
+  assert.equal(await page.textContent('#doll-pixel'),
+    'Set 1, group 1, original, 2,0: b.cel, body.kcf group 1, index 2 (255, 255, 0)');
+  await canvas.focus();
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await page.textContent('#doll-pixel'),
+    'Set 1, group 1, original, 2,1: background, colour 0 of body.kcf group 1 (34, 34, 34)');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await page.textContent('#doll-pixel'),
+    'Set 1, group 1, original, 3,1: c.cel (32-bit) (144, 144, 144)');
+});
+
+test('what is wrong with a doll is listed, and the rest drawn', async (t) => {
+  const page = await openPage(t);
+  await page.setInputFiles('#doll-choose', ['bad.cnf', 'BODY.KCF', 'a.cel'].map((n) => join(work, n)));
+  await page.waitForSelector('#doll-sets canvas');
+  await idle(page);
+  assert.deepEqual(await page.$$eval('#doll-reports li', (l) => l.map((e) => e.textContent)),
+    zova.drawSet(smallDoll(), 'bad.cnf', 0).reports);
+  assert.deepEqual((await canvases(page))[0].rgb, module('bad.cnf', 0));
+});
+
+test('an archive the page cannot read is named, and the files beside it still drawn', async (t) => {
+  writeFileSync(join(work, 'junk.zip'), 'not an archive');
+  writeFileSync(join(work, 'doll.lzh'), 'an lzh archive');
+  const cut = readFileSync(join(work, 'doll.zip'));
+  writeFileSync(join(work, 'cut.zip'), Buffer.concat([cut.subarray(0, 60), cut.subarray(cut.length - 200)]));
+  const rows = [
+    { file: 'junk.zip', error: 'junk.zip: not a zip archive' },
+    { file: 'doll.lzh', error: 'doll.lzh: this page cannot unpack .lzh archives; unpack it and choose its folder' },
+    { file: 'cut.zip', error: /^cut\.zip: / },
+  ];
+  for (const r of rows) {
+    const page = await openPage(t);
+    await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel', r.file].map((n) => join(work, n)));
+    await page.waitForSelector('#doll-sets canvas');
+    await idle(page);
+    const error = await page.textContent('#doll-error');
+    if (r.error instanceof RegExp) assert.match(error, r.error, r.file);
+    else assert.equal(error, r.error, r.file);
+    assert.equal((await canvases(page)).length, 2, r.file);
+  }
+});

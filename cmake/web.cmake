@@ -16,10 +16,16 @@ endif()
 set(ZOVA_WEB_STACK 65536)
 set(ZOVA_WEB_MEMORY 8388608)
 
-add_executable(zova_wasm ${zova_core_sources} ${zova_doll_sources} src/platform/web/doll.cc
+add_executable(zova_wasm ${zova_core_sources} ${zova_doll_sources} ${zova_exchange_sources}
+  src/platform/web/doll.cc src/platform/web/exchange.cc
   src/platform/web/main.cc
   src/platform/web/memory.cc src/platform/web/platform.cc src/platform/web/recover.cc)
 set_target_properties(zova_wasm PROPERTIES OUTPUT_NAME zova.wasm)
+# The palette exchange runs once a file: made as small as it goes, so that
+# the module stays within 48 KiB.
+set(zova_web_exchange ${zova_exchange_sources} src/platform/web/exchange.cc)
+list(TRANSFORM zova_web_exchange PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+set_source_files_properties(${zova_web_exchange} TARGET_DIRECTORY zova_wasm PROPERTIES COMPILE_OPTIONS -Oz)
 target_include_directories(zova_wasm PRIVATE src src/platform/web)
 # -Os comes after the flags of the build type and wins.
 target_compile_options(zova_wasm PRIVATE -Os -fno-exceptions -fno-rtti -ffreestanding
@@ -69,7 +75,7 @@ if(ZOVA_BUILD_TESTS)
       BINARY_DIR ${CMAKE_BINARY_DIR}/native
       CMAKE_ARGS -DZOVA_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
       # zova-doll only where libpng is: without it the doll's comparison is skipped.
-      BUILD_COMMAND ${CMAKE_COMMAND} --build . --target zova
+      BUILD_COMMAND ${CMAKE_COMMAND} --build . --target zova zova-pal
         COMMAND sh -c "${CMAKE_COMMAND} --build . --target help | grep -q zova-doll && ${CMAKE_COMMAND} --build . --target zova-doll || true"
       INSTALL_COMMAND "" BUILD_ALWAYS ON)
     set(zova_native ${CMAKE_BINARY_DIR}/native/zova)
@@ -77,6 +83,10 @@ if(ZOVA_BUILD_TESTS)
   enable_testing()
   add_test(NAME web_api COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/api.test.mjs)
   set_tests_properties(web_api PROPERTIES LABELS web
+    ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
+  # The module's palette exchange against the native zova-pal beside zova.
+  add_test(NAME web_pal COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/pal.test.mjs)
+  set_tests_properties(web_pal PROPERTIES LABELS web
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
   # The doll drawn by the module against the native zova-doll beside zova.
   add_test(NAME web_doll COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/doll.test.mjs)
@@ -88,6 +98,10 @@ if(ZOVA_BUILD_TESTS)
     COMMAND sh -c "test -d node_modules/playwright-core -a -d node_modules/axe-core || npm ci --no-audit --no-fund")
   set_tests_properties(web_driver PROPERTIES WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/web
     FIXTURES_SETUP driver LABELS browser)
+  add_test(NAME web_exchange_page
+    COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/exchange_page.test.mjs)
+  set_tests_properties(web_exchange_page PROPERTIES LABELS browser FIXTURES_REQUIRED driver
+    ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
   add_test(NAME web_doll_page COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/doll_page.test.mjs)
   set_tests_properties(web_doll_page PROPERTIES LABELS browser FIXTURES_REQUIRED driver
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR}")

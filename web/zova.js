@@ -31,6 +31,24 @@ function languageCode(language) {
   return Languages[language];
 }
 
+// The palette formats that importPalette tells and exportPalette writes, in
+// the order of the module's own list (index 0: none), and the extension each
+// is written with.
+export const PaletteFormats = Object.freeze(
+  [null, 'kcf', 'jasc', 'gimp', 'riff', 'act', 'aco', 'paintnet', 'hex']);
+export const PaletteExtensions = Object.freeze({
+  kcf: '.kcf', jasc: '.pal', gimp: '.gpl', riff: '.pal', act: '.act', aco: '.aco',
+  paintnet: '.txt', hex: '.hex',
+});
+
+// The name of the KiSS palette file a palette file `name` converts to: its
+// extension replaced by .kcf.
+export function kcfName(name) {
+  const base = String(name).replace(/\.[^./\\:]*$/, '');
+  const out = `${base}.kcf`;
+  return out === name ? `${name}.kcf` : out;
+}
+
 const ConsoleHandle = 1;
 const ProgramName = 'zova';
 // The name under which readPalette hands its one file to the module.
@@ -340,6 +358,55 @@ class Zova {
       result.groups.push(new Uint8Array(this.#memory.buffer, table + g * rowBytes, colors * 3).slice());
     }
     return result;
+  }
+
+  // Puts `names` into the argument text, each ended by a NUL; returns their
+  // addresses.
+  #names(...names) {
+    const e = this.#exports;
+    const words = names.map((n) => encoder.encode(String(n)));
+    const size = words.reduce((n, w) => n + w.length + 1, 0);
+    if (size > e.zova_argument_bytes()) throw new RangeError('names too long');
+    const base = e.zova_argument_text();
+    const text = new Uint8Array(this.#memory.buffer, base, size);
+    let at = 0;
+    return words.map((w) => {
+      const ptr = base + at;
+      text.set(w, at);
+      at += w.length;
+      text[at++] = 0;
+      return ptr;
+    });
+  }
+
+  // Reads the palette file `name` (its format told by its signature, else by
+  // the name, as zova-pal tells it) and converts it to a KiSS palette file of
+  // one group at `bits` bits (24 or 12), as `zova-pal NAME OUT.kcf` writes it.
+  // Returns { format, kcf, error }: format the keyword of PaletteFormats, or
+  // null; kcf the KiSS palette file's bytes (for a KiSS palette file, the
+  // source as given); error null, or zova-pal's report of the file.
+  importPalette(name, source, bits = 24) {
+    const out = kcfName(name);
+    const [namePtr, outPtr] = this.#names(name, out);
+    const [code, call] = this.#during(new Map([[name, source]]),
+      () => this.#exports.zova_import_palette(namePtr, outPtr, bits === 12 ? 12 : 24));
+    if (code === 0) return { format: null, kcf: null, error: utf8.decode(concat(call.console)).trim() };
+    const format = PaletteFormats[code];
+    return { format, kcf: format === 'kcf' ? source : call.written.get(out), error: null };
+  }
+
+  // Writes group `group` of the KiSS palette file `source` in `format` (a
+  // keyword of PaletteFormats but kcf), as `zova-pal -gGROUP -fFORMAT IN.kcf
+  // NAME` writes it: a GIMP palette is titled after `name`. Returns { bytes,
+  // error }: the file's bytes, or null and zova-pal's report.
+  exportPalette(source, format, group = 0, name = `palette${PaletteExtensions[format] ?? ''}`) {
+    const input = name === 'palette.kcf' ? 'input.kcf' : 'palette.kcf';
+    const [inPtr, outPtr] = this.#names(input, name);
+    const code = PaletteFormats.indexOf(format);
+    const [status, call] = this.#during(new Map([[input, source]]),
+      () => this.#exports.zova_export_palette(inPtr, outPtr, code, group));
+    if (status !== 0) return { bytes: null, error: utf8.decode(concat(call.console)).trim() };
+    return { bytes: call.written.get(name), error: null };
   }
 
   // Reads the doll's configuration `cnfName` from `files` (names matched

@@ -29,4 +29,12 @@ void setName(char (&to)[NameSize], const char* text, std::size_t size) {
   std::memset(to + n, 0, NameSize - n);
 }
 
+void setTitleFromName(Palette& palette, std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\:");
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot != 0) name.remove_suffix(name.size() - dot);
+  setName(palette.title, name.data(), name.size());
+}
+
 }  // namespace zova::exchange

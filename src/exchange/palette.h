@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "palette/format.h"
 #include "palette/header.h"
@@ -31,5 +32,9 @@ void clear(Palette& palette);
 // UTF-8 character boundary; control characters become spaces, and blanks at
 // either end are dropped.
 void setName(char (&to)[NameSize], const char* text, std::size_t size);
+
+// Titles the palette with the last part of the file name `name`, without
+// its extension: what a GIMP palette written to `name` is called.
+void setTitleFromName(Palette& palette, std::string_view name);
 
 }  // namespace zova::exchange

@@ -249,16 +249,6 @@ bool writeOutput(const char* name, Format format, Console& console) {
   return true;
 }
 
-// The name's last part without its extension: a GIMP palette's title.
-void setTitle(exchange::Palette& p, const char* name) {
-  std::string_view base(name);
-  const std::size_t slash = base.find_last_of("/\\:");
-  if (slash != std::string_view::npos) base.remove_prefix(slash + 1);
-  const std::size_t dot = base.rfind('.');
-  if (dot != std::string_view::npos && dot != 0) base.remove_suffix(base.size() - dot);
-  exchange::setName(p.title, base.data(), base.size());
-}
-
 // `pattern` with the first "#" of its last part replaced by `group`, into
 // outName; false when it would not fit.
 bool expandName(const char* pattern, int group) {
@@ -349,7 +339,7 @@ int fromKcf(const Options& o, const char* in, const char* out, Format format, Co
   for (int g = first; g <= last; ++g) {
     expandName(out, g);
     exchange::fromStore(store, g, "", palette);
-    setTitle(palette, outName);
+    exchange::setTitleFromName(palette, outName);
     if (!writeOutput(outName, format, console)) return ExitFailed;
   }
   return ExitOk;
@@ -361,7 +351,7 @@ int convert(const char* in, Format inFormat, const char* out, Format format, Con
   }
   if (!readExchange(in, inFormat, palette, &console)) return ExitFailed;
   printFile(console, "read", in, inFormat);
-  if (palette.title[0] == '\0') setTitle(palette, out);
+  if (palette.title[0] == '\0') exchange::setTitleFromName(palette, out);
   return writeOutput(out, format, console) ? ExitOk : ExitFailed;
 }
 

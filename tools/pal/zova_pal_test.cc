@@ -326,17 +326,25 @@ TEST_F(ZovaPal, RunsEveryCase) {
   }
 }
 
-// KCF -> each format -> KCF gives back the file: 256 colours of 24 bits.
+// KCF -> each format -> KCF gives back the file: 256 colours of 24 bits,
+// and 16 of 12 bits converted back with -b12.
 TEST_F(ZovaPal, RoundTripsThroughEveryFormat) {
-  const std::string kcf = zova::test::kcfFile(24, 256, 1, 7);
-  write({{"all.kcf", kcf}});
-  for (const char* out : {"a.pal", "a.gpl", "-friff b.pal", "a.act", "a.aco", "a.txt", "a.hex"}) {
-    std::string printed;
-    ASSERT_EQ(run(std::string("all.kcf ") + out, printed), 0) << out << printed;
-    const std::string name = std::string(out).substr(std::string(out).rfind(' ') + 1);
-    ASSERT_EQ(run(name + " back.kcf", printed), 0) << out << printed;
-    EXPECT_EQ(read("back.kcf"), kcf) << out;
-    fs::remove(dir_ / "back.kcf");
+  struct Depth {
+    std::string kcf;
+    const char* back;
+  } depths[] = {{zova::test::kcfFile(24, 256, 1, 7), ""},
+                {zova::test::kcfFile(12, 16, 1, 3), "-b12 "}};
+  for (const Depth& d : depths) {
+    write({{"all.kcf", d.kcf}});
+    for (const char* out : {"a.pal", "a.gpl", "-friff b.pal", "a.act", "a.aco", "a.txt", "a.hex"}) {
+      std::string printed;
+      ASSERT_EQ(run(std::string("all.kcf ") + out, printed), 0) << out << printed;
+      const std::string name = std::string(out).substr(std::string(out).rfind(' ') + 1);
+      ASSERT_EQ(run(d.back + name + " back.kcf", printed), 0) << out << printed;
+      EXPECT_EQ(read("back.kcf"), d.kcf) << d.back << out;
+      fs::remove(dir_ / "back.kcf");
+      fs::remove(dir_ / name);
+    }
   }
 }
 

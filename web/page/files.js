@@ -10,6 +10,7 @@ import { pngButton } from './sheet-button.js';
 import { swatchView } from './swatches.js';
 import { words } from './words.js';
 import { ask, tell } from './worker-client.js';
+import { exportControl } from './exchange.js';
 
 let nextFile = 0;
 
@@ -49,7 +50,7 @@ export async function addFiles(fileList) {
   render();
   for (let i = 0; i < added.length; i += ReadBatch) {
     const batch = added.slice(i, i + ReadBatch);
-    const reply = await ask('read', { files: batch.map(f => ({ id: f.id, file: f.file })) });
+    const reply = await ask('read', { files: batch.map(f => ({ id: f.id, name: f.name, file: f.file })) });
     if (!reply.palettes) return;
     batch.forEach((entry, j) => (entry.palette = reply.palettes[j]));
     state.filesVersion++;
@@ -179,6 +180,8 @@ function drawNotes(item, entry) {
     if (p.warning !== 'cel') warning.append(' ', w.warning.headerless);
     notes.push(warning);
   }
+  if (p?.format) notes.push(element('p', 'file-converted', w.convertedFrom(w.formatName[p.format])));
+  if (p?.exchangeError) notes.push(element('p', 'file-warning', w.notConverted(p.exchangeError)));
   if (p) {
     const said = p.error ? [errorText(p.error)] : readerNotes(p);
     if (said.length) {
@@ -228,6 +231,9 @@ export function renderFiles() {
         const view = swatchView(entry.name, p);
         const tools = element('div', 'swatch-tools');
         tools.append(pngButton(entry.name, p));
+        if (p.groupCount > 0 && p.colorCount > 0) {
+          tools.append(exportControl({ fileId: entry.id }, entry.name, p.groupCount));
+        }
         item.li.append(tools, view.box);
       }
     }

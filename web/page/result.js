@@ -4,6 +4,7 @@
 
 import { consoleLines } from './console-view.js';
 import { $, element } from './dom.js';
+import { exportControl } from './exchange.js';
 import { rowSources, summaryList } from './outcome.js';
 import { pngButton } from './sheet-button.js';
 import { state } from './state.js';
@@ -80,6 +81,7 @@ function mergedPalette(r) {
     tools.append(label);
   }
   tools.append(pngButton(name, p));
+  if (p.groupCount > 0 && p.colorCount > 0) tools.append(exportControl({ bytes: r.output.bytes }, name, p.groupCount));
   box.append(tools, view.box);
   return box;
 }

@@ -90,6 +90,18 @@ const en = {
     large: size => `This file has no palette header and is ${number.en.format(size)} bytes, far more than an old headerless palette (320 bytes).`,
     headerless: 'zova takes a file without a palette header for an old palette and reads its first 320 bytes as colours.',
   },
+  formatName: {
+    kcf: 'KiSS palette', jasc: 'JASC-PAL (.pal)', gimp: 'GIMP (.gpl)', riff: 'RIFF (.pal)',
+    act: 'Adobe colour table (.act)', aco: 'Adobe swatches (.aco)', paintnet: 'Paint.NET (.txt)',
+    hex: 'hex list (.hex)',
+  },
+  convertedFrom: format => `Converted from ${format} to a KiSS palette file, which zova reads.`,
+  notConverted: report => `Not converted: ${report} zova reads the file as it is.`,
+  exportLabel: 'Download as',
+  exportFormat: name => `Format to download ${name} in`,
+  exportGroup: name => `Group of ${name} to download`,
+  groupNumber: g => `group ${g}`,
+  exportButton: 'Download',
 };
 
 const ja = {
@@ -173,6 +185,18 @@ const ja = {
     large: size => `この ファイルには パレットの ヘッダが なく、 ${number.ja.format(size)} バイトと 旧形式の パレット（320 バイト）より ずっと 大きい です。`,
     headerless: 'zova は ヘッダの ない ファイルを 旧形式の パレットとして、 先頭 320 バイトを 色として 読みます。',
   },
+  formatName: {
+    kcf: 'KiSS パレット', jasc: 'JASC-PAL（.pal）', gimp: 'GIMP（.gpl）', riff: 'RIFF（.pal）',
+    act: 'Adobe カラーテーブル（.act）', aco: 'Adobe スウォッチ（.aco）', paintnet: 'Paint.NET（.txt）',
+    hex: '16進リスト（.hex）',
+  },
+  convertedFrom: format => `${format} から KiSS パレットファイルに変換しました。zova はこれを読みます。`,
+  notConverted: report => `変換できません: ${report} zova はファイルをそのまま読みます。`,
+  exportLabel: '別の形式でダウンロード',
+  exportFormat: name => `${name} をダウンロードする形式`,
+  exportGroup: name => `${name} のダウンロードするパレット組`,
+  groupNumber: g => `${g} 組`,
+  exportButton: 'ダウンロード',
 };
 
 export const languages = { en, ja };

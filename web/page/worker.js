@@ -4,6 +4,7 @@
 
 import { decodeConsole, loadZova, TextKinds } from '../zova.js';
 import { notAPalette } from './warnings.js';
+import { looksExchanged } from './exchange.js';
 
 let zova = null;
 const chosen = new Map(); // id → File
@@ -105,11 +106,34 @@ const requests = {
     const usage = language => (zova.usage ? shiftJis.decode(zova.usage(language)) : '');
     return { texts: { ja: decoded('ja'), en: decoded('en') }, usage: { ja: usage('ja'), en: usage('en') } };
   },
-  // { files: [{ id, file }] } → { palettes: [palette, in the same order] }
-  // The files are kept for the runs, by id.
+  // { files: [{ id, name, file }] } → { palettes: [palette, in the same order] }
+  // The files are kept for the runs, by id: a palette of an image editor as
+  // the KiSS palette file it converts to, its palette telling the format it
+  // came from (`format`), or why it could not be (`exchangeError`).
   read({ files }) {
-    for (const { id, file } of files) chosen.set(id, file);
-    return { palettes: files.map(f => palette(f.file)) };
+    return {
+      palettes: files.map(({ id, name, file }) => {
+        const source = file instanceof Blob ? blockSource(file) : file;
+        const converted = readable(source) ? zova.importPalette(name, source) : { format: 'kcf' };
+        source.close?.();
+        if (converted.format && converted.format !== 'kcf') {
+          chosen.set(id, converted.kcf);
+          return { ...palette(converted.kcf), format: converted.format };
+        }
+        chosen.set(id, file);
+        const p = palette(file);
+        if (converted.error && looksExchanged(name)) p.exchangeError = converted.error;
+        return p;
+      }),
+    };
+  },
+  // { fileId } of a chosen file or { bytes } of a KiSS palette file, format,
+  // group, name → { bytes, error }: the group in that format, as zova-pal
+  // writes it.
+  export({ fileId, bytes, format, group, name }) {
+    const file = bytes ?? chosen.get(fileId);
+    const source = file instanceof Blob ? blockSource(file) : file;
+    return zova.exportPalette(source, format, group, name);
   },
   // { ids } → nothing: the files are no longer chosen.
   forget({ ids }) {
@@ -120,8 +144,9 @@ const requests = {
   //   → { text, status, outcome, output: null or { bytes, palette } }
   run({ args, files, output }) {
     const sources = files
-      .map(f => [f.name, chosen.get(f.id) && blockSource(chosen.get(f.id))])
-      .filter(([, source]) => source && readable(source));
+      .map(f => [f.name, chosen.get(f.id)])
+      .map(([name, file]) => [name, file instanceof Blob ? blockSource(file) : file])
+      .filter(([, source]) => source && (ArrayBuffer.isView(source) || readable(source)));
     const r = zova.run(args, new Map(sources));
     const bytes = output === null ? undefined : r.files.get(output);
     return {

@@ -1,0 +1,130 @@
+// The module's palette exchange against the native zova-pal: the same file
+// gives the same KiSS palette bytes, the same exported bytes and the same
+// report. ZOVA_WEB_DIR is the web build's directory; zova-pal stands beside
+// ZOVA_NATIVE.
+
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+
+const webDir = process.env.ZOVA_WEB_DIR;
+const native = process.env.ZOVA_NATIVE && path.join(path.dirname(process.env.ZOVA_NATIVE), 'zova-pal');
+const skip = !(native && fs.existsSync(native)) && 'no native zova-pal beside ZOVA_NATIVE';
+const { loadZova, PaletteFormats, PaletteExtensions, kcfName } = await import(path.join(webDir, 'zova.js'));
+const wasm = fs.readFileSync(path.join(webDir, 'zova.wasm'));
+const zova = await loadZova(wasm);
+
+const bytes = (...list) => new Uint8Array(list.flat());
+const text = (s) => new TextEncoder().encode(s);
+const be16 = (n) => [n >> 8, n & 255];
+
+// A KiSS palette file whose records follow from their position.
+function kcf(bits, colors, groups, seed) {
+  const size = colors * groups * (bits === 12 ? 2 : 3);
+  const file = new Uint8Array(32 + size);
+  file.set([0x4b, 0x69, 0x53, 0x53, 0x10, bits, 0, 0, colors & 255, colors >> 8, groups]);
+  for (let i = 0; i < size; ++i) file[32 + i] = (i * 7 + seed * 31 + 1) & 0xff;
+  return file;
+}
+
+const act = new Uint8Array(772);
+act.set([255, 0, 0, 0, 128, 255, 1, 2, 3]);
+act.set([0, 3, 0xff, 0xff], 768);
+const acoRgb = (r, g, b) => [0, 0, ...be16(r * 257), ...be16(g * 257), ...be16(b * 257), 0, 0];
+
+const imports = {
+  'skin.gpl': ['gimp', text('GIMP Palette\nName: Skin\n# shades\n255 0 0\tRed\n0 128 255\tSky\n')],
+  'hair.pal': ['jasc', text('JASC-PAL\r\n0100\r\n2\r\n10 20 30\r\n40 50 60 255\r\n')],
+  'win.pal': ['riff', bytes([...text('RIFF')], [20, 0, 0, 0], [...text('PAL data')],
+    [8, 0, 0, 0, 0, 3, 1, 0], [7, 8, 9, 0])],
+  'table.act': ['act', act],
+  'swatch.aco': ['aco', bytes([0, 1, 0, 2], acoRgb(255, 0, 0), acoRgb(0, 128, 255))],
+  'paint.txt': ['paintnet', text('; a comment\r\nFFFF0000\r\n80112233\r\n')],
+  'list.hex': ['hex', text('ff0000\n#00ff80\n')],
+  'body.kcf': ['kcf', kcf(24, 3, 2, 1)],
+};
+const refused = {
+  'bad.pal': text('JASC-PAL\r\n0100\r\n3\r\n1 2 3\r\n'),
+  'other.pal': text('1 2 3\n'),
+  'big.gpl': text('GIMP Palette\n300 0 0\n'),
+  'picture.png': text('PNG'),
+};
+
+// Runs the native zova-pal in a directory holding `files`; its stdout and
+// the file `out` it wrote.
+function runNative(args, files, out) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zova-pal-web-'));
+  try {
+    for (const [name, data] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), data);
+    const r = spawnSync(native, args, { cwd: dir });
+    const file = path.join(dir, out);
+    return {
+      stdout: r.stdout.toString(), status: r.status,
+      bytes: fs.existsSync(file) ? new Uint8Array(fs.readFileSync(file)) : null,
+    };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+test('the module with the palette exchange stays within 48 KiB', () => {
+  assert.ok(wasm.length <= 48 * 1024, `zova.wasm is ${wasm.length} bytes`);
+});
+
+for (const [name, [format, data]] of Object.entries(imports)) {
+  for (const bits of [24, 12]) {
+    test(`import of ${name} at ${bits} bits as zova-pal writes it`, { skip }, () => {
+      const got = zova.importPalette(name, data, bits);
+      assert.equal(got.error, null);
+      assert.equal(got.format, format);
+      if (format === 'kcf') {
+        assert.equal(got.kcf, data);
+        return;
+      }
+      const args = bits === 12 ? ['-b12', name, kcfName(name)] : [name, kcfName(name)];
+      const want = runNative(args, { [name]: data }, kcfName(name));
+      assert.equal(want.status, 0, want.stdout);
+      assert.deepEqual(got.kcf, want.bytes);
+    });
+  }
+}
+
+for (const [name, data] of Object.entries(refused)) {
+  test(`import of ${name} is refused with zova-pal's report`, { skip }, () => {
+    const got = zova.importPalette(name, data);
+    assert.equal(got.format, null);
+    assert.equal(got.kcf, null);
+    const want = runNative([name, 'out.kcf'], { [name]: data }, 'out.kcf');
+    assert.equal(want.status, 1);
+    assert.equal(got.error, want.stdout.trim());
+  });
+}
+
+const body = imports['body.kcf'][1];
+for (const format of PaletteFormats.filter((f) => f && f !== 'kcf')) {
+  for (const group of [0, 1]) {
+    test(`export of group ${group} as ${format}, as zova-pal writes it`, { skip }, () => {
+      const name = `body${group}${PaletteExtensions[format]}`;
+      const got = zova.exportPalette(body, format, group, name);
+      assert.equal(got.error, null);
+      const want = runNative([`-g${group}`, `-f${format}`, 'in.kcf', name], { 'in.kcf': body }, name);
+      assert.equal(want.status, 0, want.stdout);
+      assert.deepEqual(got.bytes, want.bytes);
+      // What is exported imports back to the group's colours.
+      const back = zova.importPalette(name, got.bytes);
+      assert.deepEqual(zova.readPalette(back.kcf).groups[0], zova.readPalette(body).groups[group]);
+    });
+  }
+}
+
+test('export of a group the file has not, or of no KiSS palette, is refused', () => {
+  assert.deepEqual(zova.exportPalette(body, 'gimp', 2, 'x.gpl'),
+    { bytes: null, error: 'palette.kcf: has no such group.' });
+  assert.deepEqual(zova.exportPalette(text('KiSS'), 'hex', 0, 'x.hex'),
+    { bytes: null, error: 'palette.kcf: not a KiSS palette file zova reads.' });
+  assert.deepEqual(zova.exportPalette(body, 'kcf', 0, 'x.kcf'),
+    { bytes: null, error: 'x.kcf: not a format to convert to.' });
+});

@@ -1,0 +1,73 @@
+// Palettes of image editors: the formats a chosen file may come in, and the
+// control that downloads a KiSS palette (the merged one, or a chosen file)
+// in any of them, converted by the module as zova-pal converts.
+
+import { element } from './dom.js';
+import { words } from './words.js';
+import { ask } from './worker-client.js';
+
+// The formats exported, by the API's keywords, with the extension of each.
+export const exportFormats = [
+  ['gimp', '.gpl'], ['jasc', '.pal'], ['riff', '.pal'], ['act', '.act'], ['aco', '.aco'],
+  ['paintnet', '.txt'], ['hex', '.hex'],
+];
+
+// The extensions the file chooser offers besides .kcf.
+export const importExtensions = ['.pal', '.gpl', '.act', '.aco', '.txt', '.hex'];
+
+// A name an editor's palette goes by.
+export const looksExchanged = name => importExtensions.some(e => name.toLowerCase().endsWith(e));
+
+// The download of the name `name` (without its extension) for group `group`
+// of a palette of `groups` groups, in the format chosen.
+function exportName(base, format, group, groups) {
+  const extension = exportFormats.find(([f]) => f === format)[1];
+  return `${base}${groups > 1 ? `-${group}` : ''}${extension}`;
+}
+
+function save(name, bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  const link = element('a');
+  link.href = url;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 0);
+}
+
+// A form that downloads a group of the KiSS palette `source` ({ fileId } of a
+// chosen file, or { bytes }) named after `name`, in a format chosen.
+export function exportControl(source, name, groups) {
+  const w = words();
+  const form = element('div', 'export');
+  const base = (name.split(/[\\/:]/).pop() || 'palette').replace(/\.[^.]*$/, '') || 'palette';
+  const format = element('select', 'export-format');
+  format.setAttribute('aria-label', w.exportFormat(name));
+  for (const [keyword] of exportFormats) {
+    const option = element('option', '', w.formatName[keyword]);
+    option.value = keyword;
+    format.append(option);
+  }
+  const group = element('select', 'export-group');
+  group.setAttribute('aria-label', w.exportGroup(name));
+  for (let g = 0; g < groups; ++g) {
+    const option = element('option', '', w.groupNumber(g));
+    option.value = String(g);
+    group.append(option);
+  }
+  group.hidden = groups < 2;
+  const button = element('button', 'small export-button', w.exportButton);
+  button.type = 'button';
+  const problem = element('span', 'export-problem note');
+  problem.setAttribute('role', 'status');
+  button.addEventListener('click', async () => {
+    const g = Number(group.value);
+    const out = exportName(base, format.value, g, groups);
+    const reply = await ask('export', { ...source, format: format.value, group: g, name: out });
+    problem.textContent = reply.error || '';
+    if (reply.bytes) save(out, reply.bytes);
+  });
+  form.append(element('span', '', w.exportLabel), ' ', format, ' ', group, ' ', button, ' ', problem);
+  return form;
+}

@@ -99,7 +99,7 @@ const en = {
   exportLabel: 'Download as',
   exportFormat: name => `Format to download ${name} in`,
   exportGroup: name => `Group of ${name} to download`,
-  groupNumber: g => `group ${g}`,
+  exportGroupOption: g => `group ${g}`,
   exportButton: 'Download',
 };
 
@@ -193,7 +193,7 @@ const ja = {
   exportLabel: '別の形式でダウンロード',
   exportFormat: name => `${name} をダウンロードする形式`,
   exportGroup: name => `${name} のダウンロードするパレット組`,
-  groupNumber: g => `${g} 組`,
+  exportGroupOption: g => `${g} 組`,
   exportButton: 'ダウンロード',
 };
 

@@ -52,7 +52,7 @@ export function exportControl(source, name, groups) {
   const group = element('select', 'export-group');
   group.setAttribute('aria-label', w.exportGroup(name));
   for (let g = 0; g < groups; ++g) {
-    const option = element('option', '', w.exportGroupNumber(g));
+    const option = element('option', '', w.exportGroupOption(g));
     option.value = String(g);
     group.append(option);
   }

@@ -63,7 +63,6 @@ const en = {
   paddedFrom: own => `; colours from ${own} on are padding`,
   skippedMark: 'Skipped:',
   mergedMark: 'Merged:',
-  stop: '.',
   staleMark: '(by the last run, before the changes)',
   usagePrinted: 'zova printed its usage: choose a file, or set a switch, to merge.',
   download: (name, size) => `Download ${name} (${number.en.format(size)} bytes)`,
@@ -100,7 +99,7 @@ const en = {
   exportLabel: 'Download as',
   exportFormat: name => `Format to download ${name} in`,
   exportGroup: name => `Group of ${name} to download`,
-  exportGroupNumber: g => `group ${g}`,
+  exportGroupOption: g => `group ${g}`,
   exportButton: 'Download',
 };
 
@@ -159,7 +158,6 @@ const ja = {
   paddedFrom: own => `。 ${own} 色目から 後は 埋め草`,
   skippedMark: 'スキップ:',
   mergedMark: '結合:',
-  stop: '。',
   staleMark: '（変更前の 実行の 結果）',
   usagePrinted: 'zova は 使い方を 表示しました。 ファイルを 選ぶか スイッチを 設定すると 結合します。',
   download: (name, size) => `${name} を ダウンロード（${number.ja.format(size)} バイト）`,
@@ -195,7 +193,7 @@ const ja = {
   exportLabel: '別の形式でダウンロード',
   exportFormat: name => `${name} をダウンロードする形式`,
   exportGroup: name => `${name} のダウンロードするパレット組`,
-  exportGroupNumber: g => `${g} 組`,
+  exportGroupOption: g => `${g} 組`,
   exportButton: 'ダウンロード',
 };
 

@@ -101,13 +101,11 @@ std::vector<Typed> typedArguments(std::string_view tail) {
     const std::string_view word(text.data(), argument.size);
     check(word.find('\0') == std::string_view::npos);
     check(!argument.pattern || (wild(word) && !switchLike(word)));
-    // As typed: quoted, or bare up to a closing quote; a quote inside is
-    // an escaped one.
-    std::string_view raw = tail.substr(before, at - before);
-    raw.remove_prefix(std::min(raw.find_first_not_of(std::string_view(" \t\0", 3)), raw.size()));
-    const bool quoted = raw.starts_with('"');
-    if (!quoted && raw.ends_with('"')) raw.remove_suffix(1);
-    const bool escaped = raw.find('"') != std::string_view::npos;
+    // Quoted when its first byte as typed is a double quote; a double quote
+    // in its text can only come from a backslash-quote.
+    const std::size_t start = tail.find_first_not_of(std::string_view(" \t\0", 3), before);
+    const bool quoted = start < at && tail[start] == '"';
+    const bool escaped = word.find('"') != std::string_view::npos;
     check(argument.pattern == (!quoted && !escaped && wild(word) && !switchLike(word)));
     out.push_back({std::string(word), argument.pattern});
     bytes += argument.size + 1;

@@ -78,7 +78,18 @@ struct Typed {
   bool pattern;
 };
 
-// The tail's arguments as typed; checks the room they are documented to take.
+bool wild(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+// What zova reads as a switch: "/", or "-" without a second "-".
+bool switchLike(std::string_view s) {
+  const std::string_view head = s.substr(0, 2);
+  return head.starts_with('/') || head == "-" ||
+         (head.size() == 2 && head[0] == '-' && head[1] != '-');
+}
+
+// The tail's arguments as typed; checks the room they are documented to take,
+// and that an argument is a pattern exactly when it is typed bare, without a
+// backslash-quote, holds "*" or "?" and is no switch.
 std::vector<Typed> typedArguments(std::string_view tail) {
   std::vector<Typed> out;
   std::vector<char> text(tail.size() + 1);
@@ -89,6 +100,13 @@ std::vector<Typed> typedArguments(std::string_view tail) {
     check(at > before && at <= tail.size() && argument.size <= at - before);
     const std::string_view word(text.data(), argument.size);
     check(word.find('\0') == std::string_view::npos);
+    check(!argument.pattern || (wild(word) && !switchLike(word)));
+    // Quoted when its first byte as typed is a double quote; a double quote
+    // in its text can only come from a backslash-quote.
+    const std::size_t start = tail.find_first_not_of(std::string_view(" \t\0", 3), before);
+    const bool quoted = start < at && tail[start] == '"';
+    const bool escaped = word.find('"') != std::string_view::npos;
+    check(argument.pattern == (!quoted && !escaped && wild(word) && !switchLike(word)));
     out.push_back({std::string(word), argument.pattern});
     bytes += argument.size + 1;
   }
@@ -124,6 +142,26 @@ std::string directoryPart(const std::string& pattern) {
   return last == std::string::npos ? "" : pattern.substr(0, last + 1);
 }
 
+// What a pattern is searched for: "--" patterns without their first "-".
+std::string searchedFor(const std::string& pattern) {
+  return pattern.size() >= 2 && pattern[0] == '-' && pattern[1] == '-' ? pattern.substr(1)
+                                                                       : pattern;
+}
+
+// The names a pattern gives, all of them: each match with the searched
+// pattern's directory part, and one more "-" before a name that begins with
+// "-".
+std::vector<std::string> namesOf(const std::string& pattern, const std::vector<Entry>& listing) {
+  const std::string searched = searchedFor(pattern);
+  std::vector<std::string> names;
+  for (const Entry& entry : listing)
+    if (matches(entry, searched)) {
+      const std::string name = directoryPart(searched) + entry.name;
+      names.push_back(!name.empty() && name[0] == '-' ? "-" + name : name);
+    }
+  return names;
+}
+
 // Each typed argument as itself, each pattern as names of its matches in
 // listing order; with `exact`, each pattern as all of them. A pattern cut
 // short, or without matches, follows its names as typed. A name may equal a
@@ -133,13 +171,8 @@ class ExpansionCheck {
   ExpansionCheck(const std::vector<Typed>& typed, const std::vector<Entry>& listing,
                  const std::vector<std::string>& got, bool exact)
       : typed_(typed), got_(got), exact_(exact), seen_((typed.size() + 1) * (got.size() + 1)) {
-    for (const Typed& word : typed) {
-      names_.emplace_back();
-      if (!word.pattern) continue;
-      for (const Entry& entry : listing)
-        if (matches(entry, word.text))
-          names_.back().push_back(directoryPart(word.text) + entry.name);
-    }
+    for (const Typed& word : typed)
+      names_.push_back(word.pattern ? namesOf(word.text, listing) : std::vector<std::string>{});
   }
 
   bool holds(std::size_t word = 0, std::size_t at = 0) {
@@ -268,19 +301,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t typedText = 0, fullText = 0, fullArgs = 1;
   for (const Typed& word : typed) {
     typedText += word.text.size() + 1;
-    std::size_t names = 0;
-    if (word.pattern)
-      for (const Entry& entry : listing)
-        if (matches(entry, word.text)) {
-          fullText += directoryPart(word.text).size() + entry.name.size() + 1;
-          ++names;
-        }
-    if (names == 0) fullText += word.text.size() + 1;
-    fullArgs += names == 0 ? 1 : names;
+    const std::vector<std::string> names =
+        word.pattern ? namesOf(word.text, listing) : std::vector<std::string>{};
+    for (const std::string& name : names) fullText += name.size() + 1;
+    if (names.empty()) fullText += word.text.size() + 1;
+    fullArgs += names.empty() ? 1 : names.size();
   }
   std::vector<std::string> patterns;
   for (const Typed& word : typed)
-    if (word.pattern) patterns.push_back(word.text);
+    if (word.pattern) patterns.push_back(searchedFor(word.text));
   const std::size_t textSize = textChoice == 0 ? fullText + zova::MaxTailText : textChoice - 1;
   const std::size_t maxArgs = argsChoice == 0 ? fullArgs + 1 : argsChoice - 1;
   bool fitted = false;

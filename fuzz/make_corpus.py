@@ -65,6 +65,8 @@ def area(text, length=None):
 
 
 listing = b"\x3fB.KCF\n\x1fA.KCF\n\x1eHIDDEN.KCF\n\x7fMY FILE.KCF\n\xa3SUB\\X.KCF"
+# Names that begin with "-", and a short one for every pattern of 3 bytes.
+dashed = b"\x3f-A.KCF\n\x1fB.KCF\n\x11-.K\n\x11A.K"
 dos_tail = {
     "plain": b"\0\0\0" + area(b" A.KCF B.KCF /OALL.KCF"),
     "pattern": b"\0\0\x11" + area(b" *.KCF /oOUT.KCF") + listing,
@@ -74,6 +76,8 @@ dos_tail = {
     "tight": b"\x20\x05\x55" + area(b" *.KCF ?.KCF\tX.KCF") + listing,
     "longbyte": b"\0\0\x66" + area(b" A.KCF", length=200),
     "full": b"\0\0\x77" + bytes([127]) + b" A.KCF" * 21 + b"B",
+    "dashes": b"\0\0\x88" + area(b" -O*.KCF /O*.KCF --*.KCF --D\\*.KCF D\\*.KCF *.KCF") + dashed,
+    "dash_tight": b"\x0c\0\x99" + area(b" ?.K X") + dashed,
 }
 for name, data in dos_tail.items():
     write("dos_tail", name, data)
@@ -85,6 +89,7 @@ win32_line = {
     "quoted": b'zova "my file.kcf" sub\\*.kcf x"a b"y\0' + listing,
     "escaped": b'zova \\"q\\" "say \\"hi\\" now" a\\\\"b c"\0' + listing,
     "tabs": b"zova\t/s2\t C:*.kcf  ?.kcf\t\0" + listing,
+    "dashes": b"zova -o*.kcf /o*.kcf --*.kcf --d\\*.kcf d\\*.kcf *.kcf ?.k\0" + dashed,
 }
 for name, data in win32_line.items():
     write("win32_line", name, data)

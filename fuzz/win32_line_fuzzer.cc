@@ -27,6 +27,20 @@ bool matches(const Entry& entry, const std::string& pattern) {
 
 bool wild(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
+// What zova reads as a switch: "/", or "-" without a second "-".
+bool switchLike(std::string_view s) {
+  const std::string_view head = s.substr(0, 2);
+  return head.starts_with('/') || head == "-" ||
+         (head.size() == 2 && head[0] == '-' && head[1] != '-');
+}
+
+// Up to and including the last "/", "\" or ":".
+std::string dirOf(const std::string& s) {
+  for (std::size_t i = s.size(); i > 0; --i)
+    if (s[i - 1] == '/' || s[i - 1] == '\\' || s[i - 1] == ':') return s.substr(0, i);
+  return "";
+}
+
 // A line of `words` that splits back into them: bare where allowed and asked
 // for, else in double quotes with a quote inside as backslash-quote. A quoted
 // word cannot end in a backslash (it would escape the closing quote): such
@@ -102,8 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<Entry> written = listing;
   checkSplitsInto(writeLine(written), written);
 
-  // Expansion: every pattern but the program's own name as the ordinary
-  // matches in listing order with its directory part, or as typed.
+  // Expansion: every pattern but the program's own name and switches as the
+  // ordinary matches in listing order with its directory part, or as typed.
+  // "--" patterns are searched for without their first "-"; a name that
+  // begins with "-" gets one more.
   std::vector<std::string> asked;
   const zova::ListMatches list = [&](const std::string& pattern) {
     asked.push_back(pattern);
@@ -117,12 +133,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < words.size(); ++i) {
     const zova::Word& word = words[i];
     const std::size_t before = expected.size();
-    if (i > 0 && word.pattern) {
-      patterns.push_back(word.text);
-      const std::string_view dir = zova::directoryPart(word.text);
+    if (i > 0 && word.pattern && !switchLike(word.text)) {
+      const std::string searched = word.text.substr(word.text.rfind("--", 0) == 0 ? 1 : 0);
+      patterns.push_back(searched);
       for (const Entry& entry : listing)
-        if ((entry.flags & 1) != 0 && matches(entry, word.text))
-          expected.push_back(std::string(dir) + entry.name);
+        if ((entry.flags & 1) != 0 && matches(entry, searched)) {
+          const std::string name = dirOf(searched) + entry.name;
+          expected.push_back(name.rfind('-', 0) == 0 ? "-" + name : name);
+        }
     }
     if (expected.size() == before) expected.push_back(word.text);
   }

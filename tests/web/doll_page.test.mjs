@@ -1,5 +1,5 @@
 // "Try it on a doll" on zova's page in chromium: the sets it shows are the
-// module's drawings pixel for pixel, from chosen files and from a .zip, with
+// module's drawings pixel for pixel, from chosen files, a .zip and a .lzh, with
 // the merged palette beside the originals, and the pixel under the pointer
 // or the keyboard cursor named.
 //
@@ -15,7 +15,7 @@ import { pathToFileURL } from 'node:url';
 import { deflateRawSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 
-import { smallDoll } from './doll_fixture.mjs';
+import { lzh, smallDoll } from './doll_fixture.mjs';
 
 const webDir = process.env.ZOVA_WEB_DIR || '.';
 const pagePath = join(webDir, 'zova.html');
@@ -40,6 +40,11 @@ before(async () => {
     if (name !== 'bad.cnf') writeFileSync(join(work, 'folder', name), bytes);
   }
   writeFileSync(join(work, 'doll.zip'), zip([...smallDoll()].filter(([n]) => n !== 'bad.cnf')));
+  // The doll in a folder of an LZH archive, after a note.
+  const archived = [['readme.txt', new TextEncoder().encode('hello')],
+    ...[...smallDoll()].filter(([n]) => n !== 'bad.cnf').map(([n, b]) => [`doll\\${n}`, b])];
+  writeFileSync(join(work, 'doll.lzh'), lzh(archived, true));
+  writeFileSync(join(work, 'stored.LZH'), lzh(archived, false));
 });
 
 after(async () => {
@@ -123,10 +128,10 @@ async function give(page, how, names) {
   }, files);
 }
 
-test('every set of the chosen files, a folder, a dropped .zip, as the module draws it', async (t) => {
+test('every set of the chosen files, a folder, a dropped .zip or .lzh, as the module draws it', async (t) => {
   const doll = ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel'];
   for (const [how, files] of [['choose', doll], ['choose', ['doll.zip']], ['folder', []],
-    ['drop', doll], ['drop', ['doll.zip']]]) {
+    ['drop', doll], ['drop', ['doll.zip']], ['choose', ['doll.lzh']], ['drop', ['stored.LZH']]]) {
     await t.test(`${how} ${files.join(' ')}`, async (t) => {
       const page = await openPage(t);
       await give(page, how, files);
@@ -204,12 +209,19 @@ test('what is wrong with a doll is listed, and the rest drawn', async (t) => {
 
 test('an archive the page cannot read is named, and the files beside it still drawn', async (t) => {
   writeFileSync(join(work, 'junk.zip'), 'not an archive');
-  writeFileSync(join(work, 'doll.lzh'), 'an lzh archive');
+  writeFileSync(join(work, 'junk.lzh'), 'an lzh archive');
   const cut = readFileSync(join(work, 'doll.zip'));
   writeFileSync(join(work, 'cut.zip'), Buffer.concat([cut.subarray(0, 60), cut.subarray(cut.length - 200)]));
+  // The last file's bytes changed (merged.kcf, which the doll does not use): its CRC no longer holds.
+  const crc = Buffer.from(readFileSync(join(work, 'stored.LZH')));
+  crc[crc.length - 3] ^= 1;
+  writeFileSync(join(work, 'crc.lzh'), crc);
+  writeFileSync(join(work, 'cut.lzh'), crc.subarray(0, crc.length - 10));
   const rows = [
     { file: 'junk.zip', error: 'junk.zip: not a zip archive' },
-    { file: 'doll.lzh', error: 'doll.lzh: this page cannot unpack .lzh archives; unpack it and choose its folder' },
+    { file: 'junk.lzh', error: 'junk.lzh: not an LZH archive' },
+    { file: 'crc.lzh', error: 'crc.lzh: doll/merged.kcf is damaged; it and the files after it are left out' },
+    { file: 'cut.lzh', error: 'cut.lzh: doll/merged.kcf is damaged; it and the files after it are left out' },
     { file: 'cut.zip', error: /^cut\.zip: / },
   ];
   for (const r of rows) {

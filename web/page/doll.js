@@ -1,4 +1,4 @@
-// "Try it on a doll": a doll's files (chosen, a folder, or a .zip), its
+// "Try it on a doll": a doll's files (chosen, a folder, a .zip or a .lzh), its
 // sets drawn by the module in the worker, with the merged palette in place
 // of one of the doll's palette files beside the originals, and what stands
 // under the pointer or the keyboard cursor.
@@ -27,8 +27,19 @@ export async function addDollFiles(fileList) {
       } catch (e) {
         doll.error = `${file.name}: ${e.message}`;
       }
-    } else if (/\.lzh$/i.test(file.name)) {
-      doll.error = `${file.name}: this page cannot unpack .lzh archives; unpack it and choose its folder`;
+    } else if (/\.(lzh|lha)$/i.test(file.name)) {
+      if (!doll.lzh) {
+        doll.error = `${file.name}: this page cannot unpack .lzh archives; unpack it and choose its folder`;
+        continue;
+      }
+      // Unpacked in the worker; the files before a damaged one are kept.
+      const reply = await ask('unlzh', { file });
+      if (reply.failure !== undefined) continue;
+      for (const entry of reply.files) {
+        const name = leaf(entry.name);
+        byName.set(name.toLowerCase(), { name, file: entry.bytes });
+      }
+      if (reply.error) doll.error = `${file.name}: ${reply.error}`;
     } else {
       byName.set(file.name.toLowerCase(), { name: file.name, file });
     }

@@ -16,6 +16,7 @@ import { deflateRawSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 import { lzh, smallDoll } from './doll_fixture.mjs';
+import { pngPixels } from './png.mjs';
 
 const webDir = process.env.ZOVA_WEB_DIR || '.';
 const pagePath = join(webDir, 'zova.html');
@@ -192,9 +193,50 @@ test('the pixel under the pointer and the keyboard cursor is named', async (t) =
   await page.keyboard.press('ArrowDown');
   assert.equal(await page.textContent('#doll-pixel'),
     'Set 1, group 1, original, 2,1: background, colour 0 of body.kcf group 1 (34, 34, 34)');
+  // The cursor's mark, a white frame in a black one around pixel 2,1 (the
+  // system's text colour in its background colour when forced, as painted:
+  // within a few steps of their computed values), over the drawing.
+  const rgb = (css) => css.match(/\d+/g).slice(0, 3).map(Number);
+  const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 8);
+  for (const [media, border, outline] of [[{ colorScheme: 'light' }, [255, 255, 255], [0, 0, 0]],
+    [{ colorScheme: 'dark' }, [255, 255, 255], [0, 0, 0]], [{ forcedColors: 'active' }, null, null]]) {
+    const label = JSON.stringify(media);
+    await page.emulateMedia(media);
+    const m = await page.$eval('#doll-sets .doll-canvas-box:nth-child(1)', () => {
+      const canvas = document.querySelectorAll('#doll-sets canvas')[1];
+      const mark = canvas.parentElement.querySelector('.doll-cursor');
+      const r = canvas.getBoundingClientRect();
+      const style = getComputedStyle(mark);
+      return { hidden: mark.hidden, x: r.left + canvas.clientLeft, y: r.top + canvas.clientTop,
+        size: canvas.clientWidth / canvas.width, border: style.borderTopColor, outline: style.outlineColor };
+    });
+    assert.equal(m.hidden, false, label);
+    const clip = { x: m.x - 8, y: m.y - 8, width: 4 * m.size + 16, height: 2 * m.size + 16 };
+    const shot = pngPixels(await page.screenshot({ clip }));
+    // Pixel 2,1's cell starts at (8 + 2 size, 8 + size) in the shot.
+    const at = (dx, dy) => shot(8 + 2 * m.size + dx, 8 + m.size + dy);
+    const ring = border ?? at(-1, m.size / 2);
+    const outer = outline ?? at(-3, m.size / 2);
+    assert.ok(near(ring, rgb(m.border)) && near(outer, rgb(m.outline)), `${label}: the mark's colours`);
+    assert.notDeepEqual(ring, outer, `${label}: two colours`);
+    assert.notDeepEqual(ring, [34, 34, 34], `${label}: not the pixel's colour`);
+    assert.deepEqual(at(m.size / 2, m.size / 2), [34, 34, 34], `${label}: the pixel itself`);
+    for (const [dx, dy] of [[-1, m.size / 2], [m.size, m.size / 2], [m.size / 2, -2], [m.size / 2, m.size + 1]]) {
+      if (border) assert.deepEqual(at(dx, dy), ring, `${label}: the frame at ${dx},${dy}`);
+      else assert.ok(near(at(dx, dy), ring), `${label}: the frame at ${dx},${dy}: ${at(dx, dy)}`);
+    }
+    for (const dx of [-3, m.size + 2]) {
+      if (outline) assert.deepEqual(at(dx, m.size / 2), outer, `${label}: the outer frame at ${dx}`);
+      else assert.ok(near(at(dx, m.size / 2), outer), `${label}: the outer frame at ${dx}: ${at(dx, m.size / 2)}`);
+    }
+  }
+  await page.emulateMedia({ colorScheme: 'light', forcedColors: 'none' });
   await page.keyboard.press('ArrowRight');
   assert.equal(await page.textContent('#doll-pixel'),
     'Set 1, group 1, original, 3,1: c.cel (32-bit) (144, 144, 144)');
+  await page.locator('#doll-view').focus();
+  assert.equal(await page.$$eval('#doll-sets .doll-cursor', (l) => l.filter((e) => !e.hidden).length), 0,
+    'no mark without the focus');
 });
 
 test('what is wrong with a doll is listed, and the rest drawn', async (t) => {

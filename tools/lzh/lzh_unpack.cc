@@ -16,6 +16,7 @@ int readMemory(void* handle, void* buf, size_t len) {
   Memory& m = *static_cast<Memory*>(handle);
   const size_t left = static_cast<size_t>(m.end - m.next);
   if (len > left) len = left;
+  if (len == 0) return 0;
   memcpy(buf, m.next, len);
   m.next += len;
   return static_cast<int>(len);

@@ -91,7 +91,10 @@ else()
       ${ZOVA_WASI_LIBC} -o lzh.wasm
     DEPENDS ${zova_lzh_objects} VERBATIM)
   add_custom_target(zova_lzh ALL DEPENDS lzh.wasm)
-  set(zova_lzh_wasm ${CMAKE_CURRENT_BINARY_DIR}/lzh.wasm)
+  # The page holds liblhasa: its notice goes in the page and beside it.
+  set(zova_lzh_wasm ${CMAKE_CURRENT_BINARY_DIR}/lzh.wasm ${CMAKE_CURRENT_BINARY_DIR}/LICENSE-liblhasa.txt)
+  configure_file(${zova_lhasa}/COPYING LICENSE-liblhasa.txt COPYONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE-liblhasa.txt DESTINATION .)
 endif()
 
 # zova.html: the page's modules bundled by esbuild, at the version that

@@ -4,8 +4,9 @@
 // nothing else, also from file://; and lzh.wasm, where it was built, for the
 // doll's .lzh archives.
 //
-//   node make_page.mjs ZOVA.WASM OUT.html [NODE_MODULES [LZH.WASM]]
+//   node make_page.mjs ZOVA.WASM OUT.html [NODE_MODULES [LZH.WASM LZH-LICENCE]]
 //
+// LZH-LICENCE: liblhasa's notice, which the page then carries in a comment.
 // NODE_MODULES: the folder that holds esbuild (default: web/node_modules).
 
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -13,9 +14,9 @@ import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const [wasmPath, outPath, modules, lzhPath] = process.argv.slice(2);
+const [wasmPath, outPath, modules, lzhPath, lzhLicencePath] = process.argv.slice(2);
 if (!wasmPath || !outPath) {
-  console.error('usage: node make_page.mjs ZOVA.WASM OUT.html [NODE_MODULES [LZH.WASM]]');
+  console.error('usage: node make_page.mjs ZOVA.WASM OUT.html [NODE_MODULES [LZH.WASM LZH-LICENCE]]');
   process.exit(2);
 }
 
@@ -61,7 +62,14 @@ const [style, page, worker] = await Promise.all([
 ]);
 const wasm = readFileSync(wasmPath).toString('base64');
 // Without it, the page has no "zova-lzh" and says it cannot unpack .lzh.
-const lzh = lzhPath ? `<script type="text/plain" id="zova-lzh">${readFileSync(lzhPath).toString('base64')}</script>\n` : '';
+let lzh = '';
+if (lzhPath) {
+  if (!lzhLicencePath) fail('LZH.WASM needs its LZH-LICENCE');
+  const notice = readFileSync(lzhLicencePath, 'utf8').trim();
+  if (notice.includes('--')) fail('the liblhasa notice holds "--", which would end its comment');
+  lzh = `<!-- zova-lzh is liblhasa, compiled:\n${notice}\n-->\n` +
+    `<script type="text/plain" id="zova-lzh">${readFileSync(lzhPath).toString('base64')}</script>\n`;
+}
 let html = readFileSync(join(here, 'page', 'page.html'), 'utf8');
 html = replaceOnce(html, '<link rel="stylesheet" href="page.css">', `<style>${inline(style, 'page.css')}</style>`);
 html = replaceOnce(

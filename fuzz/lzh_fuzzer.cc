@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char name[64];
   const zova::lzh::Fault fault = zova::lzh::unpack(data, size, count, name, sizeof name);
   check(std::strlen(name) < sizeof name);
-  if (fault == zova::lzh::Fault::None || fault == zova::lzh::Fault::NotAnArchive) check(name[0] == '\0');
+  if (fault == zova::lzh::Fault::None || fault == zova::lzh::Fault::NotAnArchive)
+    check(name[0] == '\0');
   return 0;
 }

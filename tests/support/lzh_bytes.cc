@@ -56,7 +56,8 @@ std::string lh5Literals(const std::string& bytes) {
     // The offset code: one symbol, never used.
     bits.put(0, 4);
     bits.put(0, 4);
-    for (std::size_t i = start; i < start + count; ++i) bits.put(static_cast<unsigned char>(bytes[i]), 8);
+    for (std::size_t i = start; i < start + count; ++i)
+      bits.put(static_cast<unsigned char>(bytes[i]), 8);
   }
   return bits.finish();
 }

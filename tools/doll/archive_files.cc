@@ -44,7 +44,8 @@ ArchiveFiles::Outcome ArchiveFiles::read(const std::string& path) {
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
   Collect collect(files);
   char fault[256];
-  const lzh::Fault result = lzh::unpack(archive.data(), archive.size(), collect, fault, sizeof fault);
+  const lzh::Fault result =
+      lzh::unpack(archive.data(), archive.size(), collect, fault, sizeof fault);
   for (auto& [name, bytes] : files) entries_.push_back({slashes(name), std::move(bytes)});
   faultName_ = fault;
   switch (result) {

@@ -112,8 +112,8 @@ int drawDoll(const std::vector<std::string>& args, zova::Console& console) {
   const bool inArchive = !o.archive.empty();
   if (inArchive && !readArchive(o, archive, console)) return 1;
   DollFiles& files = inArchive ? static_cast<DollFiles&>(archive) : folder;
-  const bool loaded =
-      loadDoll(inArchive ? archive.configuration() : o.cnf.c_str(), files, config, scratch, reports);
+  const bool loaded = loadDoll(inArchive ? archive.configuration() : o.cnf.c_str(), files, config,
+                               scratch, reports);
   std::vector<Replacement> replacements;
   for (const auto& [from, to] : o.replacements) replacements.push_back({from.c_str(), to.c_str()});
 

@@ -149,7 +149,8 @@ TEST_F(ZovaDoll, ReportsAndDrawsTheRest) {
 
 TEST_F(ZovaDoll, RefusesMisuse) {
   const std::string usage =
-      "usage : zova-doll [--set N] [--replace NAME.KCF=FILE.kcf]... DOLL.cnf|ARCHIVE.lzh[#NAME.cnf] "
+      "usage : zova-doll [--set N] [--replace NAME.KCF=FILE.kcf]... "
+      "DOLL.cnf|ARCHIVE.lzh[#NAME.cnf] "
       "OUT.png\n";
   write("old.png", "\x89PNG\r\n\x1a\nold");
   write("notes.txt", "keep me");
@@ -191,8 +192,20 @@ class ZovaDollArchive : public ZovaDoll {
     }
     files_.insert(files_.begin(), {"readme.txt", "hello"});
   }
+  void SetUp() override {
+    if (!ZOVA_DOLL_LZH) GTEST_SKIP() << "zova-doll was built without liblhasa";
+  }
   std::vector<test::LzhFile> files_;
 };
+
+TEST_F(ZovaDoll, WithoutLiblhasaAnArchiveIsRefused) {
+  if (ZOVA_DOLL_LZH) GTEST_SKIP() << "zova-doll was built with liblhasa";
+  write("doll.lzh", test::lzhArchive({{"a.cnf", "(1,1)\n"}}, false));
+  std::string out;
+  EXPECT_EQ(run("doll.lzh s.png", out), 1);
+  EXPECT_EQ(out, "zova-doll was built without LZH archives: unpack doll.lzh first.\n");
+  EXPECT_FALSE(fs::exists(dir_ / "s.png"));
+}
 
 TEST_F(ZovaDollArchive, DrawsAsTheUnpackedDoll) {
   write("stored.lzh", test::lzhArchive(files_, false));
@@ -270,18 +283,21 @@ TEST_F(ZovaDollArchive, BadArchivesAreNamed) {
   const std::string missing = ":4: b.cel cannot be opened\n";
   const std::vector<Row> rows = {
       {"crc.lzh", 0,
-       "crc.lzh: doll/B.Cel is damaged; it and the files after it are left out.\ncrc.lzh#doll/DOLL.CNF" +
+       "crc.lzh: doll/B.Cel is damaged; it and the files after it are left "
+       "out.\ncrc.lzh#doll/DOLL.CNF" +
            missing},
       {"cut.lzh", 0,
-       "cut.lzh: doll/B.Cel is damaged; it and the files after it are left out.\ncut.lzh#doll/DOLL.CNF" +
+       "cut.lzh: doll/B.Cel is damaged; it and the files after it are left "
+       "out.\ncut.lzh#doll/DOLL.CNF" +
            missing},
       {"header.lzh", 0, "header.lzh#doll/DOLL.CNF" + missing},
       {"text.lzh", 1, "text.lzh is not an LZH archive.\n"},
       {"empty.lzh", 1, "empty.lzh is not an LZH archive.\n"},
       {"gone.lzh", 1, "gone.lzh cannot be read.\n"},
       {"nocnf.lzh", 1, "nocnf.lzh holds no configuration (.cnf).\n"},
-      {"crc.lzh#other.cnf", 1, "crc.lzh: doll/B.Cel is damaged; it and the files after it are left "
-                               "out.\ncrc.lzh holds no other.cnf.\n"},
+      {"crc.lzh#other.cnf", 1,
+       "crc.lzh: doll/B.Cel is damaged; it and the files after it are left "
+       "out.\ncrc.lzh holds no other.cnf.\n"},
   };
   for (const Row& r : rows) {
     std::string out;

@@ -85,10 +85,12 @@ Fault unpack(const unsigned char* data, size_t size, Visitor& visitor, char* fau
   int files = 0;
   for (LHAFileHeader* header; (header = lha_reader_next_file(reader)) != nullptr;) {
     ++files;
-    if (header->filename == nullptr || strcmp(header->compress_method, LHA_COMPRESS_TYPE_DIR) == 0) {
+    if (header->filename == nullptr ||
+        strcmp(header->compress_method, LHA_COMPRESS_TYPE_DIR) == 0) {
       continue;
     }
-    const size_t nameSize = (header->path ? strlen(header->path) : 0) + strlen(header->filename) + 1;
+    const size_t nameSize =
+        (header->path ? strlen(header->path) : 0) + strlen(header->filename) + 1;
     if (!name.reserve(nameSize)) {
       fault = Fault::NoMemory;
       break;
@@ -104,8 +106,8 @@ Fault unpack(const unsigned char* data, size_t size, Visitor& visitor, char* fau
       break;
     }
     size_t got = 0;
-    for (size_t n; got <= header->length &&
-                   (n = lha_reader_read(reader, buffer.bytes + got, header->length + 1 - got)) > 0;) {
+    for (size_t n; got <= header->length && (n = lha_reader_read(reader, buffer.bytes + got,
+                                                                 header->length + 1 - got)) > 0;) {
       got += n;
     }
     if (got != header->length || crc16(buffer.bytes, got) != header->crc) {

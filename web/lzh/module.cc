@@ -6,9 +6,8 @@
 #include "lzh_unpack.h"
 
 extern "C" {
-__attribute__((import_module("env"), import_name("lzh_file"))) void lzhFile(const char* name,
-                                                                            const unsigned char* bytes,
-                                                                            size_t size);
+__attribute__((import_module("env"), import_name("lzh_file"))) void lzhFile(
+    const char* name, const unsigned char* bytes, size_t size);
 }
 
 namespace {

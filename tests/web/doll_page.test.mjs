@@ -7,7 +7,7 @@
 // ZOVA_CHROMIUM the browser (default: chromium on PATH)
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -22,6 +22,10 @@ const webDir = process.env.ZOVA_WEB_DIR || '.';
 const pagePath = join(webDir, 'zova.html');
 const { loadZova } = await import(join(webDir, 'zova.js'));
 const zova = await loadZova(readFileSync(join(webDir, 'zova.wasm')));
+
+// A page built without liblhasa's source holds no LZH module and refuses .lzh.
+const pageHasLzh = readFileSync(pagePath, 'utf8').includes('id="zova-lzh"');
+const refused = (name) => `${name}: this page cannot unpack .lzh archives; unpack it and choose its folder`;
 
 const onPath = (name) => (process.env.PATH || '').split(delimiter).map((d) => join(d, name)).find(existsSync);
 let browser;
@@ -129,10 +133,15 @@ async function give(page, how, names) {
   }, files);
 }
 
+test('the page, with its LZH module, stays within 192 KiB', () => {
+  assert.ok(statSync(pagePath).size <= 192 * 1024, `${statSync(pagePath).size} bytes`);
+});
+
 test('every set of the chosen files, a folder, a dropped .zip or .lzh, as the module draws it', async (t) => {
   const doll = ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel'];
   for (const [how, files] of [['choose', doll], ['choose', ['doll.zip']], ['folder', []],
-    ['drop', doll], ['drop', ['doll.zip']], ['choose', ['doll.lzh']], ['drop', ['stored.LZH']]]) {
+    ['drop', doll], ['drop', ['doll.zip']],
+    ...(pageHasLzh ? [['choose', ['doll.lzh']], ['drop', ['stored.LZH']]] : [])]) {
     await t.test(`${how} ${files.join(' ')}`, async (t) => {
       const page = await openPage(t);
       await give(page, how, files);
@@ -261,9 +270,11 @@ test('an archive the page cannot read is named, and the files beside it still dr
   writeFileSync(join(work, 'cut.lzh'), crc.subarray(0, crc.length - 10));
   const rows = [
     { file: 'junk.zip', error: 'junk.zip: not a zip archive' },
-    { file: 'junk.lzh', error: 'junk.lzh: not an LZH archive' },
-    { file: 'crc.lzh', error: 'crc.lzh: doll/merged.kcf is damaged; it and the files after it are left out' },
-    { file: 'cut.lzh', error: 'cut.lzh: doll/merged.kcf is damaged; it and the files after it are left out' },
+    { file: 'junk.lzh', error: pageHasLzh ? 'junk.lzh: not an LZH archive' : refused('junk.lzh') },
+    { file: 'crc.lzh', error: pageHasLzh
+      ? 'crc.lzh: doll/merged.kcf is damaged; it and the files after it are left out' : refused('crc.lzh') },
+    { file: 'cut.lzh', error: pageHasLzh
+      ? 'cut.lzh: doll/merged.kcf is damaged; it and the files after it are left out' : refused('cut.lzh') },
     { file: 'cut.zip', error: /^cut\.zip: / },
   ];
   for (const r of rows) {

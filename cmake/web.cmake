@@ -142,6 +142,9 @@ if(ZOVA_BUILD_TESTS)
   add_test(NAME web_doll COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/doll.test.mjs)
   set_tests_properties(web_doll PROPERTIES LABELS web
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
+  # The page's LZH module in Node.
+  add_test(NAME web_lzh COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/lzh.test.mjs)
+  set_tests_properties(web_lzh PROPERTIES LABELS web ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR}")
   # The page in chromium, driven by playwright-core, which is installed from
   # tests/web's lock file where it is not there yet.
   add_test(NAME web_driver

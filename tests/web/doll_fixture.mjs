@@ -114,12 +114,14 @@ export function lzh(files, compressed) {
   const out = [];
   const le32 = (v) => [v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff, (v >>> 24) & 0xff];
   for (const [name, bytes] of files) {
-    const data = compressed ? lh5Literals(bytes) : [...bytes];
+    const data = compressed ? lh5Literals(bytes) : bytes;
     const path = [...text(name)];
     const header = [...text(compressed ? '-lh5-' : '-lh0-'), ...le32(data.length), ...le32(bytes.length),
       ...le32(0x5a8c6000), 0x20, 0, path.length, ...path, ...le16(crc16(bytes))];
-    out.push(header.length, header.reduce((s, b) => s + b, 0) & 0xff, ...header, ...data);
+    out.push([header.length, header.reduce((s, b) => s + b, 0) & 0xff, ...header], data);
   }
-  out.push(0);
-  return new Uint8Array(out);
+  out.push([0]);
+  const archive = new Uint8Array(out.reduce((n, part) => n + part.length, 0));
+  out.reduce((at, part) => (archive.set(part, at), at + part.length), 0);
+  return archive;
 }

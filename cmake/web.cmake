@@ -43,6 +43,66 @@ foreach(script zova.js zova.mjs)
 endforeach()
 add_custom_target(zova ALL DEPENDS zova_wasm zova.js zova.mjs)
 
+# lzh.wasm: liblhasa, the LZH library, as a second small module that the
+# page's worker loads to unpack a doll's .lzh. Its source is Debian's
+# (bookworm's lhasa 0.3.1-4), fetched into the build tree by
+# web/lzh/fetch-lhasa.sh through apt-get, which checks it against the
+# archive's signed index; or named with ZOVA_LHASA_SOURCE. Without it the
+# page is built without .lzh.
+set(ZOVA_LHASA_SOURCE "" CACHE PATH "liblhasa 0.3.1's source tree, for the page's .lzh (default: fetched)")
+set(zova_lhasa "${ZOVA_LHASA_SOURCE}")
+if(NOT zova_lhasa)
+  set(zova_lhasa ${CMAKE_CURRENT_BINARY_DIR}/lhasa-source/lhasa-0.3.1)
+  if(NOT EXISTS ${zova_lhasa}/lib/lha_reader.c)
+    message(STATUS "fetching liblhasa's source for the page's .lzh")
+    execute_process(COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/web/lzh/fetch-lhasa.sh
+      ${CMAKE_CURRENT_BINARY_DIR}/lhasa-source RESULT_VARIABLE zova_lhasa_fetched OUTPUT_QUIET ERROR_QUIET)
+  endif()
+endif()
+set(zova_lzh_wasm "")
+find_file(ZOVA_WASI_REACTOR crt1-reactor.o PATHS /usr/lib/wasm32-wasi NO_DEFAULT_PATH)
+find_file(ZOVA_WASI_LIBC libc.a PATHS /usr/lib/wasm32-wasi NO_DEFAULT_PATH)
+if(NOT EXISTS ${zova_lhasa}/lib/lha_reader.c)
+  message(STATUS "no liblhasa source (see web/lzh/fetch-lhasa.sh): the page is built without .lzh")
+elseif(NOT ZOVA_WASI_REACTOR OR NOT ZOVA_WASI_LIBC)
+  message(STATUS "no wasm32-wasi libc.a (Debian: wasi-libc): the page is built without .lzh")
+else()
+  # Every unit of lib/ but those that others include.
+  file(GLOB zova_lhasa_units ${zova_lhasa}/lib/*.c)
+  list(FILTER zova_lhasa_units EXCLUDE REGEX "/(bit_stream_reader|lh_new_decoder|pma_common|tree_decode)\\.c$")
+  set(zova_lzh_units ${zova_lhasa_units} ${CMAKE_CURRENT_SOURCE_DIR}/web/lzh/small_libc.c
+    ${CMAKE_CURRENT_SOURCE_DIR}/web/lzh/module.cc ${CMAKE_CURRENT_SOURCE_DIR}/tools/lzh/lzh_unpack.cc)
+  set(zova_lzh_flags --target=wasm32-wasi -Oz -ffunction-sections -fdata-sections
+    -I${zova_lhasa}/lib -I${zova_lhasa}/lib/public -I${CMAKE_CURRENT_SOURCE_DIR}/tools/lzh)
+  set(zova_lzh_objects)
+  foreach(unit ${zova_lzh_units})
+    get_filename_component(stem ${unit} NAME_WE)
+    set(object ${CMAKE_CURRENT_BINARY_DIR}/lzh-objects/${stem}.o)
+    if(unit MATCHES "\\.cc$")
+      set(language -x c++ -std=c++20 -fno-exceptions -fno-rtti -Wall -Wextra -Wpedantic)
+    else()
+      # liblhasa's own code, as its authors wrote it; its warnings are not ours.
+      set(language -x c -std=gnu99 -w)
+    endif()
+    add_custom_command(OUTPUT ${object}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/lzh-objects
+      COMMAND ${CMAKE_CXX_COMPILER} ${zova_lzh_flags} ${language} -c ${unit} -o ${object}
+      DEPENDS ${unit} ${CMAKE_CURRENT_SOURCE_DIR}/tools/lzh/lzh_unpack.h VERBATIM)
+    list(APPEND zova_lzh_objects ${object})
+  endforeach()
+  # The reactor's start code: no exit code, so no stdio to flush at the end.
+  add_custom_command(OUTPUT lzh.wasm
+    COMMAND ${CMAKE_CXX_COMPILER} --target=wasm32-wasi -nostdlib -nostartfiles
+      -Wl,--no-entry,--gc-sections,--strip-all ${ZOVA_WASI_REACTOR} ${zova_lzh_objects}
+      ${ZOVA_WASI_LIBC} -o lzh.wasm
+    DEPENDS ${zova_lzh_objects} VERBATIM)
+  add_custom_target(zova_lzh ALL DEPENDS lzh.wasm)
+  # The page holds liblhasa: its notice goes in the page and beside it.
+  set(zova_lzh_wasm ${CMAKE_CURRENT_BINARY_DIR}/lzh.wasm ${CMAKE_CURRENT_BINARY_DIR}/LICENSE-liblhasa.txt)
+  configure_file(${zova_lhasa}/COPYING LICENSE-liblhasa.txt COPYONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE-liblhasa.txt DESTINATION .)
+endif()
+
 # zova.html: the page's modules bundled by esbuild, at the version that
 # web/package-lock.json pins, installed into the build tree by npm ci; its
 # style, scripts and the module inline.
@@ -58,8 +118,8 @@ add_custom_command(OUTPUT ${zova_page_tools}/node_modules/.package-lock.json
 file(GLOB zova_page_modules CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/page/*)
 add_custom_command(OUTPUT zova.html
   COMMAND ${ZOVA_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/make_page.mjs $<TARGET_FILE:zova_wasm> zova.html
-    ${zova_page_tools}/node_modules
-  DEPENDS zova_wasm web/make_page.mjs web/zova.js ${zova_page_modules}
+    ${zova_page_tools}/node_modules ${zova_lzh_wasm}
+  DEPENDS zova_wasm web/make_page.mjs web/zova.js ${zova_page_modules} ${zova_lzh_wasm}
     ${zova_page_tools}/node_modules/.package-lock.json VERBATIM)
 add_custom_target(zova_page ALL DEPENDS zova.html)
 
@@ -92,6 +152,9 @@ if(ZOVA_BUILD_TESTS)
   add_test(NAME web_doll COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/doll.test.mjs)
   set_tests_properties(web_doll PROPERTIES LABELS web
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
+  # The page's LZH module in Node.
+  add_test(NAME web_lzh COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/lzh.test.mjs)
+  set_tests_properties(web_lzh PROPERTIES LABELS web ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR}")
   # The page in chromium, driven by playwright-core, which is installed from
   # tests/web's lock file where it is not there yet.
   add_test(NAME web_driver

@@ -1,10 +1,12 @@
 // Makes zova.html, the page as one self-contained file: page/page.html with
 // its style, its script and its worker's script, each bundled by esbuild
 // from the page's modules, and zova.wasm (base64) inline, so that it needs
-// nothing else, also from file://.
+// nothing else, also from file://; and lzh.wasm, where it was built, for the
+// doll's .lzh archives.
 //
-//   node make_page.mjs ZOVA.WASM OUT.html [NODE_MODULES]
+//   node make_page.mjs ZOVA.WASM OUT.html [NODE_MODULES [LZH.WASM LZH-LICENCE]]
 //
+// LZH-LICENCE: liblhasa's notice, which the page then carries in a comment.
 // NODE_MODULES: the folder that holds esbuild (default: web/node_modules).
 
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -12,9 +14,9 @@ import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const [wasmPath, outPath, modules] = process.argv.slice(2);
+const [wasmPath, outPath, modules, lzhPath, lzhLicencePath] = process.argv.slice(2);
 if (!wasmPath || !outPath) {
-  console.error('usage: node make_page.mjs ZOVA.WASM OUT.html [NODE_MODULES]');
+  console.error('usage: node make_page.mjs ZOVA.WASM OUT.html [NODE_MODULES [LZH.WASM LZH-LICENCE]]');
   process.exit(2);
 }
 
@@ -59,6 +61,15 @@ const [style, page, worker] = await Promise.all([
   bundle('worker.js', { format: 'iife' }),
 ]);
 const wasm = readFileSync(wasmPath).toString('base64');
+// Without it, the page has no "zova-lzh" and says it cannot unpack .lzh.
+let lzh = '';
+if (lzhPath) {
+  if (!lzhLicencePath) fail('LZH.WASM needs its LZH-LICENCE');
+  const notice = readFileSync(lzhLicencePath, 'utf8').trim();
+  if (notice.includes('--')) fail('the liblhasa notice holds "--", which would end its comment');
+  lzh = `<!-- zova-lzh is liblhasa, compiled:\n${notice}\n-->\n` +
+    `<script type="text/plain" id="zova-lzh">${readFileSync(lzhPath).toString('base64')}</script>\n`;
+}
 let html = readFileSync(join(here, 'page', 'page.html'), 'utf8');
 html = replaceOnce(html, '<link rel="stylesheet" href="page.css">', `<style>${inline(style, 'page.css')}</style>`);
 html = replaceOnce(
@@ -66,6 +77,7 @@ html = replaceOnce(
   '<script type="module" src="main.js"></script>',
   `<script type="text/plain" id="zova-worker">${inline(worker, 'the worker')}</script>\n` +
     `<script type="text/plain" id="zova-wasm">${wasm}</script>\n` +
+    lzh +
     `<script>${inline(page, 'the page')}</script>`,
 );
 writeFileSync(outPath, html);

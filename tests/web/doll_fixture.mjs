@@ -66,3 +66,62 @@ export function largeDoll(width = 600, height = 400, cels = 100) {
   files.set('big.kcf', kcf12(groups));
   return files;
 }
+
+// The -lh5- coding of `bytes` as literals of one complete 8-bit code:
+// literal b coded as b itself, blocks of at most 65535 bytes.
+function lh5Literals(bytes) {
+  const out = [];
+  let byte = 0;
+  let used = 0;
+  const put = (value, count) => {
+    for (let i = count - 1; i >= 0; --i) {
+      byte = ((byte << 1) | ((value >> i) & 1)) & 0xff;
+      if (++used === 8) {
+        out.push(byte);
+        byte = used = 0;
+      }
+    }
+  };
+  for (let start = 0; start < bytes.length; start += 65535) {
+    const block = bytes.subarray(start, start + 65535);
+    // Its size; the code-length code: one symbol, 10 (a length of 8), of no
+    // bits; 256 literal codes of length 8; the offset code: one symbol, unused.
+    put(block.length, 16);
+    put(0, 5);
+    put(10, 5);
+    put(256, 9);
+    put(0, 4);
+    put(0, 4);
+    for (const b of block) put(b, 8);
+  }
+  if (used) put(0, 8 - used);
+  return out;
+}
+
+// CRC-16 as LZH archives use it.
+export function crc16(bytes) {
+  let crc = 0;
+  for (const b of bytes) {
+    crc ^= b;
+    for (let k = 0; k < 8; ++k) crc = crc & 1 ? (crc >>> 1) ^ 0xa001 : crc >>> 1;
+  }
+  return crc;
+}
+
+// A level 0 LZH archive of [name, bytes] files, stored (-lh0-) or coded
+// (-lh5-), ending in the 0 byte. Names keep their '\' between folders.
+export function lzh(files, compressed) {
+  const out = [];
+  const le32 = (v) => [v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff, (v >>> 24) & 0xff];
+  for (const [name, bytes] of files) {
+    const data = compressed ? lh5Literals(bytes) : bytes;
+    const path = [...text(name)];
+    const header = [...text(compressed ? '-lh5-' : '-lh0-'), ...le32(data.length), ...le32(bytes.length),
+      ...le32(0x5a8c6000), 0x20, 0, path.length, ...path, ...le16(crc16(bytes))];
+    out.push([header.length, header.reduce((s, b) => s + b, 0) & 0xff, ...header], data);
+  }
+  out.push([0]);
+  const archive = new Uint8Array(out.reduce((n, part) => n + part.length, 0));
+  out.reduce((at, part) => (archive.set(part, at), at + part.length), 0);
+  return archive;
+}

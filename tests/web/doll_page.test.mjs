@@ -1,5 +1,5 @@
 // "Try it on a doll" on zova's page in chromium: the sets it shows are the
-// module's drawings pixel for pixel, from chosen files and from a .zip, with
+// module's drawings pixel for pixel, from chosen files, a .zip and a .lzh, with
 // the merged palette beside the originals, and the pixel under the pointer
 // or the keyboard cursor named.
 //
@@ -7,7 +7,7 @@
 // ZOVA_CHROMIUM the browser (default: chromium on PATH)
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -15,12 +15,17 @@ import { pathToFileURL } from 'node:url';
 import { deflateRawSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 
-import { smallDoll } from './doll_fixture.mjs';
+import { lzh, smallDoll } from './doll_fixture.mjs';
+import { pngPixels } from './png.mjs';
 
 const webDir = process.env.ZOVA_WEB_DIR || '.';
 const pagePath = join(webDir, 'zova.html');
 const { loadZova } = await import(join(webDir, 'zova.js'));
 const zova = await loadZova(readFileSync(join(webDir, 'zova.wasm')));
+
+// A page built without liblhasa's source holds no LZH module and refuses .lzh.
+const pageHasLzh = readFileSync(pagePath, 'utf8').includes('id="zova-lzh"');
+const refused = (name) => `${name}: this page cannot unpack .lzh archives; unpack it and choose its folder`;
 
 const onPath = (name) => (process.env.PATH || '').split(delimiter).map((d) => join(d, name)).find(existsSync);
 let browser;
@@ -40,6 +45,11 @@ before(async () => {
     if (name !== 'bad.cnf') writeFileSync(join(work, 'folder', name), bytes);
   }
   writeFileSync(join(work, 'doll.zip'), zip([...smallDoll()].filter(([n]) => n !== 'bad.cnf')));
+  // The doll in a folder of an LZH archive, after a note.
+  const archived = [['readme.txt', new TextEncoder().encode('hello')],
+    ...[...smallDoll()].filter(([n]) => n !== 'bad.cnf').map(([n, b]) => [`doll\\${n}`, b])];
+  writeFileSync(join(work, 'doll.lzh'), lzh(archived, true));
+  writeFileSync(join(work, 'stored.LZH'), lzh(archived, false));
 });
 
 after(async () => {
@@ -124,10 +134,15 @@ async function give(page, how, names) {
   }, files);
 }
 
-test('every set of the chosen files, a folder, a dropped .zip, as the module draws it', async (t) => {
+test('the page, with its LZH module, stays within 192 KiB', () => {
+  assert.ok(statSync(pagePath).size <= 192 * 1024, `${statSync(pagePath).size} bytes`);
+});
+
+test('every set of the chosen files, a folder, a dropped .zip or .lzh, as the module draws it', async (t) => {
   const doll = ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel'];
   for (const [how, files] of [['choose', doll], ['choose', ['doll.zip']], ['folder', []],
-    ['drop', doll], ['drop', ['doll.zip']]]) {
+    ['drop', doll], ['drop', ['doll.zip']],
+    ...(pageHasLzh ? [['choose', ['doll.lzh']], ['drop', ['stored.LZH']]] : [])]) {
     await t.test(`${how} ${files.join(' ')}`, async (t) => {
       const page = await openPage(t);
       await give(page, how, files);
@@ -188,9 +203,50 @@ test('the pixel under the pointer and the keyboard cursor is named', async (t) =
   await page.keyboard.press('ArrowDown');
   assert.equal(await page.textContent('#doll-pixel'),
     'Set 1, group 1, original, 2,1: background, colour 0 of body.kcf group 1 (34, 34, 34)');
+  // The cursor's mark, a white frame in a black one around pixel 2,1 (the
+  // system's text colour in its background colour when forced, as painted:
+  // within a few steps of their computed values), over the drawing.
+  const rgb = (css) => css.match(/\d+/g).slice(0, 3).map(Number);
+  const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 8);
+  for (const [media, border, outline] of [[{ colorScheme: 'light' }, [255, 255, 255], [0, 0, 0]],
+    [{ colorScheme: 'dark' }, [255, 255, 255], [0, 0, 0]], [{ forcedColors: 'active' }, null, null]]) {
+    const label = JSON.stringify(media);
+    await page.emulateMedia(media);
+    const m = await page.$eval('#doll-sets .doll-canvas-box:nth-child(1)', () => {
+      const canvas = document.querySelectorAll('#doll-sets canvas')[1];
+      const mark = canvas.parentElement.querySelector('.doll-cursor');
+      const r = canvas.getBoundingClientRect();
+      const style = getComputedStyle(mark);
+      return { hidden: mark.hidden, x: r.left + canvas.clientLeft, y: r.top + canvas.clientTop,
+        size: canvas.clientWidth / canvas.width, border: style.borderTopColor, outline: style.outlineColor };
+    });
+    assert.equal(m.hidden, false, label);
+    const clip = { x: m.x - 8, y: m.y - 8, width: 4 * m.size + 16, height: 2 * m.size + 16 };
+    const shot = pngPixels(await page.screenshot({ clip }));
+    // Pixel 2,1's cell starts at (8 + 2 size, 8 + size) in the shot.
+    const at = (dx, dy) => shot(8 + 2 * m.size + dx, 8 + m.size + dy);
+    const ring = border ?? at(-1, m.size / 2);
+    const outer = outline ?? at(-3, m.size / 2);
+    assert.ok(near(ring, rgb(m.border)) && near(outer, rgb(m.outline)), `${label}: the mark's colours`);
+    assert.notDeepEqual(ring, outer, `${label}: two colours`);
+    assert.notDeepEqual(ring, [34, 34, 34], `${label}: not the pixel's colour`);
+    assert.deepEqual(at(m.size / 2, m.size / 2), [34, 34, 34], `${label}: the pixel itself`);
+    for (const [dx, dy] of [[-1, m.size / 2], [m.size, m.size / 2], [m.size / 2, -2], [m.size / 2, m.size + 1]]) {
+      if (border) assert.deepEqual(at(dx, dy), ring, `${label}: the frame at ${dx},${dy}`);
+      else assert.ok(near(at(dx, dy), ring), `${label}: the frame at ${dx},${dy}: ${at(dx, dy)}`);
+    }
+    for (const dx of [-3, m.size + 2]) {
+      if (outline) assert.deepEqual(at(dx, m.size / 2), outer, `${label}: the outer frame at ${dx}`);
+      else assert.ok(near(at(dx, m.size / 2), outer), `${label}: the outer frame at ${dx}: ${at(dx, m.size / 2)}`);
+    }
+  }
+  await page.emulateMedia({ colorScheme: 'light', forcedColors: 'none' });
   await page.keyboard.press('ArrowRight');
   assert.equal(await page.textContent('#doll-pixel'),
     'Set 1, group 1, original, 3,1: c.cel (32-bit) (144, 144, 144)');
+  await page.locator('#doll-view').focus();
+  assert.equal(await page.$$eval('#doll-sets .doll-cursor', (l) => l.filter((e) => !e.hidden).length), 0,
+    'no mark without the focus');
 });
 
 test('what is wrong with a doll is listed, and the rest drawn', async (t) => {
@@ -205,12 +261,21 @@ test('what is wrong with a doll is listed, and the rest drawn', async (t) => {
 
 test('an archive the page cannot read is named, and the files beside it still drawn', async (t) => {
   writeFileSync(join(work, 'junk.zip'), 'not an archive');
-  writeFileSync(join(work, 'doll.lzh'), 'an lzh archive');
+  writeFileSync(join(work, 'junk.lzh'), 'an lzh archive');
   const cut = readFileSync(join(work, 'doll.zip'));
   writeFileSync(join(work, 'cut.zip'), Buffer.concat([cut.subarray(0, 60), cut.subarray(cut.length - 200)]));
+  // The last file's bytes changed (merged.kcf, which the doll does not use): its CRC no longer holds.
+  const crc = Buffer.from(readFileSync(join(work, 'stored.LZH')));
+  crc[crc.length - 3] ^= 1;
+  writeFileSync(join(work, 'crc.lzh'), crc);
+  writeFileSync(join(work, 'cut.lzh'), crc.subarray(0, crc.length - 10));
   const rows = [
     { file: 'junk.zip', error: 'junk.zip: not a zip archive' },
-    { file: 'doll.lzh', error: 'doll.lzh: this page cannot unpack .lzh archives; unpack it and choose its folder' },
+    { file: 'junk.lzh', error: pageHasLzh ? 'junk.lzh: not an LZH archive' : refused('junk.lzh') },
+    { file: 'crc.lzh', error: pageHasLzh
+      ? 'crc.lzh: doll/merged.kcf is damaged; it and the files after it are left out' : refused('crc.lzh') },
+    { file: 'cut.lzh', error: pageHasLzh
+      ? 'cut.lzh: doll/merged.kcf is damaged; it and the files after it are left out' : refused('cut.lzh') },
     { file: 'cut.zip', error: /^cut\.zip: / },
   ];
   for (const r of rows) {

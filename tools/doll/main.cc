@@ -1,11 +1,13 @@
 // zova-doll DOLL.cnf OUT.png: draws the sets of a KiSS doll as a PNG, with
-// any of its palette files replaced by another (a merged one, say).
+// any of its palette files replaced by another (a merged one, say). The
+// doll may be a folder's files or an LZH archive's.
 #include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "archive_files.h"
 #include "doll/draw.h"
 #include "messages/console.h"
 #include "options.h"
@@ -50,6 +52,43 @@ class DirectoryFiles final : public PlatformDollFiles {
   fs::path directory_;
 };
 
+// Unpacks the archive the doll is in and finds its configuration, saying
+// what is wrong; false when there is nothing to draw.
+bool readArchive(const zova::dolltool::Options& o, zova::dolltool::ArchiveFiles& archive,
+                 zova::Console& console) {
+  using Outcome = zova::dolltool::ArchiveFiles::Outcome;
+  const char* name = o.archive.c_str();
+  const Outcome outcome = archive.read(o.archive);
+  switch (outcome) {
+    case Outcome::Read: break;
+    case Outcome::CannotRead: console << name << " cannot be read."; break;
+    case Outcome::NotAnArchive: console << name << " is not an LZH archive."; break;
+    case Outcome::Damaged:
+      console << name << ": " << archive.faultName().c_str()
+              << " is damaged; it and the files after it are left out.";
+      break;
+    case Outcome::TooLarge:
+      console << name << ": " << archive.faultName().c_str()
+              << " is too large to unpack; it and the files after it are left out.";
+      break;
+    case Outcome::Unsupported:
+      console << "zova-doll was built without LZH archives: unpack " << name << " first.";
+      break;
+  }
+  if (outcome != Outcome::Read) console.endLine();
+  if (outcome != Outcome::Read && outcome != Outcome::Damaged && outcome != Outcome::TooLarge) {
+    return false;
+  }
+  if (archive.chooseConfiguration(o.member)) return true;
+  if (o.member.empty()) {
+    console << name << " holds no configuration (.cnf).";
+  } else {
+    console << name << " holds no " << o.member.c_str() << ".";
+  }
+  console.endLine();
+  return false;
+}
+
 Config config;
 DollScratch scratch;
 Reports reports;
@@ -68,8 +107,13 @@ int drawDoll(const std::vector<std::string>& args, zova::Console& console) {
     console.endLine();
     return 1;
   }
-  DirectoryFiles files(fs::path(o.cnf).parent_path());
-  const bool loaded = loadDoll(o.cnf.c_str(), files, config, scratch, reports);
+  DirectoryFiles folder(fs::path(o.cnf).parent_path());
+  zova::dolltool::ArchiveFiles archive;
+  const bool inArchive = !o.archive.empty();
+  if (inArchive && !readArchive(o, archive, console)) return 1;
+  DollFiles& files = inArchive ? static_cast<DollFiles&>(archive) : folder;
+  const bool loaded = loadDoll(inArchive ? archive.configuration() : o.cnf.c_str(), files, config,
+                               scratch, reports);
   std::vector<Replacement> replacements;
   for (const auto& [from, to] : o.replacements) replacements.push_back({from.c_str(), to.c_str()});
 
@@ -89,7 +133,9 @@ int drawDoll(const std::vector<std::string>& args, zova::Console& console) {
       drawn.push_back({s, info.group, {canvas.width, canvas.height, rgb}});
     }
   }
-  printReports(console, o.cnf.c_str(), reports);
+  // An archive's reports name its configuration after a "#".
+  const std::string shown = inArchive ? o.archive + "#" + archive.configuration() : o.cnf;
+  printReports(console, shown.c_str(), reports);
   if (drawn.empty()) return 1;
   const zova::dolltool::Picture picture =
       o.set < 0 ? zova::dolltool::sideBySide(drawn, config.width, config.height) : drawn[0].picture;

@@ -3,15 +3,17 @@
 namespace zova::dolltool {
 namespace {
 
-bool endsWithPng(const std::string& name) {
+bool endsWith(const std::string& name, const char (&tail)[5]) {
   if (name.size() < 4) return false;
   for (std::size_t i = 0; i < 4; ++i) {
     char c = name[name.size() - 4 + i];
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != ".png"[i]) return false;
+    if (c != tail[i]) return false;
   }
   return true;
 }
+
+bool isArchive(const std::string& name) { return endsWith(name, ".lzh") || endsWith(name, ".lha"); }
 
 }  // namespace
 
@@ -41,8 +43,16 @@ Options readOptions(const std::vector<std::string>& args) {
       names.push_back(a);
     }
   }
-  if (names.size() != 2 || !endsWithPng(names[1])) return o;
+  if (names.size() != 2 || !endsWith(names[1], ".png")) return o;
   o.cnf = names[0];
+  const std::size_t hash = o.cnf.rfind('#');
+  if (isArchive(o.cnf)) {
+    o.archive = o.cnf;
+  } else if (hash != std::string::npos && isArchive(o.cnf.substr(0, hash))) {
+    if (hash + 1 == o.cnf.size()) return o;
+    o.archive = o.cnf.substr(0, hash);
+    o.member = o.cnf.substr(hash + 1);
+  }
   o.output = names[1];
   o.valid = true;
   return o;

@@ -49,5 +49,32 @@ TEST(ReadOptions, Table) {
   EXPECT_TRUE(readOptions(many).valid) << "32 replacements";
 }
 
+TEST(ReadOptions, DollInAnArchive) {
+  struct Row {
+    const char* doll;
+    bool valid;
+    const char* archive;
+    const char* member;
+  };
+  const Row rows[] = {
+      {"d.cnf", true, "", ""},
+      {"doll.lzh", true, "doll.lzh", ""},
+      {"dir/DOLL.LHA", true, "dir/DOLL.LHA", ""},
+      {"doll.lzh#sub/a.cnf", true, "doll.lzh", "sub/a.cnf"},
+      {"a#b.lzh#c.cnf", true, "a#b.lzh", "c.cnf"},
+      {"d#x.cnf", true, "", ""},
+      {"doll.lzh#", false, "", ""},
+      {"doll.lzhx", true, "", ""},
+  };
+  for (const Row& r : rows) {
+    const Options o = readOptions({r.doll, "o.png"});
+    EXPECT_EQ(o.valid, r.valid) << r.doll;
+    if (!o.valid) continue;
+    EXPECT_EQ(o.cnf, r.doll) << r.doll;
+    EXPECT_EQ(o.archive, r.archive) << r.doll;
+    EXPECT_EQ(o.member, r.member) << r.doll;
+  }
+}
+
 }  // namespace
 }  // namespace zova::dolltool

@@ -13,6 +13,7 @@
 
 #include "doll_bytes.h"
 #include "kcf_bytes.h"
+#include "lzh_bytes.h"
 #include "picture.h"
 #include "strict_png.h"
 
@@ -148,7 +149,9 @@ TEST_F(ZovaDoll, ReportsAndDrawsTheRest) {
 
 TEST_F(ZovaDoll, RefusesMisuse) {
   const std::string usage =
-      "usage : zova-doll [--set N] [--replace NAME.KCF=FILE.kcf]... DOLL.cnf OUT.png\n";
+      "usage : zova-doll [--set N] [--replace NAME.KCF=FILE.kcf]... "
+      "DOLL.cnf|ARCHIVE.lzh[#NAME.cnf] "
+      "OUT.png\n";
   write("old.png", "\x89PNG\r\n\x1a\nold");
   write("notes.txt", "keep me");
   struct Row {
@@ -179,6 +182,135 @@ TEST_F(ZovaDoll, RefusesMisuse) {
   EXPECT_EQ(run("doll/DOLL.CNF old.png", out), 0) << "a picture is replaced";
   int w = 0, h = 0;
   EXPECT_FALSE(pixels("old.png", w, h).empty());
+}
+
+class ZovaDollArchive : public ZovaDoll {
+ protected:
+  ZovaDollArchive() {
+    for (const char* name : {"DOLL.CNF", "BODY.KCF", "a.cel", "B.Cel"}) {
+      files_.push_back({std::string("doll\\") + name, read(std::string("doll/") + name)});
+    }
+    files_.insert(files_.begin(), {"readme.txt", "hello"});
+  }
+  void SetUp() override {
+    if (!ZOVA_DOLL_LZH) GTEST_SKIP() << "zova-doll was built without liblhasa";
+  }
+  std::vector<test::LzhFile> files_;
+};
+
+TEST_F(ZovaDoll, WithoutLiblhasaAnArchiveIsRefused) {
+  if (ZOVA_DOLL_LZH) GTEST_SKIP() << "zova-doll was built with liblhasa";
+  write("doll.lzh", test::lzhArchive({{"a.cnf", "(1,1)\n"}}, false));
+  std::string out;
+  EXPECT_EQ(run("doll.lzh s.png", out), 1);
+  EXPECT_EQ(out, "zova-doll was built without LZH archives: unpack doll.lzh first.\n");
+  EXPECT_FALSE(fs::exists(dir_ / "s.png"));
+}
+
+TEST_F(ZovaDollArchive, DrawsAsTheUnpackedDoll) {
+  write("stored.lzh", test::lzhArchive(files_, false));
+  write("coded.LZH", test::lzhArchive(files_, true));
+  struct Row {
+    const char* options;
+    const char* archived;  // the doll's argument
+  };
+  const std::vector<Row> rows = {
+      {"--set 0", "stored.lzh"},
+      {"--set 1", "coded.LZH"},
+      {"", "coded.LZH#doll/doll.cnf"},
+      {"--set 1 --replace BODY.kcf=merged.kcf", "stored.lzh#DOLL\\DOLL.CNF"},
+  };
+  for (const Row& r : rows) {
+    std::string out;
+    ASSERT_EQ(run(std::string(r.options) + " doll/DOLL.CNF unpacked.png", out), 0) << r.archived;
+    ASSERT_EQ(run(std::string(r.options) + " '" + r.archived + "' archived.png", out), 0)
+        << r.archived << out;
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    const std::vector<std::uint32_t> unpacked = pixels("unpacked.png", w, h);
+    EXPECT_FALSE(unpacked.empty()) << r.archived;
+    EXPECT_EQ(pixels("archived.png", w2, h2), unpacked) << r.archived;
+    EXPECT_EQ(w2, w) << r.archived;
+    EXPECT_EQ(h2, h) << r.archived;
+  }
+  std::string out;
+  run("--set 1 --replace BODY.kcf=merged.kcf coded.LZH s.png", out);
+  EXPECT_EQ(out,
+            "coded.LZH#doll/DOLL.CNF:2: merged.kcf has 1 group, the set uses group 1: its group 0 "
+            "is drawn\n");
+}
+
+TEST_F(ZovaDollArchive, BigFileInManyBlocks) {
+  // A cel of 300 x 300 bytes takes two -lh5- blocks.
+  std::vector<int> pixels(300 * 300, 1);
+  pixels[299 * 300 + 299] = 2;
+  write("doll/big.cnf", "(300,300)\n%body.kcf\n#0 big.cel\n$0 0,0\n");
+  write("doll/big.cel", test::celFile(8, 300, 300, 0, 0, pixels));
+  files_ = {{"big.cnf", read("doll/big.cnf")},
+            {"body.kcf", read("doll/BODY.KCF")},
+            {"big.cel", read("doll/big.cel")}};
+  write("big.lzh", test::lzhArchive(files_, true));
+  std::string out;
+  ASSERT_EQ(run("doll/big.cnf unpacked.png", out), 0) << out;
+  ASSERT_EQ(run("big.lzh archived.png", out), 0) << out;
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(read("archived.png"), read("unpacked.png"));
+}
+
+TEST_F(ZovaDollArchive, BadArchivesAreNamed) {
+  const std::string stored = test::lzhArchive(files_, false);
+  // The CRC of B.Cel, the last file, made wrong (and its header's checksum
+  // kept right, or wrong too); and the archive cut inside it.
+  const std::size_t last = stored.size() - 1 - files_.back().bytes.size();
+  const std::size_t lastHeader = last - 24 - files_.back().name.size();  // a level 0 header
+  std::string badHeader = stored;
+  badHeader[last - 2] ^= 1;
+  std::string badCrc = badHeader;
+  unsigned sum = 0;
+  for (std::size_t i = lastHeader + 2; i < last; ++i) sum += static_cast<unsigned char>(badCrc[i]);
+  badCrc[lastHeader + 1] = static_cast<char>(sum & 0xFF);
+  write("header.lzh", badHeader);
+  const std::string cut = stored.substr(0, stored.size() - 4);
+  write("crc.lzh", badCrc);
+  write("cut.lzh", cut);
+  write("text.lzh", "not an archive at all, only text");
+  write("empty.lzh", "");
+  write("nocnf.lzh", test::lzhArchive({{"a.cel", read("doll/a.cel")}}, false));
+  struct Row {
+    const char* doll;
+    int status;
+    std::string out;
+  };
+  const std::string missing = ":4: b.cel cannot be opened\n";
+  const std::vector<Row> rows = {
+      {"crc.lzh", 0,
+       "crc.lzh: doll/B.Cel is damaged; it and the files after it are left "
+       "out.\ncrc.lzh#doll/DOLL.CNF" +
+           missing},
+      {"cut.lzh", 0,
+       "cut.lzh: doll/B.Cel is damaged; it and the files after it are left "
+       "out.\ncut.lzh#doll/DOLL.CNF" +
+           missing},
+      {"header.lzh", 0, "header.lzh#doll/DOLL.CNF" + missing},
+      {"text.lzh", 1, "text.lzh is not an LZH archive.\n"},
+      {"empty.lzh", 1, "empty.lzh is not an LZH archive.\n"},
+      {"gone.lzh", 1, "gone.lzh cannot be read.\n"},
+      {"nocnf.lzh", 1, "nocnf.lzh holds no configuration (.cnf).\n"},
+      {"crc.lzh#other.cnf", 1,
+       "crc.lzh: doll/B.Cel is damaged; it and the files after it are left "
+       "out.\ncrc.lzh holds no other.cnf.\n"},
+  };
+  for (const Row& r : rows) {
+    std::string out;
+    EXPECT_EQ(run(std::string("--set 1 '") + r.doll + "' s.png", out), r.status) << r.doll;
+    EXPECT_EQ(out, r.out) << r.doll;
+  }
+  // Set 1 without b.cel: a.cel at 1,1 on the background of group 1.
+  std::string out;
+  ASSERT_EQ(run("--set 1 crc.lzh s.png", out), 0);
+  int w = 0, h = 0;
+  EXPECT_EQ(pixels("s.png", w, h),
+            (std::vector<std::uint32_t>{0x222222, 0x222222, 0x222222, 0x222222, 0x222222, 0x00FFFF,
+                                        0x222222, 0x222222}));
 }
 
 }  // namespace

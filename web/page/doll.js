@@ -1,4 +1,4 @@
-// "Try it on a doll": a doll's files (chosen, a folder, or a .zip), its
+// "Try it on a doll": a doll's files (chosen, a folder, a .zip or a .lzh), its
 // sets drawn by the module in the worker, with the merged palette in place
 // of one of the doll's palette files beside the originals, and what stands
 // under the pointer or the keyboard cursor.
@@ -27,8 +27,19 @@ export async function addDollFiles(fileList) {
       } catch (e) {
         doll.error = `${file.name}: ${e.message}`;
       }
-    } else if (/\.lzh$/i.test(file.name)) {
-      doll.error = `${file.name}: this page cannot unpack .lzh archives; unpack it and choose its folder`;
+    } else if (/\.(lzh|lha)$/i.test(file.name)) {
+      if (!doll.lzh) {
+        doll.error = `${file.name}: this page cannot unpack .lzh archives; unpack it and choose its folder`;
+        continue;
+      }
+      // Unpacked in the worker; the files before a damaged one are kept.
+      const reply = await ask('unlzh', { file });
+      if (reply.failure !== undefined) continue;
+      for (const entry of reply.files) {
+        const name = leaf(entry.name);
+        byName.set(name.toLowerCase(), { name, file: entry.bytes });
+      }
+      if (reply.error) doll.error = `${file.name}: ${reply.error}`;
     } else {
       byName.set(file.name.toLowerCase(), { name: file.name, file });
     }
@@ -80,7 +91,8 @@ function differing(a, b) {
   return { mask: out, count };
 }
 
-// A drawing as a canvas of its own pixels, shown at a whole multiple.
+// A drawing as a canvas of its own pixels, shown at a whole multiple, in a
+// box with the keyboard cursor's mark.
 function canvasOf(d, label, diff) {
   const canvas = element('canvas', 'doll-canvas');
   canvas.width = d.width;
@@ -100,6 +112,20 @@ function canvasOf(d, label, diff) {
   }
   canvas.getContext('2d').putImageData(image, 0, 0);
   let cursor = { x: 0, y: 0 };
+  // The keyboard cursor's mark: a frame around its pixel, over the canvas,
+  // shown while the canvas has the focus.
+  const box = element('span', 'doll-canvas-box');
+  const mark = element('span', 'doll-cursor');
+  mark.hidden = true;
+  mark.setAttribute('aria-hidden', 'true');
+  box.append(canvas, mark);
+  const place = () => {
+    const size = canvas.clientWidth / d.width;
+    mark.style.left = `${canvas.clientLeft + cursor.x * size}px`;
+    mark.style.top = `${canvas.clientTop + cursor.y * size}px`;
+    mark.style.width = mark.style.height = `${size}px`;
+    mark.hidden = document.activeElement !== canvas;
+  };
   const tell = (x, y) => {
     const p = describePixel(d, x, y);
     if (!p) return;
@@ -115,8 +141,13 @@ function canvasOf(d, label, diff) {
     cursor = { x: Math.floor(((e.clientX - box.left) / box.width) * d.width),
       y: Math.floor(((e.clientY - box.top) / box.height) * d.height) };
     tell(cursor.x, cursor.y);
+    place();
   });
-  canvas.addEventListener('focus', () => tell(cursor.x, cursor.y));
+  canvas.addEventListener('focus', () => {
+    tell(cursor.x, cursor.y);
+    place();
+  });
+  canvas.addEventListener('blur', () => { mark.hidden = true; });
   canvas.addEventListener('keydown', e => {
     const step = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[e.key];
     if (!step) return;
@@ -124,8 +155,9 @@ function canvasOf(d, label, diff) {
     cursor = { x: Math.min(d.width - 1, Math.max(0, cursor.x + step[0])),
       y: Math.min(d.height - 1, Math.max(0, cursor.y + step[1])) };
     tell(cursor.x, cursor.y);
+    place();
   });
-  return canvas;
+  return box;
 }
 
 function setFigure(d, merged) {

@@ -27,6 +27,7 @@ export const state = {
     drawings: null, // drawSet's results, set by set
     mergedDrawings: null, // the same with the merged palette, or null
     error: '', // what went wrong with an archive
+    lzh: false, // whether the page can unpack .lzh (it holds lzh.wasm)
   },
 };
 

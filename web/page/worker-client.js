@@ -37,9 +37,12 @@ export function startWorker() {
   const source = $('zova-worker').textContent;
   worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
   worker.onmessage = answered;
-  const base64 = $('zova-wasm').textContent.trim();
-  const wasm = Uint8Array.from(atob(base64), c => c.charCodeAt(0));
-  return ask('init', { wasm }).then(reply => {
+  const bytes = id => Uint8Array.from(atob($(id).textContent.trim()), c => c.charCodeAt(0));
+  const wasm = bytes('zova-wasm');
+  // The LZH module, where the page was built with one.
+  const lzh = document.getElementById('zova-lzh') ? bytes('zova-lzh') : null;
+  state.doll.lzh = lzh !== null;
+  return ask('init', { wasm, lzh }).then(reply => {
     state.texts = reply.texts;
     state.usage = reply.usage;
     render();

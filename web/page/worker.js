@@ -3,10 +3,13 @@
 // `failure` instead of the result when the module itself failed.
 
 import { decodeConsole, loadZova, TextKinds } from '../zova.js';
+import { loadLzh } from './lzh.js';
 import { notAPalette } from './warnings.js';
 import { looksExchanged } from './exchange.js';
 
 let zova = null;
+let lzhBytes = null; // lzh.wasm, instantiated when the first .lzh comes
+let lzh = null;
 const chosen = new Map(); // id → File
 const shiftJis = new TextDecoder('shift_jis');
 
@@ -95,9 +98,18 @@ const requests = {
     return { drawings };
   },
 
-  // { wasm: bytes of zova.wasm }
+  // { file: a .lzh } → { files: [{ name, bytes }], error: '' or what is wrong }
+  // The files before a damaged one are given too.
+  async unlzh({ file }) {
+    if (!lzhBytes) return { files: [], error: 'this page was built without .lzh' };
+    lzh ??= await loadLzh(lzhBytes);
+    return lzh.unpack(new Uint8Array(await file.arrayBuffer()));
+  },
+
+  // { wasm: bytes of zova.wasm, lzh: bytes of lzh.wasm or null }
   //   → { texts: { ja, en: { kind: decoded text } }, usage: { ja, en } }
-  async init({ wasm }) {
+  async init({ wasm, lzh: lzhWasm }) {
+    lzhBytes = lzhWasm ?? null;
     zova = await loadZova(wasm);
     const decoded = language => {
       const texts = zova.texts(language);

@@ -1,0 +1,46 @@
+// The page's LZH module in Node: archives unpacked byte for byte, and what is
+// wrong with one named. ZOVA_WEB_DIR is the web build's directory; the test
+// is skipped where it was built without lzh.wasm.
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { test } from 'node:test';
+
+import { lzh } from './doll_fixture.mjs';
+
+const webDir = process.env.ZOVA_WEB_DIR;
+const wasmPath = path.join(webDir, 'lzh.wasm');
+const here = path.dirname(fileURLToPath(import.meta.url));
+const { loadLzh } = await import(path.join(here, '..', '..', 'web', 'page', 'lzh.js'));
+const skip = !fs.existsSync(wasmPath) && 'built without lzh.wasm';
+
+test('archives unpacked, and their faults named', { skip }, async () => {
+  const module = await loadLzh(fs.readFileSync(wasmPath));
+  const big = new Uint8Array(200000).map((_, i) => (i * 31) & 0xff);
+  const files = [['a.cnf', new TextEncoder().encode('(4,2)\n')], ['sub\\b.cel', new Uint8Array([1, 2, 3])],
+    ['empty.kcf', new Uint8Array(0)], ['big.cel', big]];
+  const named = files.map(([n, b]) => ({ name: n.replace('\\', '/'), bytes: b }));
+  const stored = lzh(files, false);
+  const badCrc = stored.slice();
+  badCrc[badCrc.length - 2] ^= 1; // in big.cel's bytes
+  const rows = [
+    { label: 'stored', bytes: stored, files: named, error: '' },
+    { label: 'coded', bytes: lzh(files, true), files: named, error: '' },
+    { label: 'bad CRC', bytes: badCrc, files: named.slice(0, 3),
+      error: 'big.cel is damaged; it and the files after it are left out' },
+    { label: 'cut', bytes: stored.subarray(0, stored.length - 1000), files: named.slice(0, 3),
+      error: 'big.cel is damaged; it and the files after it are left out' },
+    { label: 'not one', bytes: new TextEncoder().encode('plain text, no archive'), files: [],
+      error: 'not an LZH archive' },
+    { label: 'nothing', bytes: new Uint8Array(0), files: [], error: 'not an LZH archive' },
+  ];
+  for (const r of rows) {
+    const out = module.unpack(r.bytes);
+    assert.equal(out.error, r.error, r.label);
+    assert.deepEqual(out.files.map((f) => f.name), r.files.map((f) => f.name), r.label);
+    out.files.forEach((f, i) => assert.ok(Buffer.from(f.bytes).equals(Buffer.from(r.files[i].bytes)),
+      `${r.label}: ${f.name}`));
+  }
+});

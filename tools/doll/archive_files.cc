@@ -1,0 +1,114 @@
+#include "archive_files.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "lzh_unpack.h"
+
+namespace zova::dolltool {
+namespace {
+
+bool isCnf(const std::string& name) {
+  if (name.size() < 4) return false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    char c = name[name.size() - 4 + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != ".cnf"[i]) return false;
+  }
+  return true;
+}
+
+std::string slashes(std::string name) {
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  return name;
+}
+
+struct Collect final : lzh::Visitor {
+  explicit Collect(std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& to) : to(to) {}
+  void file(const char* name, const unsigned char* bytes, std::size_t size) override {
+    to.emplace_back(name, std::vector<std::uint8_t>(bytes, bytes + size));
+  }
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& to;
+};
+
+}  // namespace
+
+ArchiveFiles::Outcome ArchiveFiles::read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Outcome::CannotRead;
+  const std::vector<unsigned char> archive{std::istreambuf_iterator<char>(in), {}};
+  if (in.bad()) return Outcome::CannotRead;
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+  Collect collect(files);
+  char fault[256];
+  const lzh::Fault result =
+      lzh::unpack(archive.data(), archive.size(), collect, fault, sizeof fault);
+  for (auto& [name, bytes] : files) entries_.push_back({slashes(name), std::move(bytes)});
+  faultName_ = fault;
+  switch (result) {
+    case lzh::Fault::None: return Outcome::Read;
+    case lzh::Fault::NotAnArchive: return Outcome::NotAnArchive;
+    case lzh::Fault::Damaged: return Outcome::Damaged;
+    case lzh::Fault::TooLarge:
+    case lzh::Fault::NoMemory: return Outcome::TooLarge;
+  }
+  return Outcome::Damaged;
+}
+
+const ArchiveFiles::Entry* ArchiveFiles::find(const std::string& name) const {
+  for (const Entry& e : entries_) {
+    if (doll::sameName(e.name.c_str(), name.c_str())) return &e;
+  }
+  return nullptr;
+}
+
+bool ArchiveFiles::chooseConfiguration(const std::string& member) {
+  const Entry* chosen = nullptr;
+  if (!member.empty()) {
+    chosen = find(slashes(member));
+  } else {
+    for (const Entry& e : entries_) {
+      if (isCnf(e.name)) {
+        chosen = &e;
+        break;
+      }
+    }
+  }
+  if (chosen == nullptr) return false;
+  cnf_ = chosen->name;
+  const std::size_t slash = cnf_.rfind('/');
+  folder_ = slash == std::string::npos ? std::string() : cnf_.substr(0, slash + 1);
+  return true;
+}
+
+Source* ArchiveFiles::open(const char* name, Origin origin) {
+  if (origin == Origin::Caller && name != cnf_.c_str()) return disk_.open(name, origin);
+  if (bytesOpen_) return nullptr;
+  const Entry* entry = name == cnf_.c_str() ? find(cnf_) : find(folder_ + slashes(name));
+  if (entry == nullptr) return nullptr;
+  bytes_.next = entry->bytes.data();
+  bytes_.end = entry->bytes.data() + entry->bytes.size();
+  bytesOpen_ = true;
+  return &bytes_;
+}
+
+void ArchiveFiles::close(Source* source) {
+  if (source == &bytes_) {
+    bytesOpen_ = false;
+  } else {
+    disk_.close(source);
+  }
+}
+
+std::ptrdiff_t ArchiveFiles::Bytes::read(unsigned char* to, std::size_t size) {
+  const std::size_t left = static_cast<std::size_t>(end - next);
+  if (size > left) size = left;
+  if (size != 0) std::memcpy(to, next, size);
+  next += size;
+  return static_cast<std::ptrdiff_t>(size);
+}
+
+}  // namespace zova::dolltool

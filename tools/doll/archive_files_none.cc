@@ -1,0 +1,13 @@
+// zova-doll built without liblhasa: archives are refused.
+#include "archive_files.h"
+
+namespace zova::dolltool {
+
+ArchiveFiles::Outcome ArchiveFiles::read(const std::string&) { return Outcome::Unsupported; }
+bool ArchiveFiles::chooseConfiguration(const std::string&) { return false; }
+Source* ArchiveFiles::open(const char*, Origin) { return nullptr; }
+void ArchiveFiles::close(Source*) {}
+const ArchiveFiles::Entry* ArchiveFiles::find(const std::string&) const { return nullptr; }
+std::ptrdiff_t ArchiveFiles::Bytes::read(unsigned char*, std::size_t) { return 0; }
+
+}  // namespace zova::dolltool

@@ -1,6 +1,6 @@
 // Makes zova.html, the page as one self-contained file: page/page.html with
 // its style, its script and its worker's script, each bundled by esbuild
-// from the page's modules, and zova.wasm (base64) inline, so that it needs
+// from the page's modules, and zova.wasm (gzip, then base64) inline, so that it needs
 // nothing else, also from file://; and lzh.wasm, where it was built, for the
 // doll's .lzh archives.
 //
@@ -10,6 +10,7 @@
 // NODE_MODULES: the folder that holds esbuild (default: web/node_modules).
 
 import { readFileSync, writeFileSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -60,7 +61,9 @@ const [style, page, worker] = await Promise.all([
   bundle('main.js', { format: 'iife' }),
   bundle('worker.js', { format: 'iife' }),
 ]);
-const wasm = readFileSync(wasmPath).toString('base64');
+// The browser unpacks them with DecompressionStream: half the bytes.
+const packed = path => gzipSync(readFileSync(path), { level: 9 }).toString('base64');
+const wasm = packed(wasmPath);
 // Without it, the page has no "zova-lzh" and says it cannot unpack .lzh.
 let lzh = '';
 if (lzhPath) {
@@ -68,7 +71,7 @@ if (lzhPath) {
   const notice = readFileSync(lzhLicencePath, 'utf8').trim();
   if (notice.includes('--')) fail('the liblhasa notice holds "--", which would end its comment');
   lzh = `<!-- zova-lzh is liblhasa, compiled:\n${notice}\n-->\n` +
-    `<script type="text/plain" id="zova-lzh">${readFileSync(lzhPath).toString('base64')}</script>\n`;
+    `<script type="text/plain" id="zova-lzh">${packed(lzhPath)}</script>\n`;
 }
 let html = readFileSync(join(here, 'page', 'page.html'), 'utf8');
 html = replaceOnce(html, '<link rel="stylesheet" href="page.css">', `<style>${inline(style, 'page.css')}</style>`);

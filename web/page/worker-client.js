@@ -37,14 +37,20 @@ export function startWorker() {
   const source = $('zova-worker').textContent;
   worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
   worker.onmessage = answered;
-  const bytes = id => Uint8Array.from(atob($(id).textContent.trim()), c => c.charCodeAt(0));
-  const wasm = bytes('zova-wasm');
+  // The modules are inline as base64 of their gzip-compressed bytes.
+  const bytes = async id => {
+    const packed = Uint8Array.from(atob($(id).textContent.trim()), c => c.charCodeAt(0));
+    const unpacked = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Uint8Array(await new Response(unpacked).arrayBuffer());
+  };
   // The LZH module, where the page was built with one.
-  const lzh = document.getElementById('zova-lzh') ? bytes('zova-lzh') : null;
-  state.doll.lzh = lzh !== null;
-  return ask('init', { wasm, lzh }).then(reply => {
-    state.texts = reply.texts;
-    state.usage = reply.usage;
-    render();
-  });
+  const hasLzh = document.getElementById('zova-lzh') !== null;
+  state.doll.lzh = hasLzh;
+  return Promise.all([bytes('zova-wasm'), hasLzh ? bytes('zova-lzh') : null])
+    .then(([wasm, lzh]) => ask('init', { wasm, lzh }))
+    .then(reply => {
+      state.texts = reply.texts;
+      state.usage = reply.usage;
+      render();
+    });
 }

@@ -654,8 +654,8 @@ TEST(OutputFile, WritingInPlaceNeedsTheRoomOfTheNewBytesAlone) {
       while (fill.write(block.data(), block.size())) {
       }
     }
-    fs::resize_file(box.path("d/blocks"), fs::file_size(box.path("d/blocks")) / 4096 * 4096 -
-                                              row.pages * 4096);
+    fs::resize_file(box.path("d/blocks"),
+                    fs::file_size(box.path("d/blocks")) / 4096 * 4096 - row.pages * 4096);
     std::vector<std::string> args(static_cast<std::size_t>(row.inputs), "in.kcf");
     args.push_back("/od/out.kcf");
     const Result r = box.run(args, Stdout::File, User::Unprivileged);
@@ -663,11 +663,13 @@ TEST(OutputFile, WritingInPlaceNeedsTheRoomOfTheNewBytesAlone) {
     std::string summary;
     for (int n = 0; n < row.inputs; ++n) summary += analysing("in.kcf") + info(10, 256, 24);
     const int groups = 10 * row.inputs;
-    EXPECT_EQ(r.out, summary + writing("d/out.kcf") + info(groups, 256, 24) +
-                         console(row.status == 0 ? ""
-                                                 : "致命的なエラーが発生しました。\ntype=1 num=28\n"))
+    EXPECT_EQ(r.out,
+              summary + writing("d/out.kcf") + info(groups, 256, 24) +
+                  console(row.status == 0 ? "" : "致命的なエラーが発生しました。\ntype=1 num=28\n"))
         << row.label;
-    EXPECT_EQ(box.read("d/out.kcf"), row.status != 0 ? old : row.inputs == 3 ? three : in)
+    EXPECT_EQ(box.read("d/out.kcf"), row.status != 0   ? old
+                                     : row.inputs == 3 ? three
+                                                       : in)
         << row.label;
     EXPECT_EQ(names(d), (std::vector<std::string>{"blocks", "out.kcf"})) << row.label;
     umount2(d.c_str(), MNT_DETACH);

@@ -631,13 +631,16 @@ TEST(OutputFile, WritingInPlaceNeedsTheRoomOfTheNewBytesAlone) {
     std::size_t oldSize;
     int inputs;       // copies of in.kcf merged
     uintmax_t pages;  // free pages of 4 KiB once the old file is there
+    mode_t mode;      // of d/out.kcf: 0222, written but not read back
     int status;
   } rows[] = {
-      {"room runs out part way", 11, 3, 2, 1},
-      {"the room of the new file's growth alone", 4096, 1, 1, 0},
-      {"no room, a shorter new file", 23072, 1, 0, 0},
-      {"no room, an old file larger than any palette", 70000, 1, 0, 0},
-      {"no room, a longer new file", 11, 1, 0, 1},
+      {"room runs out part way", 11, 3, 2, 0666, 1},
+      {"the room of the new file's growth alone", 4096, 1, 1, 0666, 0},
+      {"no room, a shorter new file", 23072, 1, 0, 0666, 0},
+      {"no room, an old file larger than any palette", 70000, 1, 0, 0666, 0},
+      {"no room, a longer new file", 11, 1, 0, 0666, 1},
+      {"a file that may not be read, room runs out", 11, 3, 2, 0222, 1},
+      {"a file that may not be read, the room of its growth", 4096, 1, 1, 0222, 0},
   };
   for (const auto& row : rows) {
     Sandbox box;
@@ -647,7 +650,7 @@ TEST(OutputFile, WritingInPlaceNeedsTheRoomOfTheNewBytesAlone) {
     ASSERT_EQ(mount("none", d.c_str(), "tmpfs", 0, "size=128k,mode=0755"), 0) << row.label;
     const std::string old(row.oldSize, 'o');
     box.write("d/out.kcf", old);
-    chmod(box.path("d/out.kcf").c_str(), 0666);
+    chmod(box.path("d/out.kcf").c_str(), row.mode);
     {
       std::ofstream fill(box.path("d/blocks"), std::ios::binary);
       const std::string block(4096, 'x');

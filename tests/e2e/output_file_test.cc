@@ -631,13 +631,16 @@ TEST(OutputFile, WritingInPlaceNeedsTheRoomOfTheNewBytesAlone) {
     std::size_t oldSize;
     int inputs;       // copies of in.kcf merged
     uintmax_t pages;  // free pages of 4 KiB once the old file is there
+    mode_t mode;      // of d/out.kcf: 0222, written but not read back
     int status;
   } rows[] = {
-      {"room runs out part way", 11, 3, 2, 1},
-      {"the room of the new file's growth alone", 4096, 1, 1, 0},
-      {"no room, a shorter new file", 23072, 1, 0, 0},
-      {"no room, an old file larger than any palette", 70000, 1, 0, 0},
-      {"no room, a longer new file", 11, 1, 0, 1},
+      {"room runs out part way", 11, 3, 2, 0666, 1},
+      {"the room of the new file's growth alone", 4096, 1, 1, 0666, 0},
+      {"no room, a shorter new file", 23072, 1, 0, 0666, 0},
+      {"no room, an old file larger than any palette", 70000, 1, 0, 0666, 0},
+      {"no room, a longer new file", 11, 1, 0, 0666, 1},
+      {"a file that may not be read, room runs out", 11, 3, 2, 0222, 1},
+      {"a file that may not be read, the room of its growth", 4096, 1, 1, 0222, 0},
   };
   for (const auto& row : rows) {
     Sandbox box;
@@ -647,15 +650,15 @@ TEST(OutputFile, WritingInPlaceNeedsTheRoomOfTheNewBytesAlone) {
     ASSERT_EQ(mount("none", d.c_str(), "tmpfs", 0, "size=128k,mode=0755"), 0) << row.label;
     const std::string old(row.oldSize, 'o');
     box.write("d/out.kcf", old);
-    chmod(box.path("d/out.kcf").c_str(), 0666);
+    chmod(box.path("d/out.kcf").c_str(), row.mode);
     {
       std::ofstream fill(box.path("d/blocks"), std::ios::binary);
       const std::string block(4096, 'x');
       while (fill.write(block.data(), block.size())) {
       }
     }
-    fs::resize_file(box.path("d/blocks"), fs::file_size(box.path("d/blocks")) / 4096 * 4096 -
-                                              row.pages * 4096);
+    fs::resize_file(box.path("d/blocks"),
+                    fs::file_size(box.path("d/blocks")) / 4096 * 4096 - row.pages * 4096);
     std::vector<std::string> args(static_cast<std::size_t>(row.inputs), "in.kcf");
     args.push_back("/od/out.kcf");
     const Result r = box.run(args, Stdout::File, User::Unprivileged);
@@ -663,11 +666,13 @@ TEST(OutputFile, WritingInPlaceNeedsTheRoomOfTheNewBytesAlone) {
     std::string summary;
     for (int n = 0; n < row.inputs; ++n) summary += analysing("in.kcf") + info(10, 256, 24);
     const int groups = 10 * row.inputs;
-    EXPECT_EQ(r.out, summary + writing("d/out.kcf") + info(groups, 256, 24) +
-                         console(row.status == 0 ? ""
-                                                 : "致命的なエラーが発生しました。\ntype=1 num=28\n"))
+    EXPECT_EQ(r.out,
+              summary + writing("d/out.kcf") + info(groups, 256, 24) +
+                  console(row.status == 0 ? "" : "致命的なエラーが発生しました。\ntype=1 num=28\n"))
         << row.label;
-    EXPECT_EQ(box.read("d/out.kcf"), row.status != 0 ? old : row.inputs == 3 ? three : in)
+    EXPECT_EQ(box.read("d/out.kcf"), row.status != 0   ? old
+                                     : row.inputs == 3 ? three
+                                                       : in)
         << row.label;
     EXPECT_EQ(names(d), (std::vector<std::string>{"blocks", "out.kcf"})) << row.label;
     umount2(d.c_str(), MNT_DETACH);

@@ -5,8 +5,8 @@
 
 namespace zova::platform {
 
-void InPlaceWriter::begin(FileAccess& file, std::uint64_t old, bool readable,
-                          unsigned char* buffer, std::size_t bufferSize) {
+void InPlaceWriter::begin(FileAccess& file, std::uint64_t old, bool readable, unsigned char* buffer,
+                          std::size_t bufferSize) {
   file_ = &file;
   old_ = old;
   size_ = 0;

@@ -35,7 +35,7 @@ class Descriptor final : public FileAccess {
 };
 Descriptor placed;
 InPlaceWriter placer;
-unsigned char held[65536];  // the new bytes bound for the old file's extent
+unsigned char heldBytes[65536];  // the new bytes bound for the old file's extent
 bool placing = false;
 volatile sig_atomic_t placedKept = 0;
 off_t placedOld = 0;
@@ -254,7 +254,8 @@ int openInPlace(const char* name) {
         catchSignals();
         placed.fd = out;
         placedOld = st.st_size;
-        placer.begin(placed, static_cast<std::uint64_t>(st.st_size), readable, held, sizeof held);
+        placer.begin(placed, static_cast<std::uint64_t>(st.st_size), readable, heldBytes,
+                     sizeof heldBytes);
         placing = true;
         placedKept = 1;
       }

@@ -38,7 +38,7 @@ class Descriptor final : public FileAccess {
 };
 Descriptor placed;
 InPlaceWriter placer;
-unsigned char held[65536];  // the new bytes bound for the old file's extent
+unsigned char heldBytes[65536];  // the new bytes bound for the old file's extent
 bool placing = false;
 bool placedKept = false;
 
@@ -261,7 +261,8 @@ int openInPlace(const char* name) {
         catchControl();
         EnterCriticalSection(&guard);
         placed.fd = out;
-        placer.begin(placed, static_cast<std::uint64_t>(size), readable, held, sizeof held);
+        placer.begin(placed, static_cast<std::uint64_t>(size), readable, heldBytes,
+                     sizeof heldBytes);
         placing = true;
         placedKept = true;
         LeaveCriticalSection(&guard);

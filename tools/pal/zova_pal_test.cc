@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dosbox.h"
 #include "kcf_bytes.h"
 
 namespace {
@@ -24,9 +25,11 @@ std::string bytes(std::initializer_list<int> list) {
   return s;
 }
 
-// The binary's console text for `text`: CR LF line ends on Windows.
+bool underDos() { return std::string(ZOVA_PAL_LAUNCHER).find("dosbox") != std::string::npos; }
+
+// The binary's console text for `text`: CR LF line ends on Windows and DOS.
 std::string console(const std::string& text) {
-  if (std::string(ZOVA_PAL_LAUNCHER).find("wine") == std::string::npos) return text;
+  if (std::string(ZOVA_PAL_LAUNCHER).find("wine") == std::string::npos && !underDos()) return text;
   std::string s;
   for (char c : text) {
     if (c == '\n') s += '\r';
@@ -52,15 +55,29 @@ class ZovaPal : public ::testing::Test {
   void write(const Files& files) {
     for (const auto& [name, data] : files) std::ofstream(dir_ / name, std::ios::binary) << data;
   }
+  // The file `name` of the directory: under DOS in any case, since the
+  // files it makes show in upper case.
+  fs::path path(const std::string& name) {
+    return underDos() ? fs::path(zova::e2e::dosHostPath(dir_.string(), name)) : dir_ / name;
+  }
   std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ifstream in(path(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  bool exists(const std::string& name) { return fs::exists(dir_ / name); }
+  bool exists(const std::string& name) { return fs::exists(path(name)); }
 
   // Runs zova-pal in the directory; its exit status, and its standard output
   // in `out`.
   int run(const std::string& args, std::string& out) {
+    if (underDos()) {
+      // The DOS command line as typed: no shell quotes.
+      std::string tail = " " + args;
+      std::erase(tail, '\'');
+      const zova::e2e::Result r =
+          zova::e2e::runDos({ZOVA_PAL_LAUNCHER, ZOVA_PAL_BINARY, dir_.string(), tail, ""});
+      out = r.out;
+      return r.status;
+    }
     const std::string command = "cd '" + dir_.string() + "' && " ZOVA_PAL_LAUNCHER " " +
                                 ZOVA_PAL_BINARY " " + args + " > stdout 2> stderr";
     const int status = std::system(command.c_str());
@@ -342,8 +359,8 @@ TEST_F(ZovaPal, RoundTripsThroughEveryFormat) {
       const std::string name = std::string(out).substr(std::string(out).rfind(' ') + 1);
       ASSERT_EQ(run(d.back + name + " back.kcf", printed), 0) << out << printed;
       EXPECT_EQ(read("back.kcf"), d.kcf) << d.back << out;
-      fs::remove(dir_ / "back.kcf");
-      fs::remove(dir_ / name);
+      fs::remove(path("back.kcf"));
+      fs::remove(path(name));
     }
   }
 }

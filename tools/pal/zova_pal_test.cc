@@ -98,6 +98,18 @@ const std::string bodyKcf =
     zova::test::kcfHeader(24, 2, 2) + bytes({255, 0, 0, 0, 128, 255, 1, 2, 3, 0, 0, 0});
 const std::string oneKcf = zova::test::kcfHeader(24, 2, 1) + bytes({255, 0, 0, 0, 128, 255});
 
+// The largest KiSS palette file: 32 groups of 256 colours.
+const std::string bigKcf = zova::test::kcfFile(24, 256, 32, 5);
+// A headerless file: 10 groups of 16 12-bit colours.
+const std::string legacyKcf = zova::test::patternRecords(12, 16, 10, 2);
+
+// A header whose first reserved byte is set.
+std::string reservedHeader(std::uint8_t bits, std::uint16_t colors, std::uint16_t groups) {
+  std::string h = zova::test::kcfHeader(bits, colors, groups);
+  h[16] = 1;
+  return h;
+}
+
 struct Case {
   const char* label;
   Files given;
@@ -137,6 +149,42 @@ const Case cases[] = {
      "wrote all.kcf: KiSS palette, 3 groups of 2 colours, 24 bits\n",
      {{"all.kcf", zova::test::kcfHeader(24, 2, 3) +
                       bytes({255, 0, 0, 0, 128, 255, 1, 2, 3, 0, 0, 0, 1, 2, 3, 0, 0, 0})}}},
+    {"a headerless KCF input gives its 10 groups",
+     {{"old.kcf", legacyKcf}},
+     "-b12 old.kcf new.kcf",
+     0,
+     "read old.kcf: KiSS palette, 10 groups\n"
+     "wrote new.kcf: KiSS palette, 10 groups of 16 colours, 12 bits\n",
+     {{"new.kcf", zova::test::kcfHeader(12, 16, 10) + legacyKcf}}},
+    {"32 groups of 256 colours are copied whole",
+     {{"big.kcf", bigKcf}},
+     "big.kcf copy.kcf",
+     0,
+     "read big.kcf: KiSS palette, 32 groups\n"
+     "wrote copy.kcf: KiSS palette, 32 groups of 256 colours, 24 bits\n",
+     {{"copy.kcf", bigKcf}}},
+    {"a shorter KCF group is padded, its reserved bits kept as zova merges them",
+     {{"r.kcf", reservedHeader(24, 1, 1) + bytes({9, 8, 7})}, {"skin.gpl", skinGpl}},
+     "r.kcf skin.gpl out.kcf",
+     0,
+     "read r.kcf: KiSS palette, 1 group\nread skin.gpl: GIMP palette, 2 colours\n"
+     "wrote out.kcf: KiSS palette, 2 groups of 2 colours, 24 bits\n",
+     {{"out.kcf", reservedHeader(24, 2, 2) + bytes({9, 8, 7, 0, 0, 0, 255, 0, 0, 0, 128, 255})}}},
+    {"a 33rd group from a palette",
+     {{"big.kcf", bigKcf}, {"skin.gpl", skinGpl}},
+     "big.kcf skin.gpl over.kcf",
+     1,
+     "read big.kcf: KiSS palette, 32 groups\nread skin.gpl: GIMP palette, 2 colours\n"
+     "skin.gpl: more than 32 groups in all.\n",
+     {},
+     {"over.kcf"}},
+    {"a 33rd group from a KCF",
+     {{"big.kcf", bigKcf}, {"skin.gpl", skinGpl}},
+     "skin.gpl big.kcf over.kcf",
+     1,
+     "read skin.gpl: GIMP palette, 2 colours\nbig.kcf: more than 32 groups in all.\n",
+     {},
+     {"over.kcf"}},
     {"each group to a file of its own",
      {{"body.kcf", bodyKcf}},
      "body.kcf 'g#.gpl'",

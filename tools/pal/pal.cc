@@ -1,6 +1,7 @@
 #include "pal.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -28,6 +29,9 @@ unsigned char fileBuffer[target::FileBufferSize];
 // group is held.
 unsigned char inputBuffer[1024];
 char outName[MaxNameBytes];
+// Every group read, where the target has room for them; each row padded
+// with black.
+std::array<std::array<Rgb, MaxColors>, target::HoldsGroups ? MaxGroups : 0> held;
 
 struct Options {
   std::uint8_t bits = 0;  // 0: not given
@@ -275,10 +279,18 @@ bool onKcf(const char* name, unsigned before, KcfHeader& h, Console* console,
   return read;
 }
 
-// Reads the whole KiSS palette file `name` for its header: false, reported,
-// when zova would not merge it after `before` groups.
-bool scanKcf(const char* name, unsigned before, KcfHeader& h, Console* console) {
+// Reads the whole KiSS palette file `name`, and where `keep` and the target
+// holds groups, its groups into the held rows from `before`: false,
+// reported, when zova would not merge it after `before` groups.
+bool scanKcf(const char* name, unsigned before, KcfHeader& h, Console* console, bool keep) {
   return onKcf(name, before, h, console, fileBuffer, [&](InStream& in) {
+    if (target::HoldsGroups && keep) {
+      for (unsigned g = 0; g < h.groupCount; ++g) {
+        held[before + g].fill(Rgb{});
+        readKcfGroup(in, h, held[before + g].data());
+      }
+      return;
+    }
     const std::size_t size = std::size_t{h.groupCount} * h.colorCount * recordSize(h.bitsPerColor);
     if (in.skip(size) != size) raise(ErrorRead);
   });
@@ -302,7 +314,7 @@ bool mayReplace(const char* name, Format format, exchange::Palette& scratch) {
   // must read as one.
   if (format == Format::Kcf) {
     KcfHeader h;
-    return scanKcf(name, 0, h, nullptr);
+    return scanKcf(name, 0, h, nullptr, false);
   }
   if (format == Format::Jasc || format == Format::Gimp || format == Format::Riff) return false;
   return readExchange(name, format, scratch, nullptr, fileBuffer);
@@ -378,9 +390,10 @@ bool expandName(const char* pattern, int group) {
   return true;
 }
 
-// Every input is read once for the counts and checked, then again, a group
-// at a time, while the output is written: its groups in input order, each
-// padded with black to the largest group's colours.
+// Every input is read once for the counts and checked (and its groups held,
+// where they can be); where they are not held, the inputs are read again, a
+// group at a time, while the output is written. The groups go out in input
+// order, each padded with black to the largest group's colours.
 int toKcf(const Options& o, const char* out, Console& console) {
   if (!mayReplace(out, Format::Kcf, palette)) {
     return misuse(console, "exists and is not a KiSS palette file: not replaced.", out);
@@ -397,7 +410,7 @@ int toKcf(const Options& o, const char* out, Console& console) {
     if (format == Format::Unknown) return ExitFailed;
     if (format == Format::Kcf) {
       KcfHeader h;
-      if (!scanKcf(name, merged.groupCount, h, &console)) return ExitFailed;
+      if (!scanKcf(name, merged.groupCount, h, &console, true)) return ExitFailed;
       merged.groupCount = static_cast<std::uint16_t>(merged.groupCount + h.groupCount);
       merged.colorCount = std::max(merged.colorCount, h.colorCount);
       // The reserved fields are merged as zova merges them.
@@ -417,6 +430,10 @@ int toKcf(const Options& o, const char* out, Console& console) {
       console.endLine();
       return ExitFailed;
     }
+    if (target::HoldsGroups) {
+      held[merged.groupCount].fill(Rgb{});
+      std::copy(palette.colors, palette.colors + palette.count, held[merged.groupCount].begin());
+    }
     ++merged.groupCount;
     merged.colorCount = std::max(merged.colorCount, palette.count);
   }
@@ -429,6 +446,12 @@ int toKcf(const Options& o, const char* out, Console& console) {
       for (unsigned c = 0; c < merged.colorCount; ++c)
         writeRecord(kcf, c < count ? palette.colors[c] : Rgb{}, bits);
     };
+    if (target::HoldsGroups) {
+      for (unsigned g = 0; g < merged.groupCount; ++g) {
+        for (unsigned c = 0; c < merged.colorCount; ++c) writeRecord(kcf, held[g][c], bits);
+      }
+      return true;
+    }
     for (std::size_t i = 0; i < inputs && kcf.good(); ++i) {
       const char* name = o.files[i];
       if (formats[i] == Format::Kcf) {
@@ -452,7 +475,7 @@ int toKcf(const Options& o, const char* out, Console& console) {
 
 int fromKcf(const Options& o, const char* in, const char* out, Format format, Console& console) {
   KcfHeader h;
-  if (!scanKcf(in, 0, h, &console)) return ExitFailed;
+  if (!scanKcf(in, 0, h, &console, true)) return ExitFailed;
   printFile(console, "read", in, Format::Kcf, h);
   if (h.groupCount == 0 || h.colorCount == 0) {
     console << in << ": no colours to convert.";
@@ -481,12 +504,16 @@ int fromKcf(const Options& o, const char* in, const char* out, Format format, Co
   for (int g = first; g <= last; ++g) {
     expandName(out, g);
     exchange::clear(palette);
-    const bool read = onKcf(in, 0, h, &console, fileBuffer, [&](InStream& kcf) {
-      const std::size_t before = std::size_t{h.colorCount} * recordSize(h.bitsPerColor) * g;
-      if (kcf.skip(before) != before) raise(ErrorRead);
-      readKcfGroup(kcf, h, palette.colors);
-    });
-    if (!read) return ExitFailed;
+    if (target::HoldsGroups) {
+      std::copy(held[g].begin(), held[g].begin() + h.colorCount, palette.colors);
+    } else {
+      const bool read = onKcf(in, 0, h, &console, fileBuffer, [&](InStream& kcf) {
+        const std::size_t before = std::size_t{h.colorCount} * recordSize(h.bitsPerColor) * g;
+        if (kcf.skip(before) != before) raise(ErrorRead);
+        readKcfGroup(kcf, h, palette.colors);
+      });
+      if (!read) return ExitFailed;
+    }
     palette.count = h.colorCount;
     palette.columns = 16;
     exchange::setTitleFromName(palette, outName);

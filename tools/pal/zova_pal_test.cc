@@ -149,6 +149,13 @@ const Case cases[] = {
      "wrote all.kcf: KiSS palette, 3 groups of 2 colours, 24 bits\n",
      {{"all.kcf", zova::test::kcfHeader(24, 2, 3) +
                       bytes({255, 0, 0, 0, 128, 255, 1, 2, 3, 0, 0, 0, 1, 2, 3, 0, 0, 0})}}},
+    {"a pattern gives the files it matches",
+     {{"SKIN.GPL", skinGpl}, {"HAIR.PAL", hairPal}},
+     "SK*.GPL one.kcf",
+     0,
+     "read SKIN.GPL: GIMP palette, 2 colours\n"
+     "wrote one.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
+     {{"one.kcf", oneKcf}}},
     {"a headerless KCF input gives its 10 groups",
      {{"old.kcf", legacyKcf}},
      "-b12 old.kcf new.kcf",

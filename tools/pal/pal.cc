@@ -362,6 +362,13 @@ bool writePaletteOutput(const char* name, Format format, Console& console) {
   });
 }
 
+// Reports an input that is no longer what its first read found; false.
+bool changed(Console& console, const char* name) {
+  console << name << ": changed while it was read.";
+  console.endLine();
+  return false;
+}
+
 // `pattern` with the first "#" of its last part replaced by `group`, into
 // outName; false when it would not fit.
 bool expandName(const char* pattern, int group) {
@@ -399,6 +406,9 @@ int toKcf(const Options& o, const char* out, Console& console) {
     return misuse(console, "exists and is not a KiSS palette file: not replaced.", out);
   }
   static Format formats[MaxFiles];
+  // Each input's groups and colours, high and low half, which a second
+  // read must find again.
+  static std::uint32_t shapes[MaxFiles];
   KcfHeader merged;
   std::memcpy(merged.magic.data(), Magic, sizeof Magic);
   merged.mark = PaletteMark;
@@ -411,13 +421,15 @@ int toKcf(const Options& o, const char* out, Console& console) {
     if (format == Format::Kcf) {
       KcfHeader h;
       if (!scanKcf(name, merged.groupCount, h, &console, true)) return ExitFailed;
+      shapes[i] = std::uint32_t{h.groupCount} << 16 | h.colorCount;
       merged.groupCount = static_cast<std::uint16_t>(merged.groupCount + h.groupCount);
       merged.colorCount = std::max(merged.colorCount, h.colorCount);
       // The reserved fields are merged as zova merges them.
       merged.reserved1 |= h.reserved1;
       merged.reserved2 |= h.reserved2;
       merged.reserved3 |= h.reserved3;
-      for (std::size_t r = 0; r < merged.reserved4.size(); ++r) merged.reserved4[r] |= h.reserved4[r];
+      for (std::size_t r = 0; r < merged.reserved4.size(); ++r)
+        merged.reserved4[r] |= h.reserved4[r];
       console << "read " << name << ": KiSS palette, " << std::uint32_t{h.groupCount}
               << (h.groupCount == 1 ? " group" : " groups");
       console.endLine();
@@ -434,6 +446,7 @@ int toKcf(const Options& o, const char* out, Console& console) {
       held[merged.groupCount].fill(Rgb{});
       std::copy(palette.colors, palette.colors + palette.count, held[merged.groupCount].begin());
     }
+    shapes[i] = std::uint32_t{1} << 16 | palette.count;
     ++merged.groupCount;
     merged.colorCount = std::max(merged.colorCount, palette.count);
   }
@@ -454,10 +467,12 @@ int toKcf(const Options& o, const char* out, Console& console) {
     }
     for (std::size_t i = 0; i < inputs && kcf.good(); ++i) {
       const char* name = o.files[i];
+      bool same = true;
       if (formats[i] == Format::Kcf) {
         KcfHeader h;
         const bool read = onKcf(name, 0, h, &console, inputBuffer, [&](InStream& in) {
-          for (unsigned g = 0; g < h.groupCount && kcf.good(); ++g) {
+          same = (std::uint32_t{h.groupCount} << 16 | h.colorCount) == shapes[i];
+          for (unsigned g = 0; same && g < h.groupCount && kcf.good(); ++g) {
             readKcfGroup(in, h, palette.colors);
             writeGroup(h.colorCount);
           }
@@ -465,8 +480,10 @@ int toKcf(const Options& o, const char* out, Console& console) {
         if (!read) return false;
       } else {
         if (!readExchange(name, formats[i], palette, &console, inputBuffer)) return false;
-        writeGroup(palette.count);
+        same = (std::uint32_t{1} << 16 | palette.count) == shapes[i];
+        if (same) writeGroup(palette.count);
       }
+      if (!same) return changed(console, name);
     }
     return true;
   });
@@ -507,12 +524,18 @@ int fromKcf(const Options& o, const char* in, const char* out, Format format, Co
     if (target::HoldsGroups) {
       std::copy(held[g].begin(), held[g].begin() + h.colorCount, palette.colors);
     } else {
-      const bool read = onKcf(in, 0, h, &console, fileBuffer, [&](InStream& kcf) {
+      KcfHeader again;
+      const bool read = onKcf(in, 0, again, &console, fileBuffer, [&](InStream& kcf) {
+        if (again != h) return;
         const std::size_t before = std::size_t{h.colorCount} * recordSize(h.bitsPerColor) * g;
         if (kcf.skip(before) != before) raise(ErrorRead);
         readKcfGroup(kcf, h, palette.colors);
       });
       if (!read) return ExitFailed;
+      if (again != h) {
+        changed(console, in);
+        return ExitFailed;
+      }
     }
     palette.count = h.colorCount;
     palette.columns = 16;

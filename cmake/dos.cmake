@@ -10,32 +10,48 @@ endif()
 find_program(ZOVA_DOS_LD NAMES ld.bfd ld REQUIRED DOC "GNU ld for the link of ZOVA.COM")
 find_program(ZOVA_DOS_OBJCOPY NAMES objcopy REQUIRED DOC "objcopy that writes ZOVA.COM")
 
-add_library(zova_dos OBJECT ${zova_core_sources} src/dos_command_line.cc
-  src/platform/dos/main.cc src/platform/dos/platform.cc src/platform/dos/recover.cc
-  src/platform/dos/start.cc)
+# -march=i386 keeps cmov out, which dosbox does not run.
+set(zova_dos_options -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -nostdlib
+  -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics
+  -ffunction-sections -fdata-sections)
+set(zova_dos_script ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/dos/zova.ld)
+
+# Links the objects of `objects` into the image `com`: `elf` is the linked
+# program, for objdump; `map` its layout.
+function(zova_dos_image target objects com elf map)
+  add_custom_command(OUTPUT ${com}
+    COMMAND ${ZOVA_DOS_LD} -m elf_i386 -T ${zova_dos_script} -nostdlib --no-undefined
+      --orphan-handling=error --gc-sections --no-warn-rwx-segments -Map=${map} -o ${elf}
+      $<TARGET_OBJECTS:${objects}>
+    COMMAND ${ZOVA_DOS_OBJCOPY} -O binary ${elf} ${com}
+    DEPENDS ${objects} $<TARGET_OBJECTS:${objects}> ${zova_dos_script}
+    BYPRODUCTS ${elf} ${map}
+    COMMAND_EXPAND_LISTS VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${com})
+endfunction()
+
+set(zova_dos_platform src/dos_command_line.cc src/platform/dos/arguments.cc
+  src/platform/dos/platform.cc src/platform/dos/recover.cc src/platform/dos/start.cc)
+
+add_library(zova_dos OBJECT ${zova_core_sources} ${zova_dos_platform} src/platform/dos/main.cc)
 target_include_directories(zova_dos PRIVATE src src/platform/dos)
 if(ZOVA_MESSAGES STREQUAL "English")
   target_compile_definitions(zova_dos PRIVATE ZOVA_ENGLISH_MESSAGES)
 endif()
-# -march=i386 keeps cmov out, which dosbox does not run. -Os comes after the
-# flags of the build type and wins.
-target_compile_options(zova_dos PRIVATE -Os -m16 -march=i386 -ffreestanding -fno-exceptions
-  -fno-rtti -nostdlib -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector
-  -fno-threadsafe-statics -ffunction-sections -fdata-sections)
+# -Os comes after the flags of the build type and wins.
+target_compile_options(zova_dos PRIVATE -Os ${zova_dos_options})
+zova_dos_image(zova zova_dos ZOVA.COM zova.elf ZOVA.MAP)
 
-# zova.elf is the linked program, for objdump; ZOVA.MAP its layout.
-set(zova_dos_script ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/dos/zova.ld)
-add_custom_command(OUTPUT ZOVA.COM
-  COMMAND ${ZOVA_DOS_LD} -m elf_i386 -T ${zova_dos_script} -nostdlib --no-undefined
-    --orphan-handling=error --gc-sections --no-warn-rwx-segments -Map=ZOVA.MAP -o zova.elf
-    $<TARGET_OBJECTS:zova_dos>
-  COMMAND ${ZOVA_DOS_OBJCOPY} -O binary zova.elf ZOVA.COM
-  DEPENDS zova_dos $<TARGET_OBJECTS:zova_dos> ${zova_dos_script}
-  BYPRODUCTS zova.elf ZOVA.MAP
-  COMMAND_EXPAND_LISTS VERBATIM)
-add_custom_target(zova ALL DEPENDS ZOVA.COM)
+# ZOVAPAL.COM: zova-pal on the same platform layer, at -Oz, since the
+# program and its palette of names take most of the segment.
+add_library(zovapal_dos OBJECT ${zova_core_sources} ${zova_exchange_sources}
+  ${zova_dos_platform} tools/pal/pal.cc tools/pal/main_dos.cc)
+target_include_directories(zovapal_dos PRIVATE src src/platform/dos tools/pal)
+target_compile_options(zovapal_dos PRIVATE -Oz ${zova_dos_options})
+zova_dos_image(zova-pal zovapal_dos ZOVAPAL.COM zovapal.elf ZOVAPAL.MAP)
 
-# zova-1.02-dos.zip (cmake --build build-dos --target package): ZOVA.COM and
+# zova-1.02-dos.zip (cmake --build build-dos --target package): ZOVA.COM,
+# ZOVAPAL.COM and
 # its texts with DOS line ends and 8.3 names, in the folder ZOVA-102.
 # README.TXT quotes the Japanese messages in Shift-JIS, the bytes that zova
 # prints: a DOS shows both alike.
@@ -45,7 +61,8 @@ add_custom_command(OUTPUT README.TXT
   COMMAND ${ZOVA_ICONV} -f UTF-8 -t CP932 -o README.TXT README-UTF8.TXT
   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/README-UTF8.TXT VERBATIM)
 add_custom_target(zova_readme ALL DEPENDS README.TXT)
-install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/ZOVA.COM DESTINATION .)
+install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/ZOVA.COM ${CMAKE_CURRENT_BINARY_DIR}/ZOVAPAL.COM
+  DESTINATION .)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.TXT DESTINATION .)
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
   configure_file(LICENSE LICENSE.TXT @ONLY NEWLINE_STYLE CRLF)

@@ -1,14 +1,14 @@
 #include "pal.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "exchange/format.h"
 #include "exchange/formats.h"
-#include "exchange/kcf.h"
 #include "messages/error.h"
-#include "palette/reader.h"
 #include "palette/writer.h"
 #include "platform.h"
 #include "target.h"
@@ -21,10 +21,17 @@ using exchange::Format;
 constexpr std::size_t MaxFiles = 64;
 constexpr std::size_t MaxNameBytes = 512;
 
-PaletteStore store;
 exchange::Palette palette;
+// The output's buffer, and the inputs' until the output is open.
 unsigned char fileBuffer[target::FileBufferSize];
+// The inputs' while the output is open: a KiSS palette file is written as
+// its inputs are read again, a group at a time, so that no more than one
+// group is held.
+unsigned char inputBuffer[1024];
 char outName[MaxNameBytes];
+// Every group read, where the target has room for them; each row padded
+// with black.
+std::array<std::array<Rgb, MaxColors>, target::HoldsGroups ? MaxGroups : 0> held;
 
 struct Options {
   std::uint8_t bits = 0;  // 0: not given
@@ -109,10 +116,12 @@ void printKcf(Console& console, const KcfHeader& h) {
   console << ", " << std::uint32_t{h.bitsPerColor} << " bits";
 }
 
-void printFile(Console& console, const char* verb, const char* name, Format format) {
+// `header` for a KiSS palette file, the palette for any other.
+void printFile(Console& console, const char* verb, const char* name, Format format,
+               const KcfHeader& header = {}) {
   console << verb << " " << name << ": ";
   if (format == Format::Kcf) {
-    printKcf(console, store.header);
+    printKcf(console, header);
   } else {
     console << exchange::describe(format) << ", ";
     printColors(console, palette.count);
@@ -152,9 +161,11 @@ Format inputFormat(const char* name, Console& console) {
   return told ? format : Format::Unknown;
 }
 
-// Reads the exchange file `name` into the palette; false, reported, when it
-// cannot be.
-bool readExchange(const char* name, Format format, exchange::Palette& into, Console* console) {
+// Reads the exchange file `name` into `into` through `buffer`; false,
+// reported, when it cannot be.
+template <std::size_t N>
+bool readExchange(const char* name, Format format, exchange::Palette& into, Console* console,
+                  unsigned char (&buffer)[N]) {
   const platform::File file = platform::openRead(name);
   if (file == platform::NoFile) {
     if (console != nullptr) {
@@ -164,7 +175,7 @@ bool readExchange(const char* name, Format format, exchange::Palette& into, Cons
     return false;
   }
   CheckedFile source(file);
-  InStream in(source, fileBuffer, sizeof fileBuffer);
+  InStream in(source, buffer, N);
   exchange::Report report;
   XERR error;
   const bool read = recover([&] { exchange::read(format, in, into, report); }, error);
@@ -180,20 +191,113 @@ bool readExchange(const char* name, Format format, exchange::Palette& into, Cons
   return read;
 }
 
-bool readKcf(const char* name, Console* console) {
-  Discard discard;
-  unsigned char buffer[16];
-  OutStream out(discard, buffer, sizeof buffer);
-  Console quiet(out);
+// KiSS palette files are read here a group at a time, with the checks and
+// records of zova's reader: a headerless file is 10 groups of 16 12-bit
+// colours.
+
+KcfHeader legacyHeader() {
+  KcfHeader h;
+  std::memcpy(h.magic.data(), Magic, sizeof Magic);
+  h.mark = PaletteMark;
+  h.bitsPerColor = LegacyBits;
+  h.colorCount = LegacyColors;
+  h.groupCount = LegacyGroups;
+  return h;
+}
+
+// Reads the header at the stream's start, leaving the stream at the first
+// record. Raises as zova's reader does; ErrorTooManyGroups when the file's
+// groups and `before` are more than MaxGroups.
+KcfHeader readKcfHeader(InStream& in, unsigned before) {
+  HeaderBytes raw{};
+  const std::size_t got = in.read(raw.data(), raw.size());
+  KcfHeader h = KcfHeader::decode(raw);
+  if (got < sizeof Magic || !h.hasMagic()) {
+    h = legacyHeader();
+    if (!in.seek(0)) raise(ErrorRead);
+  } else {
+    if (got < HeaderSize) raise(ErrorRead);
+    if (h.mark != PaletteMark || recordSize(h.bitsPerColor) == 0) raise(ErrorBadFile);
+  }
+  if (before + h.groupCount > unsigned{MaxGroups}) raise(ErrorTooManyGroups);
+  if (h.colorCount > MaxColors) raise(ErrorBadFile);
+  return h;
+}
+
+std::uint8_t expand4(int nibble) { return static_cast<std::uint8_t>((nibble & 0x0F) * 17); }
+
+// The next group's colorCount records into `to`; raises ErrorRead when the
+// file ends early.
+void readKcfGroup(InStream& in, const KcfHeader& h, Rgb* to) {
+  for (unsigned i = 0; i < h.colorCount; ++i) {
+    if (h.bitsPerColor == 12) {
+      const int first = in.get();
+      const int second = in.get();
+      to[i] = {expand4(first >> 4), expand4(second), expand4(first)};
+    } else {
+      to[i].r = static_cast<std::uint8_t>(in.get());
+      to[i].g = static_cast<std::uint8_t>(in.get());
+      to[i].b = static_cast<std::uint8_t>(in.get());
+    }
+  }
+  if (!in.good()) raise(ErrorRead);
+}
+
+// One record of `bits` bits; a 12-bit one keeps each channel's high four
+// bits, as zova's writer does.
+void writeRecord(OutStream& out, const Rgb& rgb, unsigned bits) {
+  if (bits == 12) {
+    out.put(static_cast<unsigned char>((rgb.r & 0xF0) | rgb.b >> 4));
+    out.put(static_cast<unsigned char>(rgb.g >> 4));
+  } else {
+    out.put(rgb.r);
+    out.put(rgb.g);
+    out.put(rgb.b);
+  }
+}
+
+// Opens the KiSS palette file `name`, reads its header into `h` and runs
+// body(in) on the rest, through `buffer`. False, reported to `console`
+// where given, when the file cannot be opened or is refused.
+template <std::size_t N, class Body>
+bool onKcf(const char* name, unsigned before, KcfHeader& h, Console* console,
+           unsigned char (&buffer)[N], Body&& body) {
+  platform::File file = platform::NoFile;
   XERR error;
-  const bool read = readPaletteFile(name, store, quiet, fileBuffer, sizeof fileBuffer, error);
+  const bool read = recover(
+      [&] {
+        file = platform::openRead(name);
+        if (file == platform::NoFile) raise(ErrorOpen);
+        FileDevice device(file);
+        InStream in(device, buffer, N);
+        h = readKcfHeader(in, before);
+        body(in);
+      },
+      error);
+  if (file != platform::NoFile) platform::close(file);
   if (!read && console != nullptr) printKcfError(*console, name, error);
   return read;
 }
 
+// Reads the whole KiSS palette file `name`, and where `keep` and the target
+// holds groups, its groups into the held rows from `before`: false,
+// reported, when zova would not merge it after `before` groups.
+bool scanKcf(const char* name, unsigned before, KcfHeader& h, Console* console, bool keep) {
+  return onKcf(name, before, h, console, fileBuffer, [&](InStream& in) {
+    if (target::HoldsGroups && keep) {
+      for (unsigned g = 0; g < h.groupCount; ++g) {
+        held[before + g].fill(Rgb{});
+        readKcfGroup(in, h, held[before + g].data());
+      }
+      return;
+    }
+    const std::size_t size = std::size_t{h.groupCount} * h.colorCount * recordSize(h.bitsPerColor);
+    if (in.skip(size) != size) raise(ErrorRead);
+  });
+}
+
 // True when `name` may take a new file of `format`: nothing is there, an
-// empty file, or a palette file of that format. Uses the store (for a KiSS
-// palette) or `scratch`.
+// empty file, or a palette file of that format. Uses `scratch` to read it.
 bool mayReplace(const char* name, Format format, exchange::Palette& scratch) {
   const platform::File file = platform::openRead(name);
   if (file == platform::NoFile) return true;
@@ -209,16 +313,19 @@ bool mayReplace(const char* name, Format format, exchange::Palette& scratch) {
   // Formats without a signature, and headerless KiSS palette files: the file
   // must read as one.
   if (format == Format::Kcf) {
-    clearStore(store);
-    return readKcf(name, nullptr);
+    KcfHeader h;
+    return scanKcf(name, 0, h, nullptr, false);
   }
   if (format == Format::Jasc || format == Format::Gimp || format == Format::Riff) return false;
-  return readExchange(name, format, scratch, nullptr);
+  return readExchange(name, format, scratch, nullptr, fileBuffer);
 }
 
-// Writes the store (Kcf) or the palette to `name`, replacing a file there
-// only once the new one is complete.
-bool writeOutput(const char* name, Format format, Console& console) {
+// Writes `name` with body(out), which returns false (reported) when an
+// input it reads fails; a file there is replaced only once the new one is
+// complete. `header` is what a KiSS palette file written is said to be.
+template <class Body>
+bool writeOutput(const char* name, Format format, Console& console, const KcfHeader& header,
+                 Body&& body) {
   const platform::File file = platform::createOutput(name);
   if (file == platform::NoFile) {
     console << name << ": cannot be opened for writing.";
@@ -227,10 +334,9 @@ bool writeOutput(const char* name, Format format, Console& console) {
   }
   FileDevice device(file);
   OutStream out(device, fileBuffer, sizeof fileBuffer);
-  if (format == Format::Kcf) {
-    writePalette(out, store);
-  } else {
-    exchange::write(format, out, palette);
+  if (!body(out)) {
+    platform::abandonOutput(file);
+    return false;
   }
   std::int32_t error = 0;
   bool written = out.flush();
@@ -245,8 +351,22 @@ bool writeOutput(const char* name, Format format, Console& console) {
     console.endLine();
     return false;
   }
-  printFile(console, "wrote", name, format);
+  printFile(console, "wrote", name, format, header);
   return true;
+}
+
+bool writePaletteOutput(const char* name, Format format, Console& console) {
+  return writeOutput(name, format, console, {}, [&](OutStream& out) {
+    exchange::write(format, out, palette);
+    return true;
+  });
+}
+
+// Reports an input that is no longer what its first read found; false.
+bool changed(Console& console, const char* name) {
+  console << name << ": changed while it was read.";
+  console.endLine();
+  return false;
 }
 
 // `pattern` with the first "#" of its last part replaced by `group`, into
@@ -277,41 +397,103 @@ bool expandName(const char* pattern, int group) {
   return true;
 }
 
+// Every input is read once for the counts and checked (and its groups held,
+// where they can be); where they are not held, the inputs are read again, a
+// group at a time, while the output is written. The groups go out in input
+// order, each padded with black to the largest group's colours.
 int toKcf(const Options& o, const char* out, Console& console) {
   if (!mayReplace(out, Format::Kcf, palette)) {
     return misuse(console, "exists and is not a KiSS palette file: not replaced.", out);
   }
-  clearStore(store);
-  for (std::size_t i = 0; i + 1 < o.fileCount; ++i) {
+  static Format formats[MaxFiles];
+  // Each input's groups and colours, high and low half, which a second
+  // read must find again.
+  static std::uint32_t shapes[MaxFiles];
+  KcfHeader merged;
+  std::memcpy(merged.magic.data(), Magic, sizeof Magic);
+  merged.mark = PaletteMark;
+  const std::size_t inputs = o.fileCount - 1;
+  for (std::size_t i = 0; i < inputs; ++i) {
     const char* name = o.files[i];
     const Format format = inputFormat(name, console);
+    formats[i] = format;
     if (format == Format::Unknown) return ExitFailed;
     if (format == Format::Kcf) {
-      const std::uint32_t before = store.header.groupCount;
-      if (!readKcf(name, &console)) return ExitFailed;
-      const std::uint32_t added = store.header.groupCount - before;
-      console << "read " << name << ": KiSS palette, " << added
-              << (added == 1 ? " group" : " groups");
+      KcfHeader h;
+      if (!scanKcf(name, merged.groupCount, h, &console, true)) return ExitFailed;
+      shapes[i] = std::uint32_t{h.groupCount} << 16 | h.colorCount;
+      merged.groupCount = static_cast<std::uint16_t>(merged.groupCount + h.groupCount);
+      merged.colorCount = std::max(merged.colorCount, h.colorCount);
+      // The reserved fields are merged as zova merges them.
+      merged.reserved1 |= h.reserved1;
+      merged.reserved2 |= h.reserved2;
+      merged.reserved3 |= h.reserved3;
+      for (std::size_t r = 0; r < merged.reserved4.size(); ++r)
+        merged.reserved4[r] |= h.reserved4[r];
+      console << "read " << name << ": KiSS palette, " << std::uint32_t{h.groupCount}
+              << (h.groupCount == 1 ? " group" : " groups");
       console.endLine();
       continue;
     }
-    if (!readExchange(name, format, palette, &console)) return ExitFailed;
+    if (!readExchange(name, format, palette, &console, fileBuffer)) return ExitFailed;
     printFile(console, "read", name, format);
-    if (!exchange::addGroup(store, palette)) {
+    if (merged.groupCount >= MaxGroups) {
       console << name << ": more than 32 groups in all.";
       console.endLine();
       return ExitFailed;
     }
+    if (target::HoldsGroups) {
+      held[merged.groupCount].fill(Rgb{});
+      std::copy(palette.colors, palette.colors + palette.count, held[merged.groupCount].begin());
+    }
+    shapes[i] = std::uint32_t{1} << 16 | palette.count;
+    ++merged.groupCount;
+    merged.colorCount = std::max(merged.colorCount, palette.count);
   }
-  store.header.bitsPerColor = o.bits != 0 ? o.bits : 24;
-  return writeOutput(out, Format::Kcf, console) ? ExitOk : ExitFailed;
+  merged.bitsPerColor = o.bits != 0 ? o.bits : 24;
+  const unsigned bits = merged.bitsPerColor;
+  const bool written = writeOutput(out, Format::Kcf, console, merged, [&](OutStream& kcf) {
+    writeHeader(kcf, merged);
+    // Writes `count` colours of palette.colors, then black to a full group.
+    const auto writeGroup = [&](unsigned count) {
+      for (unsigned c = 0; c < merged.colorCount; ++c)
+        writeRecord(kcf, c < count ? palette.colors[c] : Rgb{}, bits);
+    };
+    if (target::HoldsGroups) {
+      for (unsigned g = 0; g < merged.groupCount; ++g) {
+        for (unsigned c = 0; c < merged.colorCount; ++c) writeRecord(kcf, held[g][c], bits);
+      }
+      return true;
+    }
+    for (std::size_t i = 0; i < inputs && kcf.good(); ++i) {
+      const char* name = o.files[i];
+      bool same = true;
+      if (formats[i] == Format::Kcf) {
+        KcfHeader h;
+        const bool read = onKcf(name, 0, h, &console, inputBuffer, [&](InStream& in) {
+          same = (std::uint32_t{h.groupCount} << 16 | h.colorCount) == shapes[i];
+          for (unsigned g = 0; same && g < h.groupCount && kcf.good(); ++g) {
+            readKcfGroup(in, h, palette.colors);
+            writeGroup(h.colorCount);
+          }
+        });
+        if (!read) return false;
+      } else {
+        if (!readExchange(name, formats[i], palette, &console, inputBuffer)) return false;
+        same = (std::uint32_t{1} << 16 | palette.count) == shapes[i];
+        if (same) writeGroup(palette.count);
+      }
+      if (!same) return changed(console, name);
+    }
+    return true;
+  });
+  return written ? ExitOk : ExitFailed;
 }
 
 int fromKcf(const Options& o, const char* in, const char* out, Format format, Console& console) {
-  clearStore(store);
-  if (!readKcf(in, &console)) return ExitFailed;
-  printFile(console, "read", in, Format::Kcf);
-  const KcfHeader& h = store.header;
+  KcfHeader h;
+  if (!scanKcf(in, 0, h, &console, true)) return ExitFailed;
+  printFile(console, "read", in, Format::Kcf, h);
   if (h.groupCount == 0 || h.colorCount == 0) {
     console << in << ": no colours to convert.";
     console.endLine();
@@ -338,9 +520,27 @@ int fromKcf(const Options& o, const char* in, const char* out, Format format, Co
   }
   for (int g = first; g <= last; ++g) {
     expandName(out, g);
-    exchange::fromStore(store, g, "", palette);
+    exchange::clear(palette);
+    if (target::HoldsGroups) {
+      std::copy(held[g].begin(), held[g].begin() + h.colorCount, palette.colors);
+    } else {
+      KcfHeader again;
+      const bool read = onKcf(in, 0, again, &console, fileBuffer, [&](InStream& kcf) {
+        if (again != h) return;
+        const std::size_t before = std::size_t{h.colorCount} * recordSize(h.bitsPerColor) * g;
+        if (kcf.skip(before) != before) raise(ErrorRead);
+        readKcfGroup(kcf, h, palette.colors);
+      });
+      if (!read) return ExitFailed;
+      if (again != h) {
+        changed(console, in);
+        return ExitFailed;
+      }
+    }
+    palette.count = h.colorCount;
+    palette.columns = 16;
     exchange::setTitleFromName(palette, outName);
-    if (!writeOutput(outName, format, console)) return ExitFailed;
+    if (!writePaletteOutput(outName, format, console)) return ExitFailed;
   }
   return ExitOk;
 }
@@ -349,10 +549,10 @@ int convert(const char* in, Format inFormat, const char* out, Format format, Con
   if (!mayReplace(out, format, palette)) {
     return misuse(console, "exists and is not a palette of its format: not replaced.", out);
   }
-  if (!readExchange(in, inFormat, palette, &console)) return ExitFailed;
+  if (!readExchange(in, inFormat, palette, &console, fileBuffer)) return ExitFailed;
   printFile(console, "read", in, inFormat);
   if (palette.title[0] == '\0') exchange::setTitleFromName(palette, out);
-  return writeOutput(out, format, console) ? ExitOk : ExitFailed;
+  return writePaletteOutput(out, format, console) ? ExitOk : ExitFailed;
 }
 
 int runOnce(std::span<const char* const> args, Console& console) {

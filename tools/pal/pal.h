@@ -16,7 +16,9 @@
 // its extension's. Nothing is written when an input cannot be read, or when
 // an output would replace an input or an existing file that is not a palette
 // of OUT's format. An output that exists is replaced once the new one is
-// complete.
+// complete. Where the target has no room for the groups (target::HoldsGroups
+// false), the inputs are read a second time, a group at a time, while the
+// output is written; an input not found as it was fails the run.
 
 #include <span>
 

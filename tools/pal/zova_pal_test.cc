@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dosbox.h"
 #include "kcf_bytes.h"
 
 namespace {
@@ -24,9 +25,11 @@ std::string bytes(std::initializer_list<int> list) {
   return s;
 }
 
-// The binary's console text for `text`: CR LF line ends on Windows.
+bool underDos() { return std::string(ZOVA_PAL_LAUNCHER).find("dosbox") != std::string::npos; }
+
+// The binary's console text for `text`: CR LF line ends on Windows and DOS.
 std::string console(const std::string& text) {
-  if (std::string(ZOVA_PAL_LAUNCHER).find("wine") == std::string::npos) return text;
+  if (std::string(ZOVA_PAL_LAUNCHER).find("wine") == std::string::npos && !underDos()) return text;
   std::string s;
   for (char c : text) {
     if (c == '\n') s += '\r';
@@ -52,15 +55,29 @@ class ZovaPal : public ::testing::Test {
   void write(const Files& files) {
     for (const auto& [name, data] : files) std::ofstream(dir_ / name, std::ios::binary) << data;
   }
+  // The file `name` of the directory: under DOS in any case, since the
+  // files it makes show in upper case.
+  fs::path path(const std::string& name) {
+    return underDos() ? fs::path(zova::e2e::dosHostPath(dir_.string(), name)) : dir_ / name;
+  }
   std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ifstream in(path(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  bool exists(const std::string& name) { return fs::exists(dir_ / name); }
+  bool exists(const std::string& name) { return fs::exists(path(name)); }
 
   // Runs zova-pal in the directory; its exit status, and its standard output
   // in `out`.
   int run(const std::string& args, std::string& out) {
+    if (underDos()) {
+      // The DOS command line as typed: no shell quotes.
+      std::string tail = " " + args;
+      std::erase(tail, '\'');
+      const zova::e2e::Result r =
+          zova::e2e::runDos({ZOVA_PAL_LAUNCHER, ZOVA_PAL_BINARY, dir_.string(), tail, ""});
+      out = r.out;
+      return r.status;
+    }
     const std::string command = "cd '" + dir_.string() + "' && " ZOVA_PAL_LAUNCHER " " +
                                 ZOVA_PAL_BINARY " " + args + " > stdout 2> stderr";
     const int status = std::system(command.c_str());
@@ -80,6 +97,18 @@ const std::string hairPal = "JASC-PAL\r\n0100\r\n1\r\n1 2 3\r\n";
 const std::string bodyKcf =
     zova::test::kcfHeader(24, 2, 2) + bytes({255, 0, 0, 0, 128, 255, 1, 2, 3, 0, 0, 0});
 const std::string oneKcf = zova::test::kcfHeader(24, 2, 1) + bytes({255, 0, 0, 0, 128, 255});
+
+// The largest KiSS palette file: 32 groups of 256 colours.
+const std::string bigKcf = zova::test::kcfFile(24, 256, 32, 5);
+// A headerless file: 10 groups of 16 12-bit colours.
+const std::string legacyKcf = zova::test::patternRecords(12, 16, 10, 2);
+
+// A header whose first reserved byte is set.
+std::string reservedHeader(std::uint8_t bits, std::uint16_t colors, std::uint16_t groups) {
+  std::string h = zova::test::kcfHeader(bits, colors, groups);
+  h[16] = 1;
+  return h;
+}
 
 struct Case {
   const char* label;
@@ -120,6 +149,49 @@ const Case cases[] = {
      "wrote all.kcf: KiSS palette, 3 groups of 2 colours, 24 bits\n",
      {{"all.kcf", zova::test::kcfHeader(24, 2, 3) +
                       bytes({255, 0, 0, 0, 128, 255, 1, 2, 3, 0, 0, 0, 1, 2, 3, 0, 0, 0})}}},
+    {"a pattern gives the files it matches",
+     {{"SKIN.GPL", skinGpl}, {"HAIR.PAL", hairPal}},
+     "SK*.GPL one.kcf",
+     0,
+     "read SKIN.GPL: GIMP palette, 2 colours\n"
+     "wrote one.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
+     {{"one.kcf", oneKcf}}},
+    {"a headerless KCF input gives its 10 groups",
+     {{"old.kcf", legacyKcf}},
+     "-b12 old.kcf new.kcf",
+     0,
+     "read old.kcf: KiSS palette, 10 groups\n"
+     "wrote new.kcf: KiSS palette, 10 groups of 16 colours, 12 bits\n",
+     {{"new.kcf", zova::test::kcfHeader(12, 16, 10) + legacyKcf}}},
+    {"32 groups of 256 colours are copied whole",
+     {{"big.kcf", bigKcf}},
+     "big.kcf copy.kcf",
+     0,
+     "read big.kcf: KiSS palette, 32 groups\n"
+     "wrote copy.kcf: KiSS palette, 32 groups of 256 colours, 24 bits\n",
+     {{"copy.kcf", bigKcf}}},
+    {"a shorter KCF group is padded, its reserved bits kept as zova merges them",
+     {{"r.kcf", reservedHeader(24, 1, 1) + bytes({9, 8, 7})}, {"skin.gpl", skinGpl}},
+     "r.kcf skin.gpl out.kcf",
+     0,
+     "read r.kcf: KiSS palette, 1 group\nread skin.gpl: GIMP palette, 2 colours\n"
+     "wrote out.kcf: KiSS palette, 2 groups of 2 colours, 24 bits\n",
+     {{"out.kcf", reservedHeader(24, 2, 2) + bytes({9, 8, 7, 0, 0, 0, 255, 0, 0, 0, 128, 255})}}},
+    {"a 33rd group from a palette",
+     {{"big.kcf", bigKcf}, {"skin.gpl", skinGpl}},
+     "big.kcf skin.gpl over.kcf",
+     1,
+     "read big.kcf: KiSS palette, 32 groups\nread skin.gpl: GIMP palette, 2 colours\n"
+     "skin.gpl: more than 32 groups in all.\n",
+     {},
+     {"over.kcf"}},
+    {"a 33rd group from a KCF",
+     {{"big.kcf", bigKcf}, {"skin.gpl", skinGpl}},
+     "skin.gpl big.kcf over.kcf",
+     1,
+     "read skin.gpl: GIMP palette, 2 colours\nbig.kcf: more than 32 groups in all.\n",
+     {},
+     {"over.kcf"}},
     {"each group to a file of its own",
      {{"body.kcf", bodyKcf}},
      "body.kcf 'g#.gpl'",
@@ -342,8 +414,8 @@ TEST_F(ZovaPal, RoundTripsThroughEveryFormat) {
       const std::string name = std::string(out).substr(std::string(out).rfind(' ') + 1);
       ASSERT_EQ(run(d.back + name + " back.kcf", printed), 0) << out << printed;
       EXPECT_EQ(read("back.kcf"), d.kcf) << d.back << out;
-      fs::remove(dir_ / "back.kcf");
-      fs::remove(dir_ / name);
+      fs::remove(path("back.kcf"));
+      fs::remove(path(name));
     }
   }
 }

@@ -17,5 +17,8 @@ inline constexpr char LineEnd[] = "\n";
 inline constexpr unsigned FileBufferSize = 8192;
 inline constexpr int IntBits = 32;          // width of the int that switch values end in
 inline constexpr bool ObservesRuns = true;  // whether run() tells an observer what it did
+// zova-pal holds the groups it reads, so that no input is read again while
+// an output is written.
+inline constexpr bool HoldsGroups = true;
 
 }  // namespace zova::target

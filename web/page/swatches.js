@@ -43,14 +43,29 @@ function pitchFor(width, lineLabels) {
   return Math.max(18, Math.min(22, Math.floor((width - (lineLabels ? 24 : 30)) / PerLine)));
 }
 
-// A colour as one 32-bit word of RGBA bytes, on a little-endian machine (as
-// every browser's is): A, B, G, R from the top.
-const pixel = ([r, g, b]) => (0xff000000 | (b << 16) | (g << 8) | r) >>> 0;
+const cssColour = ([r, g, b]) => `#${hex2(r)}${hex2(g)}${hex2(b)}`;
 
-// Draws the squares of group g into its canvas, at the screen's own pixels:
-// a canvas of one pixel a colour would be scaled up blurred or uneven. Each
-// square: its outline, its colour inside, the hatching of padding and the
-// colour-0 corner in the outline's shade.
+// The padding's hatching in one outline shade: a tile of `stripe` pixels a
+// side, opaque where (x + y) % stripe < border + 1, clear elsewhere, so that
+// repeated from the canvas's origin it falls on the same pixels in every
+// square. Made once a shade and size, for every canvas of the page.
+const hatches = new Map();
+function hatch(context, shade, stripe, border) {
+  const key = `${shade} ${stripe} ${border}`;
+  let tile = hatches.get(key);
+  if (!tile) {
+    tile = document.createElement('canvas');
+    tile.width = tile.height = stripe;
+    const c = tile.getContext('2d');
+    c.fillStyle = shade;
+    for (let y = 0; y < stripe; y++) {
+      for (let x = 0; x < stripe; x++) if ((x + y) % stripe < border + 1) c.fillRect(x, y, 1, 1);
+    }
+    hatches.set(key, tile);
+  }
+  return context.createPattern(tile, 'repeat');
+}
+
 // Sizes group g's canvas now and asks the draw queue to paint it, so that a
 // palette of many large groups is painted a few groups a task.
 function drawGroup(view, g, canvas) {
@@ -69,55 +84,46 @@ function drawGroup(view, g, canvas) {
   if (count > 0) queueDraw({ box: canvas, draw: () => paintGroup(view, g, canvas, ratio) });
 }
 
+// Paints the squares of group g at the screen's own pixels (a canvas of one
+// pixel a colour would be scaled up blurred or uneven), in rectangles whose
+// corners are whole pixels, so that no edge is blended. Each square: its
+// outline, its colour inside, the hatching of padding and the colour-0
+// corner in the outline's shade.
 function paintGroup(view, g, canvas, ratio) {
   const { pitch } = view.layout;
   const count = shownColors(view, g);
   const own = ownColors(view, g);
-  const { width, height } = canvas;
-  const image = new ImageData(width, height);
-  const px = new Uint32Array(image.data.buffer);
+  const context = canvas.getContext('2d');
   const scaled = v => Math.round(v * ratio);
   const side = pitch - Gap;
   const border = Math.max(1, scaled(1));
   const stripe = Math.max(3, scaled(6));
-  // A line of squares is a few distinct rows of pixels: its outlines' top and
-  // bottom, and its insides, which differ only in the phase of the padding's
-  // hatching. Each is made once and copied down the line.
-  for (let line = 0; line * PerLine < count; line++) {
-    const first = line * PerLine;
-    const last = Math.min(count, first + PerLine);
-    const cells = [];
-    for (let i = first; i < last; i++) {
-      const colour = colorOf(view.palette, g, i);
-      const x0 = scaled((i % PerLine) * pitch);
-      cells.push({ x0, x1: scaled((i % PerLine) * pitch + side), line: pixel(outline(colour)), fill: pixel(colour), padding: i >= own });
-    }
-    const edge = new Uint32Array(width);
-    for (const c of cells) edge.fill(c.line, c.x0, c.x1);
-    const hatched = cells.some(c => c.padding);
-    const insides = Array.from({ length: hatched ? stripe : 1 }, (_, phase) => {
-      const row = new Uint32Array(width);
-      for (const c of cells) {
-        row.fill(c.line, c.x0, c.x1);
-        for (let x = c.x0 + border; x < c.x1 - border; x++) {
-          row[x] = c.padding && (x + phase) % stripe < border + 1 ? c.line : c.fill;
-        }
-      }
-      return row;
-    });
-    const y0 = scaled(line * pitch);
-    const y1 = scaled(line * pitch + side);
-    for (let y = y0; y < y1; y++) {
-      px.set(y < y0 + border || y >= y1 - border ? edge : insides[hatched ? y % stripe : 0], y * width);
+  let style = '';
+  const fill = (colour, x, y, w, h) => {
+    if (w <= 0 || h <= 0) return;
+    if (colour !== style) context.fillStyle = style = colour;
+    context.fillRect(x, y, w, h);
+  };
+  const patterns = new Map();
+  for (let i = 0; i < count; i++) {
+    const colour = colorOf(view.palette, g, i);
+    const line = cssColour(outline(colour));
+    const x0 = scaled((i % PerLine) * pitch);
+    const x1 = scaled((i % PerLine) * pitch + side);
+    const y0 = scaled(Math.floor(i / PerLine) * pitch);
+    const y1 = scaled(Math.floor(i / PerLine) * pitch + side);
+    const inside = [x0 + border, y0 + border, x1 - x0 - 2 * border, y1 - y0 - 2 * border];
+    fill(line, x0, y0, x1 - x0, y1 - y0);
+    fill(cssColour(colour), ...inside);
+    if (i >= own) {
+      if (!patterns.has(line)) patterns.set(line, hatch(context, line, stripe, border));
+      fill(patterns.get(line), ...inside);
     }
   }
   // Colour 0's corner: a triangle of its outline's shade, as zova-sheet's.
   const corner = scaled(Math.round((5 * side) / 16));
-  const cornerShade = pixel(outline(colorOf(view.palette, g, 0)));
-  for (let dy = 0; dy < corner; dy++) {
-    px.fill(cornerShade, (border + dy) * width + border, (border + dy) * width + border + corner - dy);
-  }
-  canvas.getContext('2d').putImageData(image, 0, 0);
+  const cornerShade = cssColour(outline(colorOf(view.palette, g, 0)));
+  for (let dy = 0; dy < corner; dy++) fill(cornerShade, border, border + dy, corner - dy, 1);
 }
 
 function groupBlock(view, g) {
@@ -141,6 +147,10 @@ function groupBlock(view, g) {
   canvas.dataset.pitch = view.layout.pitch;
   drawGroup(view, g, canvas);
   body.append(canvas);
+  // Its size while it is off the screen, where it is neither laid out nor
+  // painted (content-visibility): the line labels' 1.5rem and the canvas.
+  const width = count > PerLine ? `calc(1.5rem + ${canvas.style.width})` : canvas.style.width;
+  body.style.containIntrinsicSize = `auto ${width} auto ${canvas.style.height}`;
   block.append(label, body);
   return block;
 }

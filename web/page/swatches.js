@@ -84,46 +84,85 @@ function drawGroup(view, g, canvas) {
   if (count > 0) queueDraw({ box: canvas, draw: () => paintGroup(view, g, canvas, ratio) });
 }
 
+// One pixel a colour, 16 a line: the squares' insides, scaled up.
+const colourMap = document.createElement('canvas');
+
 // Paints the squares of group g at the screen's own pixels (a canvas of one
-// pixel a colour would be scaled up blurred or uneven), in rectangles whose
-// corners are whole pixels, so that no edge is blended. Each square: its
-// outline, its colour inside, the hatching of padding and the colour-0
-// corner in the outline's shade.
+// pixel a colour would be scaled up blurred or uneven), in a few calls a
+// group rather than a few a square: its colours, one pixel each, scaled up
+// without smoothing, so that each square's inside falls within its colour's
+// block; on them the outlines in each shade as one path of rings, the gaps
+// cleared, the padding's hatching and colour 0's corner. Every edge is on a
+// whole pixel, so no edge is blended.
 function paintGroup(view, g, canvas, ratio) {
   const { pitch } = view.layout;
   const count = shownColors(view, g);
   const own = ownColors(view, g);
+  const lines = Math.ceil(count / PerLine);
+  const { width, height } = canvas;
   const context = canvas.getContext('2d');
   const scaled = v => Math.round(v * ratio);
   const side = pitch - Gap;
   const border = Math.max(1, scaled(1));
   const stripe = Math.max(3, scaled(6));
-  let style = '';
-  const fill = (colour, x, y, w, h) => {
-    if (w <= 0 || h <= 0) return;
-    if (colour !== style) context.fillStyle = style = colour;
-    context.fillRect(x, y, w, h);
-  };
-  const patterns = new Map();
+
+  colourMap.width = PerLine;
+  colourMap.height = lines;
+  const map = colourMap.getContext('2d');
+  const image = map.createImageData(PerLine, lines);
+  const shades = new Map(); // outline shade → indexes of its squares
   for (let i = 0; i < count; i++) {
     const colour = colorOf(view.palette, g, i);
-    const line = cssColour(outline(colour));
+    image.data.set([...colour, 255], 4 * i);
+    const shade = cssColour(outline(colour));
+    if (!shades.has(shade)) shades.set(shade, []);
+    shades.get(shade).push(i);
+  }
+  map.putImageData(image, 0, 0);
+  context.imageSmoothingEnabled = false;
+  context.drawImage(colourMap, 0, 0, PerLine * pitch * ratio, lines * pitch * ratio);
+
+  const box = i => {
     const x0 = scaled((i % PerLine) * pitch);
-    const x1 = scaled((i % PerLine) * pitch + side);
     const y0 = scaled(Math.floor(i / PerLine) * pitch);
-    const y1 = scaled(Math.floor(i / PerLine) * pitch + side);
-    const inside = [x0 + border, y0 + border, x1 - x0 - 2 * border, y1 - y0 - 2 * border];
-    fill(line, x0, y0, x1 - x0, y1 - y0);
-    fill(cssColour(colour), ...inside);
-    if (i >= own) {
-      if (!patterns.has(line)) patterns.set(line, hatch(context, line, stripe, border));
-      fill(patterns.get(line), ...inside);
+    return [x0, y0, scaled((i % PerLine) * pitch + side) - x0, scaled(Math.floor(i / PerLine) * pitch + side) - y0];
+  };
+  const inside = ([x, y, w, h]) => [x + border, y + border, w - 2 * border, h - 2 * border];
+  const solid = ([, , w, h]) => w > 0 && h > 0;
+  for (const [shade, cells] of shades) {
+    context.beginPath();
+    for (const i of cells) {
+      const outer = box(i);
+      context.rect(...outer);
+      if (solid(inside(outer))) context.rect(...inside(outer));
     }
+    context.fillStyle = shade;
+    context.fill('evenodd');
+    const padding = cells.filter(i => i >= own);
+    if (padding.length) {
+      context.beginPath();
+      for (const i of padding) if (solid(inside(box(i)))) context.rect(...inside(box(i)));
+      context.fillStyle = hatch(context, shade, stripe, border);
+      context.fill();
+    }
+  }
+  // The gaps between the squares, and the rest of a last line cut short.
+  for (let c = 0; c < PerLine; c++) {
+    const x = scaled(c * pitch + side);
+    context.clearRect(x, 0, scaled((c + 1) * pitch) - x, height);
+  }
+  for (let line = 0; line < lines; line++) {
+    const y = scaled(line * pitch + side);
+    context.clearRect(0, y, width, scaled((line + 1) * pitch) - y);
+  }
+  if (count % PerLine && lines > 1) {
+    const [x, y] = box(count);
+    context.clearRect(x, y, width - x, height - y);
   }
   // Colour 0's corner: a triangle of its outline's shade, as zova-sheet's.
   const corner = scaled(Math.round((5 * side) / 16));
-  const cornerShade = cssColour(outline(colorOf(view.palette, g, 0)));
-  for (let dy = 0; dy < corner; dy++) fill(cornerShade, border, border + dy, corner - dy, 1);
+  context.fillStyle = cssColour(outline(colorOf(view.palette, g, 0)));
+  for (let dy = 0; dy < corner; dy++) context.fillRect(border, border + dy, corner - dy, 1);
 }
 
 function groupBlock(view, g) {

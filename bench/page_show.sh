@@ -4,6 +4,7 @@
 # run a few times against each web build tree given, taking turns, so that
 # builds are compared under the same load.
 # Usage: bench/page_show.sh ROUNDS BUILD_WEB_DIR...   (trees with zova.html)
+# The test needs a native zova: the tree's own native/zova, or $ZOVA_NATIVE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=$1
@@ -11,7 +12,9 @@ shift
 for _ in $(seq "$rounds"); do
   for dir in "$@"; do
     printf '%s: ' "$dir"
-    ZOVA_WEB_DIR=$(realpath "$dir") node --test --test-name-pattern='work of showing 32' tests/web/page.test.mjs 2>&1 |
+    native=$(realpath "$dir")/native/zova
+    [ -x "$native" ] || native=${ZOVA_NATIVE:?no native zova in $dir: set ZOVA_NATIVE}
+    ZOVA_WEB_DIR=$(realpath "$dir") ZOVA_NATIVE=$native node --test --test-name-pattern='work of showing 32' tests/web/page.test.mjs 2>&1 |
       sed -n 's/^# showing /showing /p'
   done
 done

@@ -20,9 +20,10 @@ export function queueDraw(view) {
 // above it, which are laid out while the result is still hidden.
 const swatchWidths = () => ({ inputs: $('files').clientWidth - 20, merged: $('switches-section').clientWidth });
 
-function drawSwatches(widths) {
-  const start = performance.now();
-  while (drawQueue.length && performance.now() - start < 8) {
+// Draws what is queued until the task that began at `start` has had its
+// share of a frame.
+function drawSwatches(widths, start = performance.now()) {
+  while (drawQueue.length && performance.now() - start < 6) {
     const view = drawQueue.shift();
     if (view.box.isConnected) view.draw(view.box.closest('#merged') ? widths.merged : widths.inputs);
   }
@@ -44,7 +45,7 @@ export function show(last) {
   // of nothing new, and the new swatches are drawn in this same task.
   const widths = swatchWidths();
   render();
-  drawSwatches(widths);
+  drawSwatches(widths, start);
   laidOut(start);
   if (drawQueue.length) scheduleDraws();
   else shown();
@@ -82,7 +83,7 @@ function shown(inFrame = false) {
 
 function drainDraws() {
   const start = performance.now();
-  drawSwatches(swatchWidths());
+  drawSwatches(swatchWidths(), start);
   if (showing) laidOut(start);
   if (drawQueue.length) {
     requestAnimationFrame(drainDraws);

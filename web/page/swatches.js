@@ -43,14 +43,29 @@ function pitchFor(width, lineLabels) {
   return Math.max(18, Math.min(22, Math.floor((width - (lineLabels ? 24 : 30)) / PerLine)));
 }
 
-// A colour as one 32-bit word of RGBA bytes, on a little-endian machine (as
-// every browser's is): A, B, G, R from the top.
-const pixel = ([r, g, b]) => (0xff000000 | (b << 16) | (g << 8) | r) >>> 0;
+const cssColour = ([r, g, b]) => `#${hex2(r)}${hex2(g)}${hex2(b)}`;
 
-// Draws the squares of group g into its canvas, at the screen's own pixels:
-// a canvas of one pixel a colour would be scaled up blurred or uneven. Each
-// square: its outline, its colour inside, the hatching of padding and the
-// colour-0 corner in the outline's shade.
+// The padding's hatching in one outline shade: a tile of `stripe` pixels a
+// side, opaque where (x + y) % stripe < border + 1, clear elsewhere, so that
+// repeated from the canvas's origin it falls on the same pixels in every
+// square. Made once a shade and size, for every canvas of the page.
+const hatches = new Map();
+function hatch(context, shade, stripe, border) {
+  const key = `${shade} ${stripe} ${border}`;
+  let tile = hatches.get(key);
+  if (!tile) {
+    tile = document.createElement('canvas');
+    tile.width = tile.height = stripe;
+    const c = tile.getContext('2d');
+    c.fillStyle = shade;
+    for (let y = 0; y < stripe; y++) {
+      for (let x = 0; x < stripe; x++) if ((x + y) % stripe < border + 1) c.fillRect(x, y, 1, 1);
+    }
+    hatches.set(key, tile);
+  }
+  return context.createPattern(tile, 'repeat');
+}
+
 // Sizes group g's canvas now and asks the draw queue to paint it, so that a
 // palette of many large groups is painted a few groups a task.
 function drawGroup(view, g, canvas) {
@@ -69,55 +84,85 @@ function drawGroup(view, g, canvas) {
   if (count > 0) queueDraw({ box: canvas, draw: () => paintGroup(view, g, canvas, ratio) });
 }
 
+// One pixel a colour, 16 a line: the squares' insides, scaled up.
+const colourMap = document.createElement('canvas');
+
+// Paints the squares of group g at the screen's own pixels (a canvas of one
+// pixel a colour would be scaled up blurred or uneven), in a few calls a
+// group rather than a few a square: its colours, one pixel each, scaled up
+// without smoothing, so that each square's inside falls within its colour's
+// block; on them the outlines in each shade as one path of rings, the gaps
+// cleared, the padding's hatching and colour 0's corner. Every edge is on a
+// whole pixel, so no edge is blended.
 function paintGroup(view, g, canvas, ratio) {
   const { pitch } = view.layout;
   const count = shownColors(view, g);
   const own = ownColors(view, g);
+  const lines = Math.ceil(count / PerLine);
   const { width, height } = canvas;
-  const image = new ImageData(width, height);
-  const px = new Uint32Array(image.data.buffer);
+  const context = canvas.getContext('2d');
   const scaled = v => Math.round(v * ratio);
   const side = pitch - Gap;
   const border = Math.max(1, scaled(1));
   const stripe = Math.max(3, scaled(6));
-  // A line of squares is a few distinct rows of pixels: its outlines' top and
-  // bottom, and its insides, which differ only in the phase of the padding's
-  // hatching. Each is made once and copied down the line.
-  for (let line = 0; line * PerLine < count; line++) {
-    const first = line * PerLine;
-    const last = Math.min(count, first + PerLine);
-    const cells = [];
-    for (let i = first; i < last; i++) {
-      const colour = colorOf(view.palette, g, i);
-      const x0 = scaled((i % PerLine) * pitch);
-      cells.push({ x0, x1: scaled((i % PerLine) * pitch + side), line: pixel(outline(colour)), fill: pixel(colour), padding: i >= own });
+
+  colourMap.width = PerLine;
+  colourMap.height = lines;
+  const map = colourMap.getContext('2d');
+  const image = map.createImageData(PerLine, lines);
+  const shades = new Map(); // outline shade → indexes of its squares
+  for (let i = 0; i < count; i++) {
+    const colour = colorOf(view.palette, g, i);
+    image.data.set([...colour, 255], 4 * i);
+    const shade = cssColour(outline(colour));
+    if (!shades.has(shade)) shades.set(shade, []);
+    shades.get(shade).push(i);
+  }
+  map.putImageData(image, 0, 0);
+  context.imageSmoothingEnabled = false;
+  context.drawImage(colourMap, 0, 0, PerLine * pitch * ratio, lines * pitch * ratio);
+
+  const box = i => {
+    const x0 = scaled((i % PerLine) * pitch);
+    const y0 = scaled(Math.floor(i / PerLine) * pitch);
+    return [x0, y0, scaled((i % PerLine) * pitch + side) - x0, scaled(Math.floor(i / PerLine) * pitch + side) - y0];
+  };
+  const inside = ([x, y, w, h]) => [x + border, y + border, w - 2 * border, h - 2 * border];
+  const solid = ([, , w, h]) => w > 0 && h > 0;
+  for (const [shade, cells] of shades) {
+    context.beginPath();
+    for (const i of cells) {
+      const outer = box(i);
+      context.rect(...outer);
+      if (solid(inside(outer))) context.rect(...inside(outer));
     }
-    const edge = new Uint32Array(width);
-    for (const c of cells) edge.fill(c.line, c.x0, c.x1);
-    const hatched = cells.some(c => c.padding);
-    const insides = Array.from({ length: hatched ? stripe : 1 }, (_, phase) => {
-      const row = new Uint32Array(width);
-      for (const c of cells) {
-        row.fill(c.line, c.x0, c.x1);
-        for (let x = c.x0 + border; x < c.x1 - border; x++) {
-          row[x] = c.padding && (x + phase) % stripe < border + 1 ? c.line : c.fill;
-        }
-      }
-      return row;
-    });
-    const y0 = scaled(line * pitch);
-    const y1 = scaled(line * pitch + side);
-    for (let y = y0; y < y1; y++) {
-      px.set(y < y0 + border || y >= y1 - border ? edge : insides[hatched ? y % stripe : 0], y * width);
+    context.fillStyle = shade;
+    context.fill('evenodd');
+    const padding = cells.filter(i => i >= own);
+    if (padding.length) {
+      context.beginPath();
+      for (const i of padding) if (solid(inside(box(i)))) context.rect(...inside(box(i)));
+      context.fillStyle = hatch(context, shade, stripe, border);
+      context.fill();
     }
+  }
+  // The gaps between the squares, and the rest of a last line cut short.
+  for (let c = 0; c < PerLine; c++) {
+    const x = scaled(c * pitch + side);
+    context.clearRect(x, 0, scaled((c + 1) * pitch) - x, height);
+  }
+  for (let line = 0; line < lines; line++) {
+    const y = scaled(line * pitch + side);
+    context.clearRect(0, y, width, scaled((line + 1) * pitch) - y);
+  }
+  if (count % PerLine && lines > 1) {
+    const [x, y] = box(count);
+    context.clearRect(x, y, width - x, height - y);
   }
   // Colour 0's corner: a triangle of its outline's shade, as zova-sheet's.
   const corner = scaled(Math.round((5 * side) / 16));
-  const cornerShade = pixel(outline(colorOf(view.palette, g, 0)));
-  for (let dy = 0; dy < corner; dy++) {
-    px.fill(cornerShade, (border + dy) * width + border, (border + dy) * width + border + corner - dy);
-  }
-  canvas.getContext('2d').putImageData(image, 0, 0);
+  context.fillStyle = cssColour(outline(colorOf(view.palette, g, 0)));
+  for (let dy = 0; dy < corner; dy++) context.fillRect(border, border + dy, corner - dy, 1);
 }
 
 function groupBlock(view, g) {
@@ -141,6 +186,10 @@ function groupBlock(view, g) {
   canvas.dataset.pitch = view.layout.pitch;
   drawGroup(view, g, canvas);
   body.append(canvas);
+  // Its size while it is off the screen, where it is neither laid out nor
+  // painted (content-visibility): the line labels' 1.5rem and the canvas.
+  const width = count > PerLine ? `calc(1.5rem + ${canvas.style.width})` : canvas.style.width;
+  body.style.containIntrinsicSize = `auto ${width} auto ${canvas.style.height}`;
   block.append(label, body);
   return block;
 }

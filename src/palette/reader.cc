@@ -6,6 +6,8 @@
 
 #include "messages/error.h"
 #include "messages/texts.h"
+#include "palette/format.h"
+#include "palette/record.h"
 #include "platform.h"
 #include "target.h"
 
@@ -47,24 +49,12 @@ void mergeHeader(KcfHeader& merged, const KcfHeader& h) {
   for (std::size_t i = 0; i < merged.reserved4.size(); ++i) merged.reserved4[i] |= h.reserved4[i];
 }
 
-std::uint8_t expand4(int nibble) { return static_cast<std::uint8_t>((nibble & 0x0F) * 17); }
-
 }  // namespace
 
 void readColor(PaletteStore& store, InStream& in, int group, int color, unsigned depth) {
   if (depth == 0) depth = store.header.bitsPerColor;
-  Rgb& slot = store.colorTable[group][color];
-  if (depth == 12) {
-    const int first = in.get();
-    const int second = in.get();
-    slot = {expand4(first >> 4), expand4(second), expand4(first)};
-  } else if (depth == 24) {
-    slot.r = static_cast<std::uint8_t>(in.get());
-    slot.g = static_cast<std::uint8_t>(in.get());
-    slot.b = static_cast<std::uint8_t>(in.get());
-  } else {
-    raise(ErrorBadFile);
-  }
+  if (recordSize(depth) == 0) raise(ErrorBadFile);
+  store.colorTable[group][color] = readRecord(in, depth);
 }
 
 InStream& readPalette(InStream& in, PaletteStore& store, Console& console, FileShape* shape) {

@@ -1,6 +1,8 @@
 #include "palette/writer.h"
 
 #include "messages/error.h"
+#include "palette/format.h"
+#include "palette/record.h"
 
 namespace zova {
 
@@ -12,18 +14,8 @@ OutStream& writeHeader(OutStream& out, const KcfHeader& header) {
 
 void writeColor(const PaletteStore& store, OutStream& out, int group, int color, unsigned depth) {
   if (depth == 0) depth = store.header.bitsPerColor;
-  const Rgb& rgb = store.colorTable[group][color];
-  if (depth == 12) {
-    // Each component keeps its high four bits.
-    out.put(static_cast<unsigned char>((rgb.r & 0xF0) | rgb.b >> 4));
-    out.put(static_cast<unsigned char>(rgb.g >> 4));
-  } else if (depth == 24) {
-    out.put(rgb.r);
-    out.put(rgb.g);
-    out.put(rgb.b);
-  } else {
-    raise(ErrorBadFile);
-  }
+  if (recordSize(depth) == 0) raise(ErrorBadFile);
+  writeRecord(out, store.colorTable[group][color], depth);
 }
 
 OutStream& writePalette(OutStream& out, const PaletteStore& store) {

@@ -9,6 +9,7 @@
 #include "exchange/format.h"
 #include "exchange/formats.h"
 #include "messages/error.h"
+#include "palette/record.h"
 #include "palette/writer.h"
 #include "platform.h"
 #include "target.h"
@@ -224,36 +225,11 @@ KcfHeader readKcfHeader(InStream& in, unsigned before) {
   return h;
 }
 
-std::uint8_t expand4(int nibble) { return static_cast<std::uint8_t>((nibble & 0x0F) * 17); }
-
 // The next group's colorCount records into `to`; raises ErrorRead when the
 // file ends early.
 void readKcfGroup(InStream& in, const KcfHeader& h, Rgb* to) {
-  for (unsigned i = 0; i < h.colorCount; ++i) {
-    if (h.bitsPerColor == 12) {
-      const int first = in.get();
-      const int second = in.get();
-      to[i] = {expand4(first >> 4), expand4(second), expand4(first)};
-    } else {
-      to[i].r = static_cast<std::uint8_t>(in.get());
-      to[i].g = static_cast<std::uint8_t>(in.get());
-      to[i].b = static_cast<std::uint8_t>(in.get());
-    }
-  }
+  for (unsigned i = 0; i < h.colorCount; ++i) to[i] = readRecord(in, h.bitsPerColor);
   if (!in.good()) raise(ErrorRead);
-}
-
-// One record of `bits` bits; a 12-bit one keeps each channel's high four
-// bits, as zova's writer does.
-void writeRecord(OutStream& out, const Rgb& rgb, unsigned bits) {
-  if (bits == 12) {
-    out.put(static_cast<unsigned char>((rgb.r & 0xF0) | rgb.b >> 4));
-    out.put(static_cast<unsigned char>(rgb.g >> 4));
-  } else {
-    out.put(rgb.r);
-    out.put(rgb.g);
-    out.put(rgb.b);
-  }
 }
 
 // Opens the KiSS palette file `name`, reads its header into `h` and runs

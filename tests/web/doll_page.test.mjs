@@ -289,3 +289,60 @@ test('an archive the page cannot read is named, and the files beside it still dr
     assert.equal((await canvases(page)).length, 2, r.file);
   }
 });
+
+test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, and switches back', async (t) => {
+  writeFileSync(join(work, 'junk.zip'), 'not an archive');
+  const page = await openPage(t);
+  await page.selectOption('#language', 'ja');
+  await page.setInputFiles('#choose', [join(work, 'merged.kcf')]);
+  await idle(page);
+  await page.click('#run');
+  await idle(page);
+  await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel', 'junk.zip'].map((n) => join(work, n)));
+  await page.waitForSelector('#doll-sets canvas');
+  await idle(page);
+  await page.selectOption('#doll-replace', 'body.kcf');
+  await page.waitForSelector('#doll-sets .doll-diff');
+  await idle(page);
+  const canvas = page.locator('#doll-sets canvas').nth(2);
+  await canvas.scrollIntoViewIfNeeded();
+  const box = await canvas.boundingBox();
+  await page.mouse.move(box.x + (2.5 * box.width) / 4, box.y + box.height / 4);
+
+  const text = (selector) => page.textContent(selector);
+  const rows = [
+    ['heading', () => text('#doll-heading'), '人形で 試す'],
+    ['choose', () => text('label[for=doll-choose]'), '人形の ファイルを 選ぶ…'],
+    ['configuration', () => text('label[for=doll-cnf]'), '構成ファイル'],
+    ['views', () => page.$$eval('#doll-view option', (l) => l.map((o) => o.textContent)), ['全ての セット', '一つの セット']],
+    ['replace options', () => page.$$eval('#doll-replace option', (l) => l.map((o) => o.textContent)), ['なし', 'body.kcf']],
+    ['archive', () => text('#doll-error'), 'junk.zip: ZIP 書庫では ありません'],
+    ['count', () => text('#doll-count'), '人形の ファイル 5 個'],
+    ['labels', () => canvases(page).then((l) => l.map((c) => c.label)), ['セット 0、 0 組目、 元の まま',
+      'セット 0、 0 組目、 body.kcf を 置き換え', 'セット 1、 1 組目、 元の まま', 'セット 1、 1 組目、 body.kcf を 置き換え']],
+    ['differ', () => page.$$eval('.doll-diff', (l) => l.map((e) => e.textContent)), ['8 ピクセルが 違います', '8 ピクセルが 違います']],
+    ['readout', () => text('#doll-pixel'),
+      'セット 1、 1 組目、 元の まま、 2,0: b.cel、 body.kcf の 1 組目、 インデックス 2 (255, 255, 0)'],
+    ['reports label', () => page.getAttribute('#doll-reports', 'aria-label'), '人形の 問題点'],
+  ];
+  for (const [label, get, want] of rows) assert.deepEqual(await get(), want, label);
+
+  // Every text and aria-label of the section, less file names, KiSS and the
+  // archive kinds: no English word is left.
+  const leftovers = await page.$eval('#doll', (section) => {
+    const texts = [];
+    const walk = document.createTreeWalker(section, NodeFilter.SHOW_TEXT);
+    while (walk.nextNode()) {
+      if (!walk.currentNode.parentElement.closest('#doll-reports li')) texts.push(walk.currentNode.data);
+    }
+    for (const e of section.querySelectorAll('[aria-label]')) texts.push(e.getAttribute('aria-label'));
+    return texts.map((s) => s.replace(/[\w-]+\.(cnf|kcf|cel|zip)\b/gi, '').replace(/KiSS|ZIP|LZH|\.zip|\.lzh/g, ''))
+      .filter((s) => /[A-Za-z]{2,}/.test(s));
+  });
+  assert.deepEqual(leftovers, []);
+
+  await page.selectOption('#language', 'en');
+  assert.equal(await text('#doll-heading'), 'Try it on a doll', 'back in English');
+  assert.equal(await text('#doll-error'), 'junk.zip: not a zip archive', 'the archive, back in English');
+  assert.equal((await canvases(page))[1].label, 'Set 0, group 0, with body.kcf replaced', 'a label, back in English');
+});

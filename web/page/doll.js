@@ -6,11 +6,17 @@
 import { describePixel } from '../zova.js';
 import { $, element } from './dom.js';
 import { render, state } from './state.js';
+import { words } from './words.js';
 import { ask } from './worker-client.js';
 import { readZip } from './zip.js';
 
 const doll = state.doll;
 const leaf = name => name.split(/[\\/]/).pop();
+
+// What went wrong with an archive, kept as its fault so that it is told in
+// the language shown: { file, fault, details, message (English, for a fault
+// without words of its own) }.
+const archiveError = (file, fault, details, message) => ({ file: file.name, fault, details, message });
 
 // Adds files, unpacking archives; a later file of a name (any case)
 // replaces an earlier one, as one folder holds one file of a name.
@@ -25,11 +31,11 @@ export async function addDollFiles(fileList) {
           byName.set(name.toLowerCase(), { name, file: entry.bytes });
         }
       } catch (e) {
-        doll.error = `${file.name}: ${e.message}`;
+        doll.error = archiveError(file, e.fault, e.details ?? [], e.message);
       }
     } else if (/\.(lzh|lha)$/i.test(file.name)) {
       if (!doll.lzh) {
-        doll.error = `${file.name}: this page cannot unpack .lzh archives; unpack it and choose its folder`;
+        doll.error = archiveError(file, 'cannotLzh', [], '');
         continue;
       }
       // Unpacked in the worker; the files before a damaged one are kept.
@@ -39,7 +45,7 @@ export async function addDollFiles(fileList) {
         const name = leaf(entry.name);
         byName.set(name.toLowerCase(), { name, file: entry.bytes });
       }
-      if (reply.error) doll.error = `${file.name}: ${reply.error}`;
+      if (reply.error) doll.error = archiveError(file, reply.fault, [reply.name], reply.error);
     } else {
       byName.set(file.name.toLowerCase(), { name: file.name, file });
     }
@@ -129,12 +135,14 @@ function canvasOf(d, label, diff) {
   const tell = (x, y) => {
     const p = describePixel(d, x, y);
     if (!p) return;
+    const w = words();
     const colour = `(${p.rgb.join(', ')})`;
+    const at = w.dollAt(label, x, y);
     $('doll-pixel').textContent = p.cel === null
-      ? `${label}, ${x},${y}: background, colour 0 of ${p.palette ?? 'no palette file'} group ${p.group} ${colour}`
+      ? w.dollBackground(at, p.palette, p.group, colour)
       : p.index === null
-        ? `${label}, ${x},${y}: ${p.cel} (32-bit) ${colour}`
-        : `${label}, ${x},${y}: ${p.cel}, ${p.palette} group ${p.group}, index ${p.index} ${colour}`;
+        ? w.dollTrueColour(at, p.cel, colour)
+        : w.dollIndexed(at, p.cel, p.palette, p.group, p.index, colour);
   };
   canvas.addEventListener('pointermove', e => {
     const box = canvas.getBoundingClientRect();
@@ -163,19 +171,19 @@ function canvasOf(d, label, diff) {
 function setFigure(d, merged) {
   const figure = element('figure', 'doll-set');
   figure.dataset.set = String(d.set);
-  const caption = `Set ${d.set}, group ${d.group}`;
+  const w = words();
+  const caption = w.dollCaption(d.set, d.group);
   figure.append(element('figcaption', '', caption));
   if (!d.drawn) {
-    figure.append(element('p', 'note', 'Not drawn.'));
+    figure.append(element('p', 'note', w.dollNotDrawn));
     return figure;
   }
   const pair = element('div', 'doll-pair');
-  pair.append(canvasOf(d, `${caption}, original`, null));
+  pair.append(canvasOf(d, w.dollOriginal(caption), null));
   if (merged) {
     const diff = differing(d, merged);
-    pair.append(canvasOf(merged, `${caption}, with ${doll.replace} replaced`, doll.highlight ? diff : null));
-    figure.append(pair, element('p', 'note doll-diff',
-      `${diff.count} pixel${diff.count === 1 ? '' : 's'} differ${diff.count === 1 ? 's' : ''}`));
+    pair.append(canvasOf(merged, w.dollReplaced(caption, doll.replace), doll.highlight ? diff : null));
+    figure.append(pair, element('p', 'note doll-diff', w.dollDiffer(diff.count)));
   } else {
     figure.append(pair);
   }
@@ -186,32 +194,42 @@ let drawn = null;
 
 export function renderDoll() {
   const key = [doll.drawings, doll.mergedDrawings, doll.view, doll.set, doll.highlight, doll.error,
-    doll.files.length, state.result];
+    doll.files.length, state.result, state.language];
   if (drawn && key.every((k, i) => k === drawn[i])) return;
+  // A readout in the language before is stale; the next pointer move or key tells it again.
+  if (drawn && drawn.at(-1) !== state.language) $('doll-pixel').textContent = '';
   drawn = key;
-  $('doll-error').textContent = doll.error;
-  $('doll-count').textContent = doll.files.length === 0 ? '' : `${doll.files.length} files of the doll`;
+  const w = words();
+  $('doll-or-drop').replaceChildren(...w.dollOrDrop.map((part, i) => (i % 2 ? element('code', '', part) : part)));
+  const fault = doll.error && w.dollFault[doll.error.fault];
+  $('doll-error').textContent = !doll.error ? ''
+    : `${doll.error.file}: ${fault ? fault(...doll.error.details) : doll.error.message}`;
+  $('doll-count').textContent = doll.files.length === 0 ? '' : w.dollCount(doll.files.length);
   const cnf = $('doll-cnf');
   cnf.replaceChildren(...configurations().map(n => new Option(n, n, false, n === doll.cnf)));
   cnf.disabled = cnf.options.length === 0;
   const first = doll.drawings?.[0];
   const merged = mergedPalette();
   const replace = $('doll-replace');
-  replace.replaceChildren(new Option('none', ''),
+  replace.replaceChildren(new Option(w.dollNone, ''),
     ...(first?.palettes ?? []).map(p => new Option(p.name, p.name, false, p.name === doll.replace)));
   replace.disabled = !merged || !first;
-  $('doll-merged').textContent = merged
-    ? `The merged palette: ${merged.name}, from the merge above.`
-    : 'Merge palette files above (with an output file) to try the merged palette on the doll.';
+  $('doll-merged').textContent = merged ? w.dollMerged(merged.name) : w.dollNoMerged;
   const sets = doll.drawings?.length ?? 0;
   const setChoice = $('doll-set');
-  setChoice.replaceChildren(...[...Array(sets).keys()].map(s => new Option(`Set ${s}`, String(s), false, s === doll.set)));
+  setChoice.replaceChildren(...[...Array(sets).keys()].map(s => new Option(w.dollSetOption(s), String(s), false, s === doll.set)));
   setChoice.disabled = doll.view !== 'one' || sets === 0;
   $('doll-highlight').checked = doll.highlight;
   $('doll-view').value = doll.view;
 
   const reports = $('doll-reports');
-  reports.replaceChildren(...(first?.reports ?? []).map(line => element('li', '', line)));
+  reports.setAttribute('aria-label', w.dollReports);
+  // The core's own reports, in English whatever the page's language.
+  reports.replaceChildren(...(first?.reports ?? []).map(line => {
+    const item = element('li', '', line);
+    item.lang = 'en';
+    return item;
+  }));
   reports.hidden = !first || first.reports.length === 0;
   const shown = (doll.drawings ?? []).filter(d => doll.view === 'all' || d.set === doll.set);
   $('doll-sets').replaceChildren(...shown.map(d =>

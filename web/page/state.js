@@ -26,7 +26,7 @@ export const state = {
     highlight: true, // differing pixels in magenta
     drawings: null, // drawSet's results, set by set
     mergedDrawings: null, // the same with the merged palette, or null
-    error: '', // what went wrong with an archive
+    error: '', // what went wrong with an archive: '' or { file, fault, details, message } (doll.js)
     lzh: false, // whether the page can unpack .lzh (it holds lzh.wasm)
   },
 };

@@ -101,7 +101,7 @@ const requests = {
   // { file: a .lzh } → { files: [{ name, bytes }], error: '' or what is wrong }
   // The files before a damaged one are given too.
   async unlzh({ file }) {
-    if (!lzhBytes) return { files: [], error: 'this page was built without .lzh' };
+    if (!lzhBytes) return { files: [], error: 'this page was built without .lzh', fault: 'cannotLzh', name: '' };
     lzh ??= await loadLzh(lzhBytes);
     return lzh.unpack(new Uint8Array(await file.arrayBuffer()));
   },

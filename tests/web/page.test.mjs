@@ -16,8 +16,9 @@ import { tmpdir } from 'node:os';
 import { delimiter, dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { deflateSync, inflateSync } from 'node:zlib';
+import { deflateSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
+import { pngPixels, pngRows } from './png.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const examples = join(here, '..', '..', 'examples');
@@ -677,52 +678,6 @@ function fileColors(bytes) {
     out.push(row);
   }
   return out;
-}
-
-// A screenshot's rows of pixels: 8-bit RGB or RGBA, not interlaced, as the
-// browser writes them.
-function pngRows(png) {
-  assert.equal(png.toString('latin1', 1, 4), 'PNG');
-  let at = 8;
-  let width, height, channels;
-  const data = [];
-  while (at < png.length) {
-    const length = png.readUInt32BE(at);
-    const type = png.toString('latin1', at + 4, at + 8);
-    const body = png.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      assert.equal(body[8], 8, 'PNG bit depth');
-      assert.equal(body[12], 0, 'PNG not interlaced');
-      channels = { 2: 3, 6: 4 }[body[9]];
-      assert.ok(channels, 'PNG colour type');
-    } else if (type === 'IDAT') data.push(body);
-    at += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const px = Buffer.alloc(height * stride);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)];
-    for (let x = 0; x < stride; x++) {
-      const v = raw[y * (stride + 1) + 1 + x];
-      const a = x >= channels ? px[y * stride + x - channels] : 0;
-      const b = y > 0 ? px[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? px[(y - 1) * stride + x - channels] : 0;
-      const p = a + b - c;
-      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a
-        : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
-      px[y * stride + x] = (v + [0, a, b, (a + b) >> 1, paeth][filter]) & 255;
-    }
-  }
-  return { width, height, channels, px };
-}
-
-// (x, y) → [r, g, b] of a screenshot.
-function pngPixels(png) {
-  const { width, channels, px } = pngRows(png);
-  return (x, y) => [...px.subarray((y * width + x) * channels, (y * width + x) * channels + 3)];
 }
 
 // The same pixels as RGB, unfiltered and deflated hard: a screenshot of text

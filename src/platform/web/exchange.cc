@@ -91,13 +91,14 @@ std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t b
 }
 
 // Reads the KiSS palette file `name` as zova reads it and writes its group
-// `group` to `out` in `format`, titled after `out`. Returns 0, or 1 with the
+// `group` to `out` in `format`, titled after `out`; as Kcf, the whole file
+// as zova's writer writes it, `group` unused. Returns 0, or 1 with the
 // report on the console.
 ZOVA_EXPORT("zova_export_palette")
 std::int32_t zovaExportPalette(const char* name, const char* out, std::int32_t format,
                                std::int32_t group) {
   zova::FileConsole console(zova::platform::console());
-  if (format <= static_cast<std::int32_t>(Format::Kcf) ||
+  if (format < static_cast<std::int32_t>(Format::Kcf) ||
       format > static_cast<std::int32_t>(Format::Hex)) {
     say(console.console(), out, "not a format to convert to.");
     return 1;
@@ -114,6 +115,9 @@ std::int32_t zovaExportPalette(const char* name, const char* out, std::int32_t f
     say(console.console(), name, "not a KiSS palette file zova reads.");
     return 1;
   }
+  if (format == static_cast<std::int32_t>(Format::Kcf)) {
+    return writeFile(out, Format::Kcf, console.console()) ? 0 : 1;
+  }
   if (group < 0 || group >= store.header.groupCount || store.header.colorCount == 0) {
     say(console.console(), name, "has no such group.");
     return 1;
@@ -122,3 +126,52 @@ std::int32_t zovaExportPalette(const char* name, const char* out, std::int32_t f
   zova::exchange::setTitleFromName(palette, out);
   return writeFile(out, static_cast<Format>(format), console.console()) ? 0 : 1;
 }
+
+// Reads the palette file `name` of an editor's format (told as
+// zova_import_palette tells it) and writes it to `out` in `format`, names
+// and title kept; an untitled one is titled after `out`. Returns 0, or 1
+// with the report on the console.
+ZOVA_EXPORT("zova_convert_palette")
+std::int32_t zovaConvertPalette(const char* name, const char* out, std::int32_t format) {
+  zova::FileConsole console(zova::platform::console());
+  if (format <= static_cast<std::int32_t>(Format::Kcf) ||
+      format > static_cast<std::int32_t>(Format::Hex)) {
+    say(console.console(), out, "not a format to convert to.");
+    return 1;
+  }
+  const zova::platform::File file = zova::platform::openRead(name);
+  if (file == zova::platform::NoFile) {
+    say(console.console(), name, "cannot be opened.");
+    return 1;
+  }
+  zova::FileDevice device(file);
+  zova::InStream in(device, buffer, sizeof buffer);
+  zova::exchange::Report report;
+  Format from = Format::Unknown;
+  zova::XERR error;
+  const bool read = zova::recover(
+      [&] {
+        from = zova::exchange::detect(in, name, report);
+        if (from != Format::Kcf) zova::exchange::read(from, in, palette, report);
+      },
+      error);
+  zova::platform::close(file);
+  if (!read) {
+    zova::exchange::printReport(console.console(), name, report);
+    return 1;
+  }
+  if (from == Format::Kcf) {
+    say(console.console(), name, "is a KiSS palette file.");
+    return 1;
+  }
+  if (palette.title[0] == '\0') zova::exchange::setTitleFromName(palette, out);
+  return writeFile(out, static_cast<Format>(format), console.console()) ? 0 : 1;
+}
+
+// The palette last read by zova_import_palette or zova_convert_palette: its
+// colour count, and its names, NameSize bytes each, NUL-ended ("" for none).
+ZOVA_EXPORT("zova_palette_count")
+std::int32_t zovaPaletteCount() { return palette.count; }
+
+ZOVA_EXPORT("zova_palette_names")
+const char* zovaPaletteNames() { return &palette.names[0][0]; }

@@ -8,7 +8,7 @@ import { ask } from './worker-client.js';
 
 // The formats exported, by the API's keywords, with the extension of each.
 export const exportFormats = [
-  ['gimp', '.gpl'], ['jasc', '.pal'], ['riff', '.pal'], ['act', '.act'], ['aco', '.aco'],
+  ['kcf', '.kcf'], ['gimp', '.gpl'], ['jasc', '.pal'], ['riff', '.pal'], ['act', '.act'], ['aco', '.aco'],
   ['paintnet', '.txt'], ['hex', '.hex'],
 ];
 
@@ -19,10 +19,11 @@ export const importExtensions = ['.pal', '.gpl', '.act', '.aco', '.txt', '.hex']
 export const looksExchanged = name => importExtensions.some(e => name.toLowerCase().endsWith(e));
 
 // The download of the name `name` (without its extension) for group `group`
-// of a palette of `groups` groups, in the format chosen.
+// of a palette of `groups` groups, in the format chosen; a KiSS palette file
+// holds every group.
 function exportName(base, format, group, groups) {
   const extension = exportFormats.find(([f]) => f === format)[1];
-  return `${base}${groups > 1 ? `-${group}` : ''}${extension}`;
+  return `${base}${groups > 1 && format !== 'kcf' ? `-${group}` : ''}${extension}`;
 }
 
 function save(name, bytes) {
@@ -33,7 +34,9 @@ function save(name, bytes) {
   document.body.append(link);
   link.click();
   link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 0);
+  // The browser fetches the URL after the click returns: revoked at once,
+  // the download may find it gone and silently not happen.
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
 // A form that downloads a group of the KiSS palette `source` ({ fileId } of a
@@ -56,7 +59,9 @@ export function exportControl(source, name, groups) {
     option.value = String(g);
     group.append(option);
   }
-  group.hidden = groups < 2;
+  const showGroup = () => (group.hidden = groups < 2 || format.value === 'kcf');
+  format.addEventListener('change', showGroup);
+  showGroup();
   const button = element('button', 'small export-button', w.exportButton);
   button.type = 'button';
   const problem = element('span', 'export-problem note');

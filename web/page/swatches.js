@@ -30,6 +30,7 @@ function colorText(view, group, index) {
     short: view.palette.bitsPerColor === 12 ? `0x${c.map(v => hex[v >> 4]).join('')}` : null,
     transparent: index === 0,
     padding: index >= ownColors(view, group),
+    name: view.palette.names?.[index] || '',
   });
 }
 
@@ -169,7 +170,8 @@ function groupBlock(view, g) {
   const w = words();
   const block = element('div', 'group');
   const label = element('div', 'group-label');
-  label.append(element('span', 'group-number', w.groupNumber(g)));
+  // A file of one group needs no number for it.
+  if (view.sources || view.palette.groups.length > 1) label.append(element('span', 'group-number', w.groupNumber(g)));
   const source = view.sources?.[g];
   if (source) label.append(' ', source.label());
   const body = element('div', 'group-body');
@@ -316,7 +318,12 @@ export function swatchView(name, p, sources = null) {
     drawSwatch(view, width);
   };
   box.append(rows, readout);
-  rows.addEventListener('mousemove', e => select(view, cellUnder(view, e)));
+  rows.addEventListener('mousemove', e => {
+    const at = cellUnder(view, e);
+    select(view, at);
+    // A named colour's name as the pointer's tooltip too.
+    if (p.names && e.target.localName === 'canvas') e.target.title = at ? p.names[at.index] || '' : '';
+  });
   rows.addEventListener('mouseleave', () => select(view, null));
   rows.addEventListener('click', e => {
     const at = cellUnder(view, e);

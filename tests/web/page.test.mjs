@@ -686,6 +686,8 @@ async function accessibility(page) {
 test('axe-core finds no violation, and nothing to review of labels, on the page empty, with files, after a run and after an error, light and dark', async t => {
   const wheel = readFileSync(join(examples, 'wheel12.kcf'));
   writeWork('short.kcf', wheel.subarray(0, 40));
+  writeWork('picture.kcf', Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), Buffer.alloc(400)]));
+  writeWork('named.gpl', 'GIMP Palette\nName: Named\n10 20 30\tInk\n200 100 0\tRust\n');
   for (const viewport of [{ width: 1200, height: 900 }, { width: 360, height: 740 }]) {
     const page = await openPage(t, viewport);
     const states = [
@@ -694,6 +696,15 @@ test('axe-core finds no violation, and nothing to review of labels, on the page 
       ['after a run', async () => {
         await merge(page);
         await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 1);
+      }],
+      ['with a file left out and a named palette', async () => {
+        await choose(page, ['picture.kcf', 'named.gpl']);
+        await page.hover('#files li:has(.file-name:text-is("named.gpl")) canvas');
+      }],
+      ['with a file read as it is, after a run', async () => {
+        await page.check('#files li:has(.file-name:text-is("picture.kcf")) .read-as-is-toggle input');
+        await page.click('#run');
+        await page.waitForSelector('#summary li.as-is');
       }],
       ['after an error', async () => {
         await choose(page, ['short.kcf']);
@@ -910,6 +921,50 @@ test('fits a phone screen: no sideways scrolling, targets of 44 px, controls on 
   assert.equal(await page.$eval('#order-note', e => getComputedStyle(e).wordBreak), 'auto-phrase');
   const blanks = await page.evaluate(() => document.body.innerText.match(/[\u3040-\u30ff\u4e00-\u9fff、。] +[\u3040-\u30ff\u4e00-\u9fff]/g));
   assert.equal(blanks, null, 'no blank between Japanese words');
+});
+
+test('no spinning ring while the page waits for the user; a 256-colour file of one group has no stray group number', async t => {
+  const colors = Buffer.alloc(256 * 3, 0x40);
+  writeWork('one256.kcf', Buffer.concat([kcfHeader(24, 256, 1), colors]));
+  writeWork('two256.kcf', Buffer.concat([kcfHeader(24, 256, 2), colors, colors]));
+  const ring = page => page.$eval('#busy', e => [e.textContent, getComputedStyle(e, '::before').content]);
+  for (const viewport of [{ width: 1000, height: 900 }, { width: 360, height: 740 }]) {
+    const page = await openPage(t, viewport);
+    assert.deepEqual(await ring(page), ['Choose a palette file to merge.', 'none'], 'idle, nothing chosen');
+    await choose(page, ['one256.kcf', 'two256.kcf']);
+    await page.waitForSelector('#files li:nth-child(2) canvas[data-group="1"]');
+    assert.deepEqual(await ring(page), ['', 'none'], 'idle, files chosen');
+    const numbers = await page.$$eval('#files > li', els => els.map(e => [...e.querySelectorAll('.group-label')].map(l => l.textContent)));
+    assert.deepEqual(numbers, [[''], ['0', '1']], 'a group number only where there are groups to tell apart');
+  }
+});
+
+test('Enter on the file chooser opens it, as Space does; a folder dropped on the palette area adds its palettes', async t => {
+  const page = await openPage(t);
+  for (const key of ['Enter', ' ']) {
+    await page.focus('#choose');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press(key === ' ' ? 'Space' : key)]);
+    assert.ok(chooser.isMultiple(), key);
+  }
+  // A folder as the browser hands one over: entries read in batches, in no order.
+  await page.evaluate(() => {
+    const file = (name, bytes) => ({ isFile: true, isDirectory: false, name, fullPath: `/set/${name}`,
+      file: done => done(new File([new Uint8Array(bytes)], name)) });
+    const folder = (name, entries) => ({ isFile: false, isDirectory: true, name, createReader: () => {
+      const batches = [entries, []];
+      return { readEntries: done => setTimeout(() => done(batches.shift()), 0) };
+    } });
+    const header = [0x4b, 0x69, 0x53, 0x53, 0x10, 12, 0, 0, 2, 0, 1, 0, ...Array(20).fill(0), 1, 2, 3, 4];
+    const gimp = [...new TextEncoder().encode('GIMP Palette\n1 2 3\n')];
+    const set = folder('set', [file('b.kcf', header), file('doll.cnf', [35]), file('a.kcf', header),
+      folder('inner', [file('c.gpl', gimp)])]);
+    const event = new Event('drop', { bubbles: true, cancelable: true });
+    const items = [{ webkitGetAsEntry: () => set }];
+    Object.defineProperty(event, 'dataTransfer', { value: { types: ['Files'], items, files: [] } });
+    document.getElementById('drop').dispatchEvent(event);
+  });
+  await page.waitForSelector('#files li:nth-child(3) .file-size:not(:empty)');
+  assert.deepEqual(await fileOrder(page), ['a.kcf', 'b.kcf', 'c.gpl'], 'the folder\'s palettes, by path');
 });
 
 test('the work of showing 32 palettes of 256 colours after the files are read', async t => {

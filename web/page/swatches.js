@@ -68,6 +68,17 @@ function drawGroup(view, g, canvas) {
 const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 const word = ([r, g, b]) => (littleEndian ? ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0 : ((r << 24) | (g << 16) | (b << 8) | 255) >>> 0);
 
+// A clear ImageData of the size, one kept a size: groups of a size are
+// painted one after the other, each put before the next is painted.
+const images = new Map();
+function cleared(width, height) {
+  const key = `${width}x${height}`;
+  let image = images.get(key);
+  if (image) image.data.fill(0);
+  else images.set(key, (image = new ImageData(width, height)));
+  return image;
+}
+
 // Paints the squares of group g at the screen's own pixels (a canvas of one
 // pixel a colour would be scaled up blurred or uneven), into one ImageData
 // put at once: each square its colour inside an outline of its shade,
@@ -84,7 +95,7 @@ function paintGroup(view, g, canvas, ratio) {
   const side = pitch - Gap;
   const border = Math.max(1, scaled(1));
   const stripe = Math.max(3, scaled(6));
-  const image = new ImageData(width, height);
+  const image = cleared(width, height);
   const px = new Uint32Array(image.data.buffer);
   const span = (x0, x1, y0, y1, value) => {
     for (let y = Math.max(0, y0); y < Math.min(height, y1); y++) {

@@ -455,6 +455,32 @@ test('a file whose bytes are plainly not a palette is warned of and left out, un
   assert.notEqual(marker[1], '"✓ "');
 });
 
+test('a file left out, and asked for, at desktop and phone sizes, light and dark, in English and Japanese', async t => {
+  writeWork('shot.kcf', Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), Buffer.alloc(300)]));
+  const rows = [
+    { viewport: { width: 1000, height: 900 }, scheme: 'light', language: 'en', left: 'Not merged: the page leaves it out of the run.',
+      summary: 'shot.kcf: not merged: This is a PNG picture, not a palette.', asked: 'Merged as it is: zova reads it as it reads any file, at your asking.' },
+    { viewport: { width: 360, height: 740 }, scheme: 'dark', language: 'ja', left: '結合しない: このページはこのファイルを実行から除きます。',
+      summary: 'shot.kcf: 結合していません: これは PNG 画像で、パレットではありません。', asked: 'そのまま結合: 指定により、zova はほかのファイルと同じようにそのまま読みます。' },
+  ];
+  for (const row of rows) {
+    const page = await openPage(t, row.viewport);
+    await page.emulateMedia({ colorScheme: row.scheme });
+    await page.selectOption('#language', row.language);
+    await choose(page, ['shot.kcf', 'wheel12.kcf']);
+    const card = '#files li:has(.file-name:text-is("shot.kcf"))';
+    assert.equal(await page.textContent(`${card} .read-as-is .file-mark`), row.left, `${row.language}: the card`);
+    const toggle = await page.locator(`${card} .read-as-is-toggle`).boundingBox();
+    assert.ok(toggle.height >= 44, `${row.language}: the toggle is a target of 44 px`);
+    await merge(page);
+    assert.ok((await summaryItems(page)).includes(row.summary), `${row.language}: the summary`);
+    assert.equal(await consoleText(page), runNative(['wheel12.kcf', '/omerged.kcf'], 'merged.kcf').text);
+    await page.check(`${card} .read-as-is-toggle input`);
+    await page.waitForSelector(`${card} .file-mark.as-is`);
+    assert.equal(await page.textContent(`${card} .read-as-is .file-mark`), row.asked, `${row.language}: asked for`);
+  }
+});
+
 // Where a file zova cannot read falls short, the page says beside zova's report.
 test('a file cut short, or empty, is said so beside zova\'s report, in either language', async t => {
   const wheel = readFileSync(join(examples, 'wheel12.kcf'));

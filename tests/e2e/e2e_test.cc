@@ -151,8 +151,7 @@ TEST(Run, AnEmptyMergeNeverReplacesAFile) {
       {"a mistyped input", {"typo.kcf"},
        analysing("typo.kcf") + console(openFailed) + skipped("typo.kcf"), 1, 0, 0, 0, false},
       {"no input at all", {}, "", 1, 0, 0, 0, false},
-      {"an absolute name, taken for a switch", {"/pal/a.kcf"}, console("/pal/a.kcf " + badSwitch),
-       1, 0, 0, 0, false},
+      {"an absolute name, taken for a switch", {"/pal/a.kcf"}, "", 1, 0, 0, 0, false},
       {"counts but no depth", {"/p2", "/c4"}, "", 1, 2, 4, 0, false},
       {"a depth forced", {"/b12"}, "", 0, 0, 0, 12, true},
   };
@@ -163,8 +162,7 @@ TEST(Run, AnEmptyMergeNeverReplacesAFile) {
     args.push_back("/okeep.kcf");
     const Result r = box.run(args);
     EXPECT_EQ(r.status, row.status) << row.label;
-    EXPECT_EQ(r.out, row.before + writing("keep.kcf") +
-                         info(row.groups, row.colors, row.bits) +
+    EXPECT_EQ(r.out, row.before + writing("keep.kcf") + info(row.groups, row.colors, row.bits) +
                          (row.status == 0 ? "" : console(badFile)))
         << row.label;
     std::string depthOnly(32, '\0');

@@ -417,8 +417,9 @@ File createOutput(const char* name) {
     if (canOwnAs(old)) {
       const int out = openTemporary(name);
       if (out >= 0) return out;
-      // Only a directory closed to new files sends the output in place.
-      if (errno != EACCES && errno != EPERM && errno != EROFS) {
+      // Only a directory closed to new files, or a path with no room for
+      // the temporary's name, sends the output in place.
+      if (errno != EACCES && errno != EPERM && errno != EROFS && errno != ENAMETOOLONG) {
         unmadeError = errno;
         return Unmade;
       }

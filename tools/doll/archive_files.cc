@@ -76,6 +76,7 @@ ArchiveFiles::Outcome ArchiveFiles::read(const std::string& path) {
     case lzh::Fault::TooLarge:
     case lzh::Fault::NoMemory: return Outcome::TooLarge;
     case lzh::Fault::EndsEarly: return Outcome::EndsEarly;
+    case lzh::Fault::BadHeader: return Outcome::BadHeader;
     case lzh::Fault::UnknownMethod: return Outcome::UnknownMethod;
   }
   return Outcome::Damaged;

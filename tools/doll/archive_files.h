@@ -22,6 +22,7 @@ class ArchiveFiles final : public doll::DollFiles {
     Damaged,       // a file in it is damaged (`faultName`): the files before it are kept
     TooLarge,      // a file in it, or all, too large to unpack (`faultName`)
     EndsEarly,     // it ends inside a file header: the files before it are kept
+    BadHeader,     // a file header in it is damaged: the files before it are kept
     UnknownMethod,  // a file in it (`faultName`) is packed in a way (`method`) not known
     NotRegular,     // it is a folder, a device or a FIFO: not read
     Unsupported,    // this zova-doll was built without LZH archives

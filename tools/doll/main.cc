@@ -65,6 +65,10 @@ bool readArchive(const zova::dolltool::Options& o, zova::dolltool::ArchiveFiles&
       console << ": the archive ends early, inside a file header; the files from there on are "
                  "left out.";
       break;
+    case Outcome::BadHeader:
+      printName(console, name);
+      console << ": a file header is damaged; the files from there on are left out.";
+      break;
     case Outcome::UnknownMethod:
       printName(console, name);
       console << ": ";

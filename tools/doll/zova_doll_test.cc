@@ -1,9 +1,11 @@
 // The zova-doll program, run as a user runs it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -145,6 +147,72 @@ TEST_F(ZovaDoll, ReportsAndDrawsTheRest) {
             "doll/bad.cnf:4: gone.cel cannot be opened\n");
   int w = 0, h = 0;
   EXPECT_EQ(pixels("s.png", w, h), (std::vector<std::uint32_t>{0x111111, 0xFF0000}));
+}
+
+TEST_F(ZovaDoll, NamesStayInsideTheDollAndOnlyRegularFilesAreRead) {
+  write("secret.kcf", kcf12({{0xABC}}));
+  fs::create_symlink("../secret.kcf", dir_ / "doll/link.kcf");
+  fs::create_symlink("BODY.KCF", dir_ / "doll/inner.kcf");
+  fs::create_directory(dir_ / "doll/dir.cel");
+  ASSERT_EQ(mkfifo((dir_ / "doll/fifo.kcf").c_str(), 0600), 0);
+  struct Row {
+    std::string line;  // the configuration's second line
+    std::string out;   // after "doll/x.cnf:2: "
+    std::uint32_t ground;
+  };
+  const std::string outside = " lies outside the doll's folder: not read\n";
+  const std::vector<Row> rows = {
+      {"%../secret.kcf", "../secret.kcf" + outside, 0},
+      {"%sub\\..\\..\\secret.kcf", "sub\\..\\..\\secret.kcf" + outside, 0},
+      {"%/etc/passwd", "/etc/passwd" + outside, 0},
+      {"%/dev/stdin", "/dev/stdin" + outside, 0},
+      {"%C:\\SECRET.KCF", "C:\\SECRET.KCF" + outside, 0},
+      {"%LINK.KCF", "LINK.KCF" + outside, 0},
+      {"%fifo.kcf", "fifo.kcf is not a regular file: not read\n", 0},
+      {"%dir.cel", "dir.cel is not a regular file: not read\n", 0},
+      {"%inner.kcf", "", 0x111111},  // a link that stays inside
+      {"%e\x1b[2J\x7f.kcf", "e\\x1b[2J\\x7f.kcf cannot be opened\n", 0},
+  };
+  for (const Row& r : rows) {
+    write("doll/x.cnf", "(1,1)\n" + r.line + "\n$0 0,0\n");
+    std::string out;
+    ASSERT_EQ(run("--set 0 doll/x.cnf s.png", out), 0) << r.line;
+    EXPECT_EQ(out, r.out.empty() ? "" : "doll/x.cnf:2: " + r.out) << r.line;
+    int w = 0, h = 0;
+    EXPECT_EQ(pixels("s.png", w, h), std::vector<std::uint32_t>{r.ground}) << r.line;
+  }
+  // A cel's name, and a replacement that is not a regular file.
+  write("doll/x.cnf", "(1,1)\n%body.kcf\n#0 dir.cel\n#0 ../doll/a.cel\n$0 0,0\n");
+  std::string out;
+  ASSERT_EQ(run("--set 0 --replace body.kcf=doll/fifo.kcf doll/x.cnf s.png", out), 0);
+  EXPECT_EQ(out,
+            "doll/x.cnf:3: dir.cel is not a regular file: not read\n"
+            "doll/x.cnf:4: ../doll/a.cel lies outside the doll's folder: not read\n"
+            "doll/x.cnf:2: doll/fifo.kcf is not a regular file: not read\n");
+}
+
+TEST_F(ZovaDoll, AFileNamedByManyLinesIsReadOnceAndADollsWorkIsBounded) {
+  // A cel of 1 MiB named by 200 lines, each in every set: once checked, the
+  // 103rd line would take the doll past 1024 MiB of pixels.
+  write("doll/big.cel", test::celFile(8, 1024, 1024, 0, 0, std::vector<int>(1024 * 1024, 1)));
+  std::string cnf = "(1024,1024)\n%body.kcf\n";
+  for (int i = 0; i < 200; ++i) cnf += "#0 big.cel\n";
+  write("doll/many.cnf", cnf + "$0 0,0\n");
+  std::string out;
+  ASSERT_EQ(run("--set 0 doll/many.cnf s.png", out), 0);
+  EXPECT_EQ(out,
+            "doll/many.cnf:105: big.cel: the doll's cels come to more than 1024 MiB of pixels to "
+            "draw: it and the cel lines after it are not drawn\n");
+  int w = 0, h = 0;
+  EXPECT_EQ(pixels("s.png", w, h), std::vector<std::uint32_t>(1024 * 1024, 0xFF0000));
+  // Each line that names a file again has the reports of its own.
+  write("doll/many.cnf", "(1,1)\n%body.kcf\n%BODY.KCF\n#0 gone.cel\n#1 GONE.CEL\n$0 0,0 0,0\n");
+  ASSERT_EQ(run("--set 0 --replace body.kcf=missing.kcf doll/many.cnf s.png", out), 0);
+  EXPECT_EQ(out,
+            "doll/many.cnf:4: gone.cel cannot be opened\n"
+            "doll/many.cnf:5: GONE.CEL cannot be opened\n"
+            "doll/many.cnf:2: missing.kcf cannot be opened\n"
+            "doll/many.cnf:3: missing.kcf cannot be opened\n");
 }
 
 TEST_F(ZovaDoll, RefusesMisuse) {
@@ -290,7 +358,10 @@ TEST_F(ZovaDollArchive, BadArchivesAreNamed) {
        "cut.lzh: doll/B.Cel is damaged; it and the files after it are left "
        "out.\ncut.lzh#doll/DOLL.CNF" +
            missing},
-      {"header.lzh", 0, "header.lzh#doll/DOLL.CNF" + missing},
+      {"header.lzh", 0,
+       "header.lzh: a file header is damaged; the files from there on are left out.\n"
+       "header.lzh#doll/DOLL.CNF" +
+           missing},
       {"text.lzh", 1, "text.lzh is not an LZH archive.\n"},
       {"empty.lzh", 1, "empty.lzh is not an LZH archive.\n"},
       {"gone.lzh", 1, "gone.lzh cannot be read.\n"},
@@ -311,6 +382,69 @@ TEST_F(ZovaDollArchive, BadArchivesAreNamed) {
   EXPECT_EQ(pixels("s.png", w, h),
             (std::vector<std::uint32_t>{0x222222, 0x222222, 0x222222, 0x222222, 0x222222, 0x00FFFF,
                                         0x222222, 0x222222}));
+}
+
+// The archive with the level 0 header at `at` changed by `edit` (its bytes
+// from the header's size byte on), its checksum made right again.
+template <typename Edit>
+std::string editHeader(std::string archive, std::size_t at, Edit edit) {
+  edit(&archive[at]);
+  const std::size_t size = static_cast<unsigned char>(archive[at]);
+  unsigned sum = 0;
+  for (std::size_t i = at + 2; i < at + 2 + size; ++i) sum += static_cast<unsigned char>(archive[i]);
+  archive[at + 1] = static_cast<char>(sum & 0xFF);
+  return archive;
+}
+
+TEST_F(ZovaDollArchive, ArchiveFaultsAreNamedAsWhatTheyAre) {
+  // The first file: readme.txt; the second, at `second`: doll\DOLL.CNF.
+  const std::string stored = test::lzhArchive(files_, false);
+  const std::size_t second = 24 + files_[0].name.size() + files_[0].bytes.size();
+  auto method = [](const char* m) { return [m](char* h) { std::memcpy(h + 2, m, 5); }; };
+  write("lh9.lzh", editHeader(stored, second, method("-lh9-")));
+  write("xxx.lzh", editHeader(stored, second, method("-x\x1b" "x-")));
+  write("lhd.lzh", editHeader(stored, second, method("-lhd-")));
+  // Its original size 16 MiB and a byte.
+  write("huge.lzh", editHeader(stored, second, [](char* h) {
+    h[11] = 1, h[12] = 0, h[13] = 0, h[14] = 1;
+  }));
+  write("cuthead.lzh", stored.substr(0, second + 12));
+  write("cutfirst.lzh", stored.substr(0, 12));
+  std::vector<test::LzhFile> emptyFirst = files_;
+  emptyFirst[0].bytes.clear();
+  write("emptyfirst.lzh", test::lzhArchive(emptyFirst, true));
+  struct Row {
+    const char* doll;
+    int status;
+    std::string out;
+  };
+  const std::string left = "; it and the files after it are left out.\n";
+  const std::vector<Row> rows = {
+      {"lh9.lzh", 1,
+       "lh9.lzh: doll/DOLL.CNF is packed with -lh9-, which zova-doll cannot unpack" + left +
+           "lh9.lzh holds no configuration (.cnf).\n"},
+      {"xxx.lzh", 1,
+       "xxx.lzh: doll/DOLL.CNF is packed with -x?x-, which zova-doll cannot unpack" + left +
+           "xxx.lzh holds no configuration (.cnf).\n"},
+      // A folder's entry that holds data.
+      {"lhd.lzh", 1,
+       "lhd.lzh: doll/DOLL.CNF is damaged" + left + "lhd.lzh holds no configuration (.cnf).\n"},
+      {"huge.lzh", 1,
+       "huge.lzh: doll/DOLL.CNF is too large to unpack" + left +
+           "huge.lzh holds no configuration (.cnf).\n"},
+      {"cuthead.lzh", 1,
+       "cuthead.lzh: the archive ends early, inside a file header; the files from there on are "
+       "left out.\ncuthead.lzh holds no configuration (.cnf).\n"},
+      {"cutfirst.lzh", 1,
+       "cutfirst.lzh: the archive ends early, inside a file header; the files from there on are "
+       "left out.\ncutfirst.lzh holds no configuration (.cnf).\n"},
+      {"emptyfirst.lzh", 0, ""},
+  };
+  for (const Row& r : rows) {
+    std::string out;
+    EXPECT_EQ(run(std::string("--set 1 '") + r.doll + "' s.png", out), r.status) << r.doll;
+    EXPECT_EQ(out, r.out) << r.doll;
+  }
 }
 
 }  // namespace

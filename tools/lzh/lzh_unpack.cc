@@ -73,15 +73,18 @@ bool looksLikeHeader(const unsigned char* bytes, size_t size) {
 
 // Looks for the next file header. A null answer is the archive's end when
 // nothing, or its closing 0 byte, is left where the header would begin;
-// the archive ends early when the reader ran out of bytes inside a header.
-LHAFileHeader* nextHeader(LHAReader* reader, Memory& m, bool first, bool& endsEarly) {
+// else the archive ends early (the reader ran out of bytes inside the
+// header) or the header is damaged. Before the first file, bytes that do
+// not begin as a header are no archive at all.
+LHAFileHeader* nextHeader(LHAReader* reader, Memory& m, bool first, Fault& fault) {
   m.header = m.next;
   m.seeking = true;
   m.ranOut = false;
   LHAFileHeader* header = lha_reader_next_file(reader);
   m.seeking = false;
-  if (header != nullptr || !m.ranOut || m.header == m.end || *m.header == 0) return header;
-  endsEarly = !first || looksLikeHeader(m.header, static_cast<size_t>(m.end - m.header));
+  if (header != nullptr || m.header == m.end || *m.header == 0) return header;
+  if (first && !looksLikeHeader(m.header, static_cast<size_t>(m.end - m.header))) return nullptr;
+  fault = m.ranOut ? Fault::EndsEarly : Fault::BadHeader;
   return nullptr;
 }
 
@@ -115,8 +118,8 @@ Fault unpack(const unsigned char* data, size_t size, Visitor& visitor, char* fau
   Buffer name;
   size_t total = 0;
   int files = 0;
-  bool endsEarly = false;
-  for (LHAFileHeader* header; (header = nextHeader(reader, memory, files == 0, endsEarly));) {
+  Fault atEnd = Fault::None;
+  for (LHAFileHeader* header; (header = nextHeader(reader, memory, files == 0, atEnd));) {
     ++files;
     const bool folder = strcmp(header->compress_method, LHA_COMPRESS_TYPE_DIR) == 0;
     if (header->filename == nullptr && !folder) continue;
@@ -165,9 +168,10 @@ Fault unpack(const unsigned char* data, size_t size, Visitor& visitor, char* fau
     total += got;
     visitor.file(reinterpret_cast<const char*>(name.bytes), buffer.bytes, got);
   }
-  if (fault == Fault::None && endsEarly) fault = Fault::EndsEarly;
+  if (fault == Fault::None) fault = atEnd;
   if (fault == Fault::None && files == 0) fault = Fault::NotAnArchive;
-  if (fault != Fault::None && fault != Fault::NotAnArchive && fault != Fault::EndsEarly) {
+  if (fault != Fault::None && fault != Fault::NotAnArchive && fault != Fault::EndsEarly &&
+      fault != Fault::BadHeader) {
     copyName(faultName, faultNameSize, reinterpret_cast<const char*>(name.bytes), nullptr);
   }
   lha_reader_free(reader);

@@ -28,6 +28,7 @@ enum class Fault {
   NoMemory,
   EndsEarly,      // the archive ends inside a file header
   UnknownMethod,  // a file packed with a method there is no unpacker for
+  BadHeader,      // a file header that cannot be read
 };
 
 inline constexpr std::size_t MaxFileSize = std::size_t{16} << 20;
@@ -35,7 +36,7 @@ inline constexpr std::size_t MaxTotalSize = std::size_t{64} << 20;
 
 // Unpacks `size` bytes of archive. Stops at the first fault, after giving
 // the visitor every file before it; `faultName` then names the file at
-// fault (empty when there is none, as for EndsEarly), up to
+// fault (empty when there is none, as for EndsEarly and BadHeader), up to
 // `faultNameSize` - 1 characters. For UnknownMethod, `method` (where not
 // null) receives the header's five-character method, "-lh9-" say, with
 // every byte outside printable ASCII as '?'.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "doll_bytes.h"
+#include "font.h"
 #include "kcf_bytes.h"
 #include "lzh_bytes.h"
 #include "picture.h"
@@ -57,9 +58,10 @@ class ZovaDoll : public ::testing::Test {
   }
 
   // Runs zova-doll in the directory; its exit status, standard output in `out`.
-  int run(const std::string& args, std::string& out) {
-    const std::string command =
-        "cd '" + dir_.string() + "' && " ZOVA_DOLL_BINARY " " + args + " > stdout 2>&1";
+  int run(const std::string& args, std::string& out, const std::string& before = "") {
+    std::string command = "cd '" + dir_.string() + "' && ";
+    command += before;
+    command += ZOVA_DOLL_BINARY " " + args + " > stdout 2>&1";
     const int status = std::system(command.c_str());
     out = read("stdout");
     fs::remove(dir_ / "stdout");
@@ -136,6 +138,58 @@ TEST_F(ZovaDoll, DrawsEverySetSideBySide) {
   for (int y = Margin; y < Margin + 8; ++y)
     for (int x = Margin; x < Margin + cell; ++x) ink += at(x, y) == 0xD0D0D0u;
   EXPECT_GT(ink, 40);
+}
+
+TEST_F(ZovaDoll, SetsPastTheFirstRowAndTheirCaptions) {
+  // Seven sets, two rows of them: set s in group s % 2, a.cel at s % 2, 0.
+  std::string cnf = "(2,1)\n%body.kcf\n#0 a.cel\n";
+  for (int s = 0; s < 7; ++s) cnf += s % 2 ? "$1 1,0\n" : "$0 0,0\n";
+  write("doll/seven.cnf", cnf);
+  std::string out;
+  ASSERT_EQ(run("doll/seven.cnf all.png", out), 0) << out;
+  EXPECT_EQ(out, "");
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> all = pixels("all.png", w, h);
+  const int cell = 20 * 6, cellHeight = 8 + CaptionGap + 1;
+  ASSERT_EQ(w, Margin + 5 * (cell + Margin));
+  ASSERT_EQ(h, Margin + 2 * (cellHeight + Margin));
+  for (int s = 0; s < 7; ++s) {
+    const int left = Margin + s % 5 * (cell + Margin), top = Margin + s / 5 * (cellHeight + Margin);
+    const std::string text = caption(s, s % 2);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < cell; ++x) {
+        const std::size_t k = static_cast<std::size_t>(x / 6);
+        const bool ink = k < text.size() && x % 6 < 5 &&
+                         (sheet::glyph(static_cast<unsigned char>(text[k]))[y] >> (4 - x % 6) & 1);
+        ASSERT_EQ(all[static_cast<std::size_t>((top + y) * w + left + x)], ink ? 0xD0D0D0u : 0x303030u)
+            << text << " at " << x << "," << y;
+      }
+    }
+    const std::size_t row = static_cast<std::size_t>(top + 8 + CaptionGap) * w + left;
+    const std::uint32_t ground = s % 2 ? 0x222222 : 0x111111, cel = s % 2 ? 0x00FFFF : 0xFF0000;
+    EXPECT_EQ(all[row], s % 2 ? ground : cel) << "set " << s;
+    EXPECT_EQ(all[row + 1], s % 2 ? cel : ground) << "set " << s;
+    EXPECT_EQ(all[row + 2], 0x303030u) << "set " << s;
+  }
+}
+
+TEST_F(ZovaDoll, ALargeDollNeedsTheMemoryOfOneRowOfSetsAndNoMoreIsAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit and the address sanitizer do not go together";
+#endif
+  // Ten sets of 1024 x 1024: a row of five sets and one set is 19 MiB, all
+  // ten and their picture 66 MiB.
+  std::string cnf = "(1024,1024)\n%body.kcf\n#0 a.cel\n";
+  for (int s = 0; s < 10; ++s) cnf += "$0 0,0\n";
+  write("doll/ten.cnf", cnf);
+  std::string out;
+  EXPECT_EQ(run("doll/ten.cnf all.png", out, "ulimit -v 40000 && "), 0) << out;
+  EXPECT_EQ(out, "");
+  int w = 0, h = 0;
+  EXPECT_EQ(pixels("all.png", w, h).size(), static_cast<std::size_t>(5168 * 2096));
+  EXPECT_EQ(run("doll/ten.cnf less.png", out, "ulimit -v 20000 && "), 1);
+  EXPECT_EQ(out, "zova-doll: not enough memory to draw the doll.\n");
+  EXPECT_FALSE(fs::exists(dir_ / "less.png"));
 }
 
 TEST_F(ZovaDoll, ReportsAndDrawsTheRest) {

@@ -201,6 +201,12 @@ TEST_F(ZovaDoll, ReportsAndDrawsTheRest) {
             "doll/bad.cnf:4: gone.cel cannot be opened\n");
   int w = 0, h = 0;
   EXPECT_EQ(pixels("s.png", w, h), (std::vector<std::uint32_t>{0x111111, 0xFF0000}));
+  // A palette file of no group at all, in set 1.
+  write("doll/none.kcf", test::kcfHeader(12, 3, 0));
+  write("doll/none.cnf", "(1,1)\n%none.kcf\n$0\n$1\n");
+  ASSERT_EQ(run("--set 1 doll/none.cnf s.png", out), 0);
+  EXPECT_EQ(out, "doll/none.cnf:2: none.kcf has no palette group: its colours are drawn black\n");
+  EXPECT_EQ(pixels("s.png", w, h), std::vector<std::uint32_t>{0});
 }
 
 TEST_F(ZovaDoll, NamesStayInsideTheDollAndOnlyRegularFilesAreRead) {
@@ -289,6 +295,10 @@ TEST_F(ZovaDoll, RefusesMisuse) {
       {"--frobnicate doll/DOLL.CNF s.png", 255, usage},
       {"old.png new.png", 1, "old.png is a PNG picture, not a configuration.\n"},
       {"missing.cnf new.png", 1, "missing.cnf: cannot be opened or read\n"},
+      {"- new.png", 1, "-: cannot be opened or read\n"},
+      {"doll/DOLL.CNF missing/new.png", 1, "missing/new.png cannot be written.\n"},
+      {"doll/DOLL.CNF .png", 255, usage},
+      {"--set 9 doll/DOLL.CNF s9.png", 0, "doll/DOLL.CNF: set 9 has no set line: group 0 used\n"},
   };
   for (const Row& r : rows) {
     std::string out;
@@ -341,6 +351,7 @@ TEST_F(ZovaDollArchive, DrawsAsTheUnpackedDoll) {
       {"--set 1", "coded.LZH"},
       {"", "coded.LZH#doll/doll.cnf"},
       {"--set 1 --replace BODY.kcf=merged.kcf", "stored.lzh#DOLL\\DOLL.CNF"},
+      {"--replace body.KCF=merged.kcf", "coded.LZH"},  // every set
   };
   for (const Row& r : rows) {
     std::string out;

@@ -242,5 +242,17 @@ TEST_F(ZovaSheet, APictureThatCannotBeWrittenIsReported) {
   EXPECT_EQ(listing(), (std::vector<std::string>{"big.kcf", "old.png", "p.kcf"}));
 }
 
+TEST_F(ZovaSheet, APictureThereIsNoMemoryForIsAMessageNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit and the address sanitizer do not go together";
+#endif
+  // The sheet of 32 groups of 256 colours takes 9 MiB; the program 2 MiB.
+  write("big.kcf", test::kcfFile(24, 256, 32));
+  std::string out;
+  EXPECT_EQ(run("big.kcf big.png", out, "ulimit -v 5000 && "), 1);
+  EXPECT_EQ(out, test::consoleText(test::summaryText(32, 256, 24) + "zova-sheet: not enough memory.\n"));
+  EXPECT_FALSE(fs::exists(dir_ / "big.png"));
+}
+
 }  // namespace
 }  // namespace zova::sheet

@@ -275,6 +275,37 @@ TEST_F(ZovaDoll, AFileNamedByManyLinesIsReadOnceAndADollsWorkIsBounded) {
             "doll/many.cnf:3: missing.kcf cannot be opened\n");
 }
 
+TEST_F(ZovaDoll, CelsOfNoSizeColoursBeyondThePaletteAndNoSetLine) {
+  write("doll/empty.cel", test::celFile(8, 0, 3, 0, 0, {}));
+  write("doll/flat.cel", test::celFile(8, 3, 0, 0, 0, {}));
+  write("doll/beyond.cel", test::celFile(8, 3, 1, 0, 0, {7, 9, 2}));
+  struct Row {
+    std::string cnf;
+    std::string out;
+    std::vector<std::uint32_t> pixels;  // 3 x 1
+  };
+  const std::vector<Row> rows = {
+      // Nothing to draw, nothing to say.
+      {"(3,1)\n%body.kcf\n#0 empty.cel\n#0 flat.cel\n$0 0,0\n", "", {0x111111, 0x111111, 0x111111}},
+      // Two colours beyond the three of the palette: one report.
+      {"(3,1)\n%body.kcf\n#0 beyond.cel\n$0 0,0\n",
+       "doll/c.cnf:3: beyond.cel uses colour 7 beyond the 3 colours of its palette: drawn black\n",
+       {0, 0, 0x00FF00}},
+      // No set line at all: set 0 in group 0.
+      {"(3,1)\n%body.kcf\n#0 a.cel\n", "doll/c.cnf: set 0 has no set line: group 0 used\n",
+       {0xFF0000, 0x111111, 0x111111}},
+  };
+  for (const Row& r : rows) {
+    write("doll/c.cnf", r.cnf);
+    std::string out;
+    ASSERT_EQ(run("doll/c.cnf all.png", out), 0) << r.cnf;
+    EXPECT_EQ(out, r.out) << r.cnf;
+    ASSERT_EQ(run("--set 0 doll/c.cnf s.png", out), 0) << r.cnf;
+    int w = 0, h = 0;
+    EXPECT_EQ(pixels("s.png", w, h), r.pixels) << r.cnf;
+  }
+}
+
 TEST_F(ZovaDoll, RefusesMisuse) {
   const std::string usage =
       "usage : zova-doll [--set N] [--replace NAME.KCF=FILE.kcf]... "

@@ -535,7 +535,9 @@ TEST_F(ZovaDollArchive, ArchiveFaultsAreNamedAsWhatTheyAre) {
        "cutfirst.lzh: the archive ends early, inside a file header; the files from there on are "
        "left out.\ncutfirst.lzh holds no configuration (.cnf).\n"},
       {"emptyfirst.lzh", 0, ""},
+      {"fifo.lzh", 1, "fifo.lzh is not a regular file: not read.\n"},
   };
+  ASSERT_EQ(mkfifo((dir_ / "fifo.lzh").c_str(), 0600), 0);
   for (const Row& r : rows) {
     std::string out;
     EXPECT_EQ(run(std::string("--set 1 '") + r.doll + "' s.png", out), r.status) << r.doll;

@@ -165,6 +165,10 @@ const en = {
     lzhTooLarge: name => `${name} is too large to unpack; it and the files after it are left out`,
     lzhTooLargeOne: name => `${name} is too large to unpack`,
     lzhAlloc: () => 'too large to unpack',
+    lzhEnds: () => 'the archive ends early, inside a file header; the files from there on are left out',
+    lzhMethod: (name, method) =>
+      `${name} is packed with ${method}, which this page cannot unpack; it and the files after it are left out`,
+    lzhHeader: () => 'a file header is damaged; the files from there on are left out',
   },
 };
 
@@ -322,6 +326,10 @@ const ja = {
     lzhTooLarge: name => `${name} は大きすぎて展開できません。これと後のファイルは除きました`,
     lzhTooLargeOne: name => `${name} は大きすぎて展開できません`,
     lzhAlloc: () => '大きすぎて展開できません',
+    lzhEnds: () => '書庫がファイルのヘッダの途中で終わっています。そこから後のファイルは除きました',
+    lzhMethod: (name, method) =>
+      `${name} は圧縮方式 ${method} で、このページでは展開できません。これと後のファイルは除きました`,
+    lzhHeader: () => 'ファイルのヘッダが壊れています。そこから後のファイルは除きました',
   },
 };
 

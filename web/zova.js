@@ -402,7 +402,7 @@ class Zova {
     const out = kcfName(name);
     const [namePtr, outPtr] = this.#names(name, out);
     const [code, call] = this.#during(new Map([[name, source]]),
-      () => this.#exports.zova_import_palette(namePtr, outPtr, bits === 12 ? 12 : 24));
+      () => this.#exports.zova_import_palette(namePtr, outPtr, bits === 12 ? 12 : 24, 0));
     if (code === 0) return { format: null, kcf: null, names: [], error: utf8.decode(concat(call.console)).trim() };
     const format = PaletteFormats[code];
     if (format === 'kcf') return { format, kcf: source, names: [], error: null };
@@ -427,13 +427,15 @@ class Zova {
   // title kept; an untitled one is titled after `out`. Returns { bytes,
   // error }: the file's bytes, or null and zova-pal's report.
   convertPalette(name, source, format, out = `palette${PaletteExtensions[format] ?? ''}`) {
+    const code = PaletteFormats.indexOf(format);
+    if (code <= PaletteFormats.indexOf('kcf')) return { bytes: null, error: `${out}: not a format to convert to.` };
     // The output goes under a name of its own, which may be the input's.
     const target = `out/${out}`;
     const [inPtr, outPtr] = this.#names(name, target);
-    const code = PaletteFormats.indexOf(format);
-    const [status, call] = this.#during(new Map([[name, source]]),
-      () => this.#exports.zova_convert_palette(inPtr, outPtr, code));
-    if (status !== 0) return { bytes: null, error: utf8.decode(concat(call.console)).trim() };
+    const [found, call] = this.#during(new Map([[name, source]]),
+      () => this.#exports.zova_import_palette(inPtr, outPtr, 24, code));
+    if (found === 0) return { bytes: null, error: utf8.decode(concat(call.console)).trim() };
+    if (PaletteFormats[found] === 'kcf') return { bytes: null, error: `${name}: is a KiSS palette file.` };
     return { bytes: call.written.get(target), error: null };
   }
 

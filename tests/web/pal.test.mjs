@@ -129,7 +129,7 @@ test('export of a group the file has not, or of no KiSS palette, is refused', ()
   assert.deepEqual(zova.convertPalette('body.kcf', body, 'gimp', 'x.gpl'),
     { bytes: null, error: 'body.kcf: is a KiSS palette file.' });
   assert.deepEqual(zova.convertPalette('skin.gpl', imports['skin.gpl'][1], 'kcf', 'x.kcf'),
-    { bytes: null, error: 'out/x.kcf: not a format to convert to.' });
+    { bytes: null, error: 'x.kcf: not a format to convert to.' });
 });
 
 // A KiSS palette file as kcf: the whole file, as zova-pal writes it at the

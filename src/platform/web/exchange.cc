@@ -51,25 +51,18 @@ bool writeFile(const char* name, Format format, zova::Console& console) {
   return false;
 }
 
-}  // namespace
-
 // Reads the palette file `name` in the format its signature or name tells
-// and writes it to `out` as a KiSS palette file of one group at `bits` bits.
-// Returns its format (zova::exchange::Format), or 0 with the report on the
-// console; a KiSS palette file is not converted (its format is returned,
-// nothing written).
-ZOVA_EXPORT("zova_import_palette")
-std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t bits) {
-  zova::FileConsole console(zova::platform::console());
+// into `palette` (a KiSS palette file only told, not read); false, with the
+// report on the console, when it cannot be.
+bool readAny(const char* name, zova::Console& console, Format& format) {
   const zova::platform::File file = zova::platform::openRead(name);
   if (file == zova::platform::NoFile) {
-    say(console.console(), name, "cannot be opened.");
-    return 0;
+    say(console, name, "cannot be opened.");
+    return false;
   }
   zova::FileDevice device(file);
   zova::InStream in(device, buffer, sizeof buffer);
   zova::exchange::Report report;
-  Format format = Format::Unknown;
   zova::XERR error;
   const bool read = zova::recover(
       [&] {
@@ -78,15 +71,34 @@ std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t b
       },
       error);
   zova::platform::close(file);
-  if (!read) {
-    zova::exchange::printReport(console.console(), name, report);
-    return 0;
-  }
+  if (!read) zova::exchange::printReport(console, name, report);
+  return read;
+}
+
+}  // namespace
+
+// Reads the palette file `name` in the format its signature or name tells
+// and writes it to `out`: in `to` (zova::exchange::Format) where that is an
+// editor's format, names and title kept (an untitled one titled after
+// `out`); otherwise as a KiSS palette file of one group at `bits` bits.
+// Returns its format, or 0 with the report on the console; a KiSS palette
+// file is not converted (its format is returned, nothing written).
+ZOVA_EXPORT("zova_import_palette")
+std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t bits, std::int32_t to) {
+  zova::FileConsole console(zova::platform::console());
+  Format format = Format::Unknown;
+  if (!readAny(name, console.console(), format)) return 0;
   if (format == Format::Kcf) return static_cast<std::int32_t>(format);
-  zova::clearStore(store);
-  zova::exchange::addGroup(store, palette);
-  store.header.bitsPerColor = static_cast<std::uint8_t>(bits == 12 ? 12 : 24);
-  if (!writeFile(out, Format::Kcf, console.console())) return 0;
+  Format target = Format::Kcf;
+  if (to > static_cast<std::int32_t>(Format::Kcf) && to <= static_cast<std::int32_t>(Format::Hex)) {
+    target = static_cast<Format>(to);
+    if (palette.title[0] == '\0') zova::exchange::setTitleFromName(palette, out);
+  } else {
+    zova::clearStore(store);
+    zova::exchange::addGroup(store, palette);
+    store.header.bitsPerColor = static_cast<std::uint8_t>(bits == 12 ? 12 : 24);
+  }
+  if (!writeFile(out, target, console.console())) return 0;
   return static_cast<std::int32_t>(format);
 }
 
@@ -127,48 +139,7 @@ std::int32_t zovaExportPalette(const char* name, const char* out, std::int32_t f
   return writeFile(out, static_cast<Format>(format), console.console()) ? 0 : 1;
 }
 
-// Reads the palette file `name` of an editor's format (told as
-// zova_import_palette tells it) and writes it to `out` in `format`, names
-// and title kept; an untitled one is titled after `out`. Returns 0, or 1
-// with the report on the console.
-ZOVA_EXPORT("zova_convert_palette")
-std::int32_t zovaConvertPalette(const char* name, const char* out, std::int32_t format) {
-  zova::FileConsole console(zova::platform::console());
-  if (format <= static_cast<std::int32_t>(Format::Kcf) ||
-      format > static_cast<std::int32_t>(Format::Hex)) {
-    say(console.console(), out, "not a format to convert to.");
-    return 1;
-  }
-  const zova::platform::File file = zova::platform::openRead(name);
-  if (file == zova::platform::NoFile) {
-    say(console.console(), name, "cannot be opened.");
-    return 1;
-  }
-  zova::FileDevice device(file);
-  zova::InStream in(device, buffer, sizeof buffer);
-  zova::exchange::Report report;
-  Format from = Format::Unknown;
-  zova::XERR error;
-  const bool read = zova::recover(
-      [&] {
-        from = zova::exchange::detect(in, name, report);
-        if (from != Format::Kcf) zova::exchange::read(from, in, palette, report);
-      },
-      error);
-  zova::platform::close(file);
-  if (!read) {
-    zova::exchange::printReport(console.console(), name, report);
-    return 1;
-  }
-  if (from == Format::Kcf) {
-    say(console.console(), name, "is a KiSS palette file.");
-    return 1;
-  }
-  if (palette.title[0] == '\0') zova::exchange::setTitleFromName(palette, out);
-  return writeFile(out, static_cast<Format>(format), console.console()) ? 0 : 1;
-}
-
-// The palette last read by zova_import_palette or zova_convert_palette: its
+// The palette last read by zova_import_palette: its
 // colour count, and its names, NameSize bytes each, NUL-ended ("" for none).
 ZOVA_EXPORT("zova_palette_count")
 std::int32_t zovaPaletteCount() { return palette.count; }

@@ -8,7 +8,8 @@ import { ask } from './worker-client.js';
 
 // The formats exported, by the API's keywords, with the extension of each.
 export const exportFormats = [
-  ['kcf', '.kcf'], ['gimp', '.gpl'], ['jasc', '.pal'], ['riff', '.pal'], ['act', '.act'], ['aco', '.aco'],
+  ['kcf', '.kcf'], ['gimp', '.gpl'], ['jasc', '.pal'], ['riff', '.pal'], ['act', '.act'],
+  ['aco', '.aco'],
   ['paintnet', '.txt'], ['hex', '.hex'],
 ];
 

@@ -84,7 +84,8 @@ bool readAny(const char* name, zova::Console& console, Format& format) {
 // Returns its format, or 0 with the report on the console; a KiSS palette
 // file is not converted (its format is returned, nothing written).
 ZOVA_EXPORT("zova_import_palette")
-std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t bits, std::int32_t to) {
+std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t bits,
+                               std::int32_t to) {
   zova::FileConsole console(zova::platform::console());
   Format format = Format::Unknown;
   if (!readAny(name, console.console(), format)) return 0;

@@ -35,9 +35,7 @@ function save(name, bytes) {
   document.body.append(link);
   link.click();
   link.remove();
-  // The browser fetches the URL after the click returns: revoked at once,
-  // the download may find it gone and silently not happen.
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
+  setTimeout(() => URL.revokeObjectURL(url), 0);
 }
 
 // A form that downloads a group of the KiSS palette `source` ({ fileId } of a

@@ -109,9 +109,12 @@ async function openPage(t, viewport = { width: 1000, height: 900 }, url = pathTo
 // The page has its module and is drawn.
 const ready = page => page.waitForSelector('body[data-ready=true][aria-busy=false]');
 
+// Chooses files and waits until this choice is read and shown.
 async function choose(page, names) {
+  const shown = await page.evaluate(() => performance.getEntriesByName('zova:show').length);
   await page.setInputFiles('#choose', names.map(n => join(work, n)));
-  await idle(page);
+  await page.waitForFunction(before => performance.getEntriesByName('zova:show').length > before
+    && document.body.getAttribute('aria-busy') === 'false', shown);
 }
 
 const idle = page => page.waitForSelector('body[aria-busy=false]');
@@ -121,10 +124,15 @@ const consoleText = (page, box = '#console') =>
   page.$$eval(`${box} .line > span:first-child`, els => els.map(e => e.textContent + '\n').join(''));
 const summaryItems = page => page.$$eval('#summary li', els => els.map(e => e.textContent));
 
+// Merges and waits for the summary of this run, not one drawn before.
 async function merge(page) {
+  const before = await page.$('#summary > *');
   await page.click('#run');
-  await idle(page);
-  await page.waitForSelector('#result:not([hidden])');
+  await page.waitForFunction(old => {
+    const now = document.querySelector('#summary > *');
+    return now !== null && now !== old && document.body.getAttribute('aria-busy') === 'false';
+  }, before);
+  await before?.dispose();
 }
 
 async function setSwitches(page, switches) {
@@ -187,6 +195,21 @@ test('served by a plain web server, the page merges as it does from disk', async
   assert.equal(await consoleText(page), expected.text);
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
   assert.deepEqual(readFileSync(await download.path()), expected.output);
+});
+
+test('every download click gives its file, thirty quick clicks on one page', async t => {
+  const page = await openPage(t);
+  await choose(page, ['wheel12.kcf', 'grey24.kcf']);
+  await merge(page);
+  const expected = runNative(['wheel12.kcf', 'grey24.kcf', '/omerged.kcf'], 'merged.kcf');
+  const gpl = expected.output.readUInt16LE(10) > 1 ? 'merged-0.gpl' : 'merged.gpl';
+  const controls = [['#download', 'merged.kcf'], ['.merged-palette .export-button', gpl], ['.merged-palette .save-png', 'merged.png']];
+  for (let click = 1; click <= 30; click++) {
+    const [selector, name] = controls[click % controls.length];
+    const [file] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.click(selector)]);
+    assert.equal(file.suggestedFilename(), name, `click ${click}`);
+    if (selector === '#download') assert.deepEqual(readFileSync(await file.path()), expected.output, `click ${click}`);
+  }
 });
 
 test('a value out of range is passed on, and zova reports it as the console does', async t => {

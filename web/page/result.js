@@ -6,6 +6,7 @@ import { consoleLines } from './console-view.js';
 import { $, element } from './dom.js';
 import { exportControl } from './exchange.js';
 import { rowSources, summaryList } from './outcome.js';
+import { mayBegin, save } from './save.js';
 import { pngButton } from './sheet-button.js';
 import { state } from './state.js';
 import { show } from './show.js';
@@ -42,6 +43,14 @@ export async function merge() {
 let focusSummary = false;
 let drawn = { result: null, language: null };
 let downloadUrl = null;
+let downloadBlob = null;
+
+// The link downloads by its own default where it may; else in its turn.
+$('download').addEventListener('click', e => {
+  if (!downloadBlob || mayBegin()) return;
+  e.preventDefault();
+  save(e.currentTarget.download, downloadBlob);
+});
 
 function mergedPalette(r) {
   const w = words();
@@ -101,12 +110,14 @@ export function renderResult() {
   status.className = r.status === 0 ? '' : 'status-bad';
   if (downloadUrl) URL.revokeObjectURL(downloadUrl);
   downloadUrl = null;
+  downloadBlob = null;
   $('download-line').hidden = !r.output;
   const merged = $('merged');
   merged.replaceChildren();
   if (r.output) {
     const { name, bytes } = r.output;
-    downloadUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    downloadBlob = new Blob([bytes], { type: 'application/octet-stream' });
+    downloadUrl = URL.createObjectURL(downloadBlob);
     const link = $('download');
     link.href = downloadUrl;
     link.download = name.split(/[\\/:]/).pop() || 'merged.kcf';

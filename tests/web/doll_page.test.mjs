@@ -57,7 +57,9 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-// A zip archive: the configuration stored, the other files deflated, in a folder.
+// A zip archive: the configuration stored, the other files deflated, in a
+// folder. A file's third element, where given, sets the size its headers
+// declare and their flags.
 function zip(files) {
   const crcTable = [...Array(256).keys()].map((n) => {
     for (let k = 0; k < 8; ++k) n = n & 1 ? 0xedb88320 ^ (n >>> 1) : n >>> 1;
@@ -67,7 +69,7 @@ function zip(files) {
   const locals = [];
   const central = [];
   let offset = 0;
-  for (const [name, bytes] of files) {
+  for (const [name, bytes, { size = bytes.length, flags = 0 } = {}] of files) {
     const stored = /\.cnf$/i.test(name);
     const data = stored ? Buffer.from(bytes) : deflateRawSync(bytes);
     const path = Buffer.from(`doll/${name}`);
@@ -77,7 +79,8 @@ function zip(files) {
     head.writeUInt16LE(stored ? 0 : 8, 8);
     head.writeUInt32LE(crc(bytes), 14);
     head.writeUInt32LE(data.length, 18);
-    head.writeUInt32LE(bytes.length, 22);
+    head.writeUInt32LE(size, 22);
+    head.writeUInt16LE(flags, 6);
     head.writeUInt16LE(path.length, 26);
     const entry = Buffer.alloc(46);
     entry.writeUInt32LE(0x02014b50, 0);
@@ -264,6 +267,20 @@ test('an archive the page cannot read is named, and the files beside it still dr
   writeFileSync(join(work, 'junk.lzh'), 'an lzh archive');
   const cut = readFileSync(join(work, 'doll.zip'));
   writeFileSync(join(work, 'cut.zip'), Buffer.concat([cut.subarray(0, 60), cut.subarray(cut.length - 200)]));
+  // Hostile zips: zeros past the bounds (16 MiB a file, 64 MiB in all), as
+  // declared and behind a declared size that lies; flagged as encrypted; zip64.
+  const MiB = 1 << 20;
+  const zeros = Buffer.alloc(17 * MiB);
+  const five = lie => [...Array(5).keys()].map(i => [`z${i}.cel`, zeros.subarray(0, 15 * MiB), lie && i === 4 ? { size: 100 } : {}]);
+  writeFileSync(join(work, 'big.zip'), zip([['big.cel', zeros]]));
+  writeFileSync(join(work, 'bomb.zip'), zip([['big.cel', zeros, { size: 100 }]]));
+  writeFileSync(join(work, 'many.zip'), zip(five(false)));
+  writeFileSync(join(work, 'manybomb.zip'), zip(five(true)));
+  writeFileSync(join(work, 'locked.zip'), zip([['x.kcf', Buffer.alloc(64), { flags: 1 }]]));
+  const plain = zip([['x.kcf', Buffer.alloc(64)]]);
+  const locator = Buffer.alloc(20);
+  locator.writeUInt32LE(0x07064b50, 0);
+  writeFileSync(join(work, 'z64.zip'), Buffer.concat([plain.subarray(0, -22), locator, plain.subarray(-22)]));
   // The last file's bytes changed (merged.kcf, which the doll does not use): its CRC no longer holds.
   const crc = Buffer.from(readFileSync(join(work, 'stored.LZH')));
   crc[crc.length - 3] ^= 1;
@@ -277,6 +294,12 @@ test('an archive the page cannot read is named, and the files beside it still dr
     { file: 'cut.lzh', error: pageHasLzh
       ? 'cut.lzh: doll/merged.kcf is damaged; it and the files after it are left out' : refused('cut.lzh') },
     { file: 'cut.zip', error: /^cut\.zip: / },
+    { file: 'big.zip', error: 'big.zip: doll/big.cel: too large to unpack (over 16 MiB)' },
+    { file: 'bomb.zip', error: 'bomb.zip: doll/big.cel: too large to unpack (over 16 MiB)' },
+    { file: 'many.zip', error: 'many.zip: its files are too large to unpack together (over 64 MiB)' },
+    { file: 'manybomb.zip', error: 'manybomb.zip: its files are too large to unpack together (over 64 MiB)' },
+    { file: 'locked.zip', error: 'locked.zip: doll/x.kcf: encrypted, which this page cannot unpack' },
+    { file: 'z64.zip', error: 'z64.zip: a zip64 archive, which this page does not read' },
   ];
   for (const r of rows) {
     const page = await openPage(t);

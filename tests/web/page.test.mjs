@@ -442,6 +442,21 @@ test('a file whose bytes are plainly not a palette gets a warning beside it, and
   assert.equal(await consoleText(page), runNative(args, 'merged.kcf').text);
 });
 
+test('when no file can be read, the page says nothing was merged and offers no empty palette', async t => {
+  writeWork('junk.kcf', Buffer.from('not a palette', 'latin1'));
+  const page = await openPage(t);
+  await choose(page, ['junk.kcf']);
+  await merge(page);
+  const expected = runNative(['junk.kcf', '/omerged.kcf'], 'merged.kcf');
+  assert.deepEqual(expected.output, Buffer.alloc(32), 'the native build wrote the empty merge');
+  assert.equal(await consoleText(page), expected.text);
+  assert.equal((await summaryItems(page)).at(-1), 'Nothing was merged: there is no palette to download.');
+  assert.equal(await page.isHidden('#download-line'), true, 'no download');
+  assert.equal(await page.$('#merged .merged-palette'), null, 'no merged palette shown');
+  await page.selectOption('#language', 'ja');
+  assert.equal((await summaryItems(page)).at(-1), '何も 結合されませんでした。 ダウンロードする パレットは ありません。');
+});
+
 test('focus after Merge, Remove and Move; Enter in a field merges; Merge waits for a file', async t => {
   const page = await openPage(t);
   const focused = () => page.evaluate(() => document.activeElement.getAttribute('aria-label') || document.activeElement.id);

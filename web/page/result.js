@@ -25,6 +25,7 @@ export async function merge() {
     output,
   });
   if (reply.failure !== undefined) return;
+  const nothing = nothingMerged(reply);
   state.result = {
     inputsVersion,
     args,
@@ -34,10 +35,18 @@ export async function merge() {
     text: reply.text,
     status: reply.status,
     outcome: reply.outcome,
-    output: reply.output && { name: output, ...reply.output },
+    output: reply.output && !nothing ? { name: output, ...reply.output } : null,
+    nothingMerged: nothing,
   };
   focusSummary = true;
   show(true);
+}
+
+// Whether the run read no input and wrote the empty merge, its 32 zero
+// bytes: a file not worth offering.
+function nothingMerged({ outcome, output }) {
+  if (!output || outcome.arguments.some(a => a?.merged)) return false;
+  return output.bytes.length === 32 && output.bytes.every(b => b === 0);
 }
 
 let focusSummary = false;

@@ -262,6 +262,30 @@ test('what is wrong with a doll is listed, and the rest drawn', async (t) => {
   assert.deepEqual((await canvases(page))[0].rgb, module('bad.cnf', 0));
 });
 
+test('names in the reports, the archive error and the readout are isolated from the words around them', async (t) => {
+  // Names that begin with a right-to-left override: unisolated, each turns around the rest of its line.
+  const rlo = '\u202e';
+  const files = new Map([
+    ['rlo.cnf', new TextEncoder().encode(`(2,1)\n%body.kcf\n#0 ${rlo}a.cel\n#1 ${rlo}gone.cel\n$0 0,0 0,0\n`)],
+    ['BODY.KCF', smallDoll().get('BODY.KCF')],
+    [`${rlo}a.cel`, smallDoll().get('a.cel')],
+  ]);
+  for (const [name, bytes] of files) writeFileSync(join(work, name), bytes);
+  writeFileSync(join(work, `${rlo}evil.zip`), zip([[`${rlo}x.kcf`, Buffer.alloc(64), { flags: 1 }]]));
+  const page = await openPage(t);
+  await page.setInputFiles('#doll-choose', [...files.keys(), `${rlo}evil.zip`].map((n) => join(work, n)));
+  await page.waitForSelector('#doll-sets canvas');
+  await idle(page);
+  const isolates = (selector) => page.$$eval(selector, (l) => l.map((e) => [...e.querySelectorAll('bdi')].map((b) => b.textContent)));
+  const reports = zova.drawSet(files, 'rlo.cnf', 0).reports;
+  assert.deepEqual(await page.$$eval('#doll-reports li', (l) => l.map((e) => e.textContent)), reports);
+  const gone = reports.findIndex((r) => r.includes('gone.cel'));
+  assert.deepEqual((await isolates('#doll-reports li'))[gone], ['rlo.cnf', `${rlo}gone.cel`], reports[gone]);
+  assert.deepEqual(await isolates('#doll-error'), [[`${rlo}evil.zip`, `doll/${rlo}x.kcf`]]);
+  await page.locator('#doll-sets canvas').first().focus();
+  assert.deepEqual((await isolates('#doll-pixel'))[0].slice(1), [`${rlo}a.cel`, 'body.kcf'], 'the readout');
+});
+
 test('an archive the page cannot read is named, and the files beside it still drawn', async (t) => {
   writeFileSync(join(work, 'junk.zip'), 'not an archive');
   writeFileSync(join(work, 'junk.lzh'), 'an lzh archive');

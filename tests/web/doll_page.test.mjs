@@ -117,6 +117,21 @@ async function openPage(t) {
 
 const idle = (page) => page.waitForSelector('body[aria-busy=false]');
 
+// Does `action` and waits until `box` holds what it drew, not what it held
+// before, and the page is idle.
+async function drawnAfter(page, action, box = '#doll-sets') {
+  const before = await page.$(`${box} > *`);
+  await action();
+  await page.waitForFunction(([box, old]) => {
+    const now = document.querySelector(`${box} > *`);
+    return now !== null && now !== old && document.body.getAttribute('aria-busy') === 'false';
+  }, [box, before]);
+  await before?.dispose();
+}
+
+// Chooses the doll's files and waits for the sets drawn of them.
+const chooseDoll = (page, names) => drawnAfter(page, () => page.setInputFiles('#doll-choose', names.map((n) => join(work, n))));
+
 // The canvases shown, by their label, as RGB bytes.
 const canvases = (page) => page.$$eval('#doll-sets canvas', (list) => list.map((c) => {
   const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
@@ -148,9 +163,7 @@ test('every set of the chosen files, a folder, a dropped .zip or .lzh, as the mo
     ...(pageHasLzh ? [['choose', ['doll.lzh']], ['drop', ['stored.LZH']]] : [])]) {
     await t.test(`${how} ${files.join(' ')}`, async (t) => {
       const page = await openPage(t);
-      await give(page, how, files);
-      await page.waitForSelector('#doll-sets canvas');
-      await idle(page);
+      await drawnAfter(page, () => give(page, how, files));
       assert.equal(await page.$$eval('#files li', (l) => l.length), 0, 'no palette file to merge');
       assert.deepEqual(await canvases(page), [
         { label: 'Set 0, group 0, original', rgb: module('DOLL.CNF', 0) },
@@ -168,11 +181,8 @@ test('the merged palette beside the originals, its differing pixels highlighted'
   // The merge of the page: merged.kcf alone, written as merged.kcf.
   await page.setInputFiles('#choose', [join(work, 'merged.kcf')]);
   await idle(page);
-  await page.click('#run');
-  await idle(page);
-  await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel'].map((n) => join(work, n)));
-  await page.waitForSelector('#doll-sets canvas');
-  await idle(page);
+  await drawnAfter(page, () => page.click('#run'), '#summary');
+  await chooseDoll(page, ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel']);
   await page.selectOption('#doll-replace', 'body.kcf');
   await page.waitForSelector('#doll-sets .doll-diff');
   await idle(page);
@@ -192,9 +202,7 @@ test('the merged palette beside the originals, its differing pixels highlighted'
 
 test('the pixel under the pointer and the keyboard cursor is named', async (t) => {
   const page = await openPage(t);
-  await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel'].map((n) => join(work, n)));
-  await page.waitForSelector('#doll-sets canvas');
-  await idle(page);
+  await chooseDoll(page, ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel']);
   const canvas = page.locator('#doll-sets canvas').nth(1);
   await canvas.scrollIntoViewIfNeeded();
   const box = await canvas.boundingBox();
@@ -254,9 +262,7 @@ test('the pixel under the pointer and the keyboard cursor is named', async (t) =
 
 test('what is wrong with a doll is listed, and the rest drawn', async (t) => {
   const page = await openPage(t);
-  await page.setInputFiles('#doll-choose', ['bad.cnf', 'BODY.KCF', 'a.cel'].map((n) => join(work, n)));
-  await page.waitForSelector('#doll-sets canvas');
-  await idle(page);
+  await chooseDoll(page, ['bad.cnf', 'BODY.KCF', 'a.cel']);
   assert.deepEqual(await page.$$eval('#doll-reports li', (l) => l.map((e) => e.textContent)),
     zova.drawSet(smallDoll(), 'bad.cnf', 0).reports);
   assert.deepEqual((await canvases(page))[0].rgb, module('bad.cnf', 0));
@@ -273,9 +279,7 @@ test('names in the reports, the archive error and the readout are isolated from 
   for (const [name, bytes] of files) writeFileSync(join(work, name), bytes);
   writeFileSync(join(work, `${rlo}evil.zip`), zip([[`${rlo}x.kcf`, Buffer.alloc(64), { flags: 1 }]]));
   const page = await openPage(t);
-  await page.setInputFiles('#doll-choose', [...files.keys(), `${rlo}evil.zip`].map((n) => join(work, n)));
-  await page.waitForSelector('#doll-sets canvas');
-  await idle(page);
+  await chooseDoll(page, [...files.keys(), `${rlo}evil.zip`]);
   const isolates = (selector) => page.$$eval(selector, (l) => l.map((e) => [...e.querySelectorAll('bdi')].map((b) => b.textContent)));
   const reports = zova.drawSet(files, 'rlo.cnf', 0).reports;
   assert.deepEqual(await page.$$eval('#doll-reports li', (l) => l.map((e) => e.textContent)), reports);
@@ -327,9 +331,7 @@ test('an archive the page cannot read is named, and the files beside it still dr
   ];
   for (const r of rows) {
     const page = await openPage(t);
-    await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel', r.file].map((n) => join(work, n)));
-    await page.waitForSelector('#doll-sets canvas');
-    await idle(page);
+    await chooseDoll(page, ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel', r.file]);
     const error = await page.textContent('#doll-error');
     if (r.error instanceof RegExp) assert.match(error, r.error, r.file);
     else assert.equal(error, r.error, r.file);
@@ -343,11 +345,8 @@ test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, 
   await page.selectOption('#language', 'ja');
   await page.setInputFiles('#choose', [join(work, 'merged.kcf')]);
   await idle(page);
-  await page.click('#run');
-  await idle(page);
-  await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel', 'junk.zip'].map((n) => join(work, n)));
-  await page.waitForSelector('#doll-sets canvas');
-  await idle(page);
+  await drawnAfter(page, () => page.click('#run'), '#summary');
+  await chooseDoll(page, ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel', 'junk.zip']);
   await page.selectOption('#doll-replace', 'body.kcf');
   await page.waitForSelector('#doll-sets .doll-diff');
   await idle(page);

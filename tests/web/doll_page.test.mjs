@@ -45,6 +45,7 @@ before(async () => {
     if (name !== 'bad.cnf') writeFileSync(join(work, 'folder', name), bytes);
   }
   writeFileSync(join(work, 'doll.zip'), zip([...smallDoll()].filter(([n]) => n !== 'bad.cnf')));
+  writeFileSync(join(work, 'doll64.zip'), zip([...smallDoll()].filter(([n]) => n !== 'bad.cnf'), { zip64: true }));
   // The doll in a folder of an LZH archive, after a note.
   const archived = [['readme.txt', new TextEncoder().encode('hello')],
     ...[...smallDoll()].filter(([n]) => n !== 'bad.cnf').map(([n, b]) => [`doll\\${n}`, b])];
@@ -59,8 +60,9 @@ after(async () => {
 
 // A zip archive: the configuration stored, the other files deflated, in a
 // folder. A file's third element, where given, sets the size its headers
-// declare and their flags.
-function zip(files) {
+// declare and their flags. As zip64, every size and offset is in the zip64
+// records, its 32-bit field 0xffffffff.
+function zip(files, { zip64 = false } = {}) {
   const crcTable = [...Array(256).keys()].map((n) => {
     for (let k = 0; k < 8; ++k) n = n & 1 ? 0xedb88320 ^ (n >>> 1) : n >>> 1;
     return n >>> 0;
@@ -84,12 +86,23 @@ function zip(files) {
     head.writeUInt16LE(path.length, 26);
     const entry = Buffer.alloc(46);
     entry.writeUInt32LE(0x02014b50, 0);
-    entry.writeUInt16LE(20, 4);
-    entry.writeUInt16LE(20, 6);
+    entry.writeUInt16LE(zip64 ? 45 : 20, 4);
+    entry.writeUInt16LE(zip64 ? 45 : 20, 6);
     head.copy(entry, 8, 6, 30);
     entry.writeUInt32LE(offset, 42);
+    // Extra field 1: the size, the packed size, then (the entry's only) the offset.
+    const extra = Buffer.alloc(zip64 ? 28 : 0);
+    if (zip64) {
+      extra.writeUInt16LE(1, 0);
+      extra.writeUInt16LE(24, 2);
+      extra.writeBigUInt64LE(BigInt(size), 4);
+      extra.writeBigUInt64LE(BigInt(data.length), 12);
+      extra.writeBigUInt64LE(BigInt(offset), 20);
+      for (const at of [20, 24, 42]) entry.writeUInt32LE(0xffffffff, at);
+      entry.writeUInt16LE(extra.length, 30);
+    }
     locals.push(head, path, data);
-    central.push(entry, path);
+    central.push(entry, path, extra);
     offset += head.length + path.length + data.length;
   }
   const directory = Buffer.concat(central);
@@ -99,7 +112,22 @@ function zip(files) {
   end.writeUInt16LE(files.length, 10);
   end.writeUInt32LE(directory.length, 12);
   end.writeUInt32LE(offset, 16);
-  return Buffer.concat([...locals, directory, end]);
+  if (!zip64) return Buffer.concat([...locals, directory, end]);
+  const record = Buffer.alloc(56);
+  record.writeUInt32LE(0x06064b50, 0);
+  record.writeBigUInt64LE(44n, 4);
+  record.writeUInt16LE(45, 12);
+  record.writeUInt16LE(45, 14);
+  record.writeBigUInt64LE(BigInt(files.length), 24);
+  record.writeBigUInt64LE(BigInt(files.length), 32);
+  record.writeBigUInt64LE(BigInt(directory.length), 40);
+  record.writeBigUInt64LE(BigInt(offset), 48);
+  const locator = Buffer.alloc(20);
+  locator.writeUInt32LE(0x07064b50, 0);
+  locator.writeBigUInt64LE(BigInt(offset + directory.length), 8);
+  locator.writeUInt32LE(1, 16);
+  end.fill(0xff, 8, 20);
+  return Buffer.concat([...locals, directory, record, locator, end]);
 }
 
 async function openPage(t) {
@@ -158,7 +186,7 @@ test('the page, with its LZH module, stays within 192 KiB', () => {
 
 test('every set of the chosen files, a folder, a dropped .zip or .lzh, as the module draws it', async (t) => {
   const doll = ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel'];
-  for (const [how, files] of [['choose', doll], ['choose', ['doll.zip']], ['folder', []],
+  for (const [how, files] of [['choose', doll], ['choose', ['doll.zip']], ['choose', ['doll64.zip']], ['folder', []],
     ['drop', doll], ['drop', ['doll.zip']],
     ...(pageHasLzh ? [['choose', ['doll.lzh']], ['drop', ['stored.LZH']]] : [])]) {
     await t.test(`${how} ${files.join(' ')}`, async (t) => {
@@ -296,7 +324,8 @@ test('an archive the page cannot read is named, and the files beside it still dr
   const cut = readFileSync(join(work, 'doll.zip'));
   writeFileSync(join(work, 'cut.zip'), Buffer.concat([cut.subarray(0, 60), cut.subarray(cut.length - 200)]));
   // Hostile zips: zeros past the bounds (16 MiB a file, 64 MiB in all), as
-  // declared and behind a declared size that lies; flagged as encrypted; zip64.
+  // declared and behind a declared size that lies; flagged as encrypted; a
+  // zip64 locator that leads to no zip64 end record.
   const MiB = 1 << 20;
   const zeros = Buffer.alloc(17 * MiB);
   const five = lie => [...Array(5).keys()].map(i => [`z${i}.cel`, zeros.subarray(0, 15 * MiB), lie && i === 4 ? { size: 100 } : {}]);
@@ -327,7 +356,7 @@ test('an archive the page cannot read is named, and the files beside it still dr
     { file: 'many.zip', error: 'many.zip: its files are too large to unpack together (over 64 MiB)' },
     { file: 'manybomb.zip', error: 'manybomb.zip: its files are too large to unpack together (over 64 MiB)' },
     { file: 'locked.zip', error: 'locked.zip: doll/x.kcf: encrypted, which this page cannot unpack' },
-    { file: 'z64.zip', error: 'z64.zip: a zip64 archive, which this page does not read' },
+    { file: 'z64.zip', error: 'z64.zip: a damaged zip directory' },
   ];
   for (const r of rows) {
     const page = await openPage(t);

@@ -1,18 +1,40 @@
-// The files of a .zip archive, read from its central directory: stored and
-// deflated entries (the browser's DecompressionStream inflates). Folders
-// are left out; each file keeps its path inside the archive. The archive is
-// read in slices, never whole, and what it unpacks to is bounded as the
-// LZH reader bounds it: 16 MiB a file, 64 MiB all of its files.
+// The files of a .zip archive, zip64 too, read from its central directory:
+// stored and deflated entries (the browser's DecompressionStream inflates).
+// Folders are left out; each file keeps its path inside the archive. The
+// archive is read in slices, never whole, and what it unpacks to is bounded
+// as the LZH reader bounds it: 16 MiB a file, 64 MiB all of its files.
 
 const u16 = (b, at) => b[at] | (b[at + 1] << 8);
 const u32 = (b, at) => (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (b[at + 3] << 24)) >>> 0;
+// Exact below 2^53, far past any size or offset a Blob can have.
+const u64 = (b, at) => u32(b, at) + u32(b, at + 4) * 2 ** 32;
 
 export const MaxFileSize = 16 << 20;
 export const MaxTotalSize = 64 << 20;
 
-// A zip64 archive says so by this value in a 32-bit field, the real one
-// being in records this reader does not read.
+// A zip64 archive puts this in a 32-bit field whose value is too large for
+// it, the value itself in a record of its own: for the end record in the
+// zip64 end record (found through its locator, just before the end record),
+// for an entry's sizes and offset in its extra field of ID 1.
 const Zip64 = 0xffffffff;
+
+// The values of `fields` (size, packed size, local header's offset), those
+// holding Zip64 read in that order from the zip64 extra field; null where
+// the field lacks one.
+function zip64Values(extra, fields) {
+  for (let at = 0; at + 4 <= extra.length; at += 4 + u16(extra, at + 2)) {
+    if (u16(extra, at) !== 1) continue;
+    const end = Math.min(extra.length, at + 4 + u16(extra, at + 2));
+    let next = at + 4;
+    const values = fields.map(v => {
+      if (v !== Zip64) return v;
+      next += 8;
+      return next <= end ? u64(extra, next - 8) : null;
+    });
+    return values.includes(null) ? null : values;
+  }
+  return null;
+}
 
 const bytesOf = async (blob, from, to) => new Uint8Array(await blob.slice(from, to).arrayBuffer());
 
@@ -46,7 +68,7 @@ async function inflate(packed, limit) {
 const failure = (message, fault, ...details) => Object.assign(new Error(message), { fault, details });
 const tooLarge = name => failure(`${name}: too large to unpack (over 16 MiB)`, 'zipTooLarge', name);
 const tooLargeAll = () => failure('its files are too large to unpack together (over 64 MiB)', 'zipTooLargeAll');
-const zip64 = () => failure('a zip64 archive, which this page does not read', 'zip64');
+const damagedDirectory = () => failure('a damaged zip directory', 'zipDirectory');
 
 // → [{ name, bytes }]; throws such an Error.
 export async function readZip(blob) {
@@ -62,12 +84,17 @@ export async function readZip(blob) {
     }
   }
   if (end < 0) throw failure('not a zip archive', 'notZip');
-  // A zip64 end record's locator stands just before the end record.
-  if (end >= 20 && u32(tail, end - 20) === 0x07064b50) throw zip64();
-  const count = u16(tail, end + 10);
-  const directorySize = u32(tail, end + 12);
-  const directoryStart = u32(tail, end + 16);
-  if (directorySize === Zip64 || directoryStart === Zip64) throw zip64();
+  let count = u16(tail, end + 10);
+  let directorySize = u32(tail, end + 12);
+  let directoryStart = u32(tail, end + 16);
+  if (end >= 20 && u32(tail, end - 20) === 0x07064b50) {
+    const at = u64(tail, end - 20 + 8);
+    const record = await bytesOf(blob, at, at + 56);
+    if (record.length < 56 || u32(record, 0) !== 0x06064b50) throw damagedDirectory();
+    count = u64(record, 32);
+    directorySize = u64(record, 40);
+    directoryStart = u64(record, 48);
+  }
   const d = await bytesOf(blob, directoryStart, directoryStart + directorySize);
 
   // The directory first, whole: what cannot be read, or is too large, is
@@ -75,18 +102,19 @@ export async function readZip(blob) {
   const entries = [];
   let declared = 0;
   for (let i = 0, at = 0; i < count; ++i) {
-    if (at + 46 > d.length || u32(d, at) !== 0x02014b50) throw failure('a damaged zip directory', 'zipDirectory');
+    if (at + 46 > d.length || u32(d, at) !== 0x02014b50) throw damagedDirectory();
     const flags = u16(d, at + 8);
     const method = u16(d, at + 10);
-    const packed = u32(d, at + 20);
-    const size = u32(d, at + 24);
     const nameLength = u16(d, at + 28);
-    const skip = nameLength + u16(d, at + 30) + u16(d, at + 32);
-    const local = u32(d, at + 42);
+    const extraLength = u16(d, at + 30);
     const name = new TextDecoder().decode(d.subarray(at + 46, at + 46 + nameLength));
-    at += 46 + skip;
+    const extra = d.subarray(at + 46 + nameLength, at + 46 + nameLength + extraLength);
+    const values = zip64Values(extra, [u32(d, at + 24), u32(d, at + 20), u32(d, at + 42)])
+      ?? [u32(d, at + 24), u32(d, at + 20), u32(d, at + 42)];
+    at += 46 + nameLength + extraLength + u16(d, at + 32);
     if (name.endsWith('/')) continue;
-    if (packed === Zip64 || size === Zip64 || local === Zip64) throw zip64();
+    const [size, packed, local] = values;
+    if (size === Zip64 || packed === Zip64 || local === Zip64) throw damagedDirectory();
     if (flags & 1) throw failure(`${name}: encrypted, which this page cannot unpack`, 'zipEncrypted', name);
     if (method !== 0 && method !== 8) {
       throw failure(`${name}: packed by method ${method}, which this page cannot unpack`, 'zipMethod', name, method);

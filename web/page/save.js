@@ -20,8 +20,8 @@ function delay() {
   return started.length < PerWindow ? 0 : started[0] + WindowMs - now;
 }
 
-// Whether a download may begin now, ahead of none waiting; if so it is
-// counted as begun. For a link the user clicks, whose own default begins it.
+// Whether a download may begin now, none waiting before it; if so it is
+// counted as begun. For the link the user clicks, whose default begins it.
 export function mayBegin() {
   if (waiting > 0 || delay() > 0) return false;
   started.push(performance.now());

@@ -109,11 +109,10 @@ export async function readZip(blob) {
     const extraLength = u16(d, at + 30);
     const name = new TextDecoder().decode(d.subarray(at + 46, at + 46 + nameLength));
     const extra = d.subarray(at + 46 + nameLength, at + 46 + nameLength + extraLength);
-    const values = zip64Values(extra, [u32(d, at + 24), u32(d, at + 20), u32(d, at + 42)])
-      ?? [u32(d, at + 24), u32(d, at + 20), u32(d, at + 42)];
+    const fields = [u32(d, at + 24), u32(d, at + 20), u32(d, at + 42)];
+    const [size, packed, local] = zip64Values(extra, fields) ?? fields;
     at += 46 + nameLength + extraLength + u16(d, at + 32);
     if (name.endsWith('/')) continue;
-    const [size, packed, local] = values;
     if (size === Zip64 || packed === Zip64 || local === Zip64) throw damagedDirectory();
     if (flags & 1) throw failure(`${name}: encrypted, which this page cannot unpack`, 'zipEncrypted', name);
     if (method !== 0 && method !== 8) {
@@ -146,7 +145,7 @@ export async function readZip(blob) {
         throw failure(`${name}: its packed data is damaged`, 'zipData', name);
       }
     }
-    if (bytes === null || bytes.length > limit) throw limit < MaxFileSize ? tooLargeAll() : tooLarge(name);
+    if (bytes === null) throw limit < MaxFileSize ? tooLargeAll() : tooLarge(name);
     if (bytes.length !== size) throw failure(`${name}: unpacks to ${bytes.length} bytes, not ${size}`, 'zipSize', name, bytes.length, size);
     left -= bytes.length;
     files.push({ name, bytes });

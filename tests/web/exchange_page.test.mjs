@@ -92,12 +92,13 @@ async function openPage(t) {
   return page;
 }
 
-// Chooses files and waits until this choice is read and shown.
+// Chooses files and waits until this choice is listed and read: the list
+// grows only by it, and the page is busy from the moment it does.
 async function choose(page, names) {
-  const shown = await page.evaluate(() => performance.getEntriesByName('zova:show').length);
+  const listed = await page.locator('#files .file-name').count();
   await page.setInputFiles('#choose', names.map(name => join(work, name)));
-  await page.waitForFunction(before => performance.getEntriesByName('zova:show').length > before
-    && document.body.getAttribute('aria-busy') === 'false', shown);
+  await page.waitForFunction(want => document.querySelectorAll('#files .file-name').length >= want
+    && document.body.getAttribute('aria-busy') === 'false', listed + names.length);
 }
 
 // Merges; the download link appears with the result of this run.

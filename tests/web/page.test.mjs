@@ -109,12 +109,13 @@ async function openPage(t, viewport = { width: 1000, height: 900 }, url = pathTo
 // The page has its module and is drawn.
 const ready = page => page.waitForSelector('body[data-ready=true][aria-busy=false]');
 
-// Chooses files and waits until this choice is read and shown.
-async function choose(page, names) {
-  const shown = await page.evaluate(() => performance.getEntriesByName('zova:show').length);
+// Chooses files and waits until this choice is listed and read: the list
+// grows only by it, and the page is busy from the moment it does.
+async function choose(page, names, timeout = 30000) {
+  const listed = await page.locator('#files .file-name').count();
   await page.setInputFiles('#choose', names.map(n => join(work, n)));
-  await page.waitForFunction(before => performance.getEntriesByName('zova:show').length > before
-    && document.body.getAttribute('aria-busy') === 'false', shown);
+  await page.waitForFunction(want => document.querySelectorAll('#files .file-name').length >= want
+    && document.body.getAttribute('aria-busy') === 'false', listed + names.length, { timeout });
 }
 
 const idle = page => page.waitForSelector('body[aria-busy=false]');
@@ -125,13 +126,13 @@ const consoleText = (page, box = '#console') =>
 const summaryItems = page => page.$$eval('#summary li', els => els.map(e => e.textContent));
 
 // Merges and waits for the summary of this run, not one drawn before.
-async function merge(page) {
+async function merge(page, timeout = 30000) {
   const before = await page.$('#summary > *');
   await page.click('#run');
   await page.waitForFunction(old => {
     const now = document.querySelector('#summary > *');
     return now !== null && now !== old && document.body.getAttribute('aria-busy') === 'false';
-  }, before);
+  }, before, { timeout });
   await before?.dispose();
 }
 
@@ -925,9 +926,10 @@ test('a thousand files and a file of 100 MB are merged off the page\'s thread', 
       for (const e of list.getEntries()) window.longestTask = Math.max(window.longestTask, e.duration);
     }).observe({ type: 'longtask' });
   });
-  await choose(page, names);
+  // A thousand files take a while on one busy CPU; the wait is not what is measured.
+  await choose(page, names, 180000);
   await page.fill('#skip', '10');
-  await merge(page);
+  await merge(page, 180000);
   const expected = runNative(['/s10', ...names, '/omerged.kcf'], 'merged.kcf');
   assert.equal(await consoleText(page), expected.text);
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);

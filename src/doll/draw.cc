@@ -220,9 +220,9 @@ bool loadDoll(const char* cnfName, DollFiles& files, Config& config, DollScratch
 
 bool drawSet(const Config& config, int set, const Replacement* replacements, int replacementCount,
              DollFiles& files, Canvas& canvas, SetInfo& info, DollScratch& scratch,
-             Reports& reports) {
+             Reports& reports, int group) {
   canvas.width = canvas.height = 0;
-  if (set < 0 || set >= MaxSets) return false;
+  if (set < 0 || set >= MaxSets || group < SetGroup || group > 255) return false;
   const std::size_t pixels = static_cast<std::size_t>(config.width) * config.height;
   if (pixels > canvas.capacity) {
     reports.add(Problem::PlayfieldTooLarge, 0, nullptr, config.width, config.height);
@@ -232,8 +232,8 @@ bool drawSet(const Config& config, int set, const Replacement* replacements, int
   canvas.height = config.height;
 
   const SetEntry& entry = config.sets[set];
-  if (!entry.given) reports.add(Problem::NoSetLine, 0, nullptr, set);
-  info.group = entry.given ? entry.group : 0;
+  if (!entry.given) reports.add(Problem::NoSetLine, 0, nullptr, set, group != SetGroup);
+  info.group = group != SetGroup ? group : entry.given ? entry.group : 0;
   for (int r = 0; r < replacementCount; ++r) {
     bool used = false;
     for (int p = 0; p < config.paletteCount; ++p)

@@ -94,13 +94,17 @@ bool loadDoll(const char* cnfName, DollFiles& files, Config& config, DollScratch
 // Checks the cels of a configuration already read (see loadDoll).
 void checkCels(Config& config, DollFiles& files, DollScratch& scratch, Reports& reports);
 
+// drawSet's `group` for the group the set's "$" line gives.
+inline constexpr int SetGroup = -1;
+
 // Draws set `set` (0-9) of a loaded doll into the canvas, with the
-// replacements given. Reports what is wrong and draws the rest. False, and
-// nothing drawn (width and height 0), when the playfield exceeds the canvas
-// or the set lies outside 0-9.
+// replacements given, in palette group `group` (0-255; SetGroup: the set's
+// own). Reports what is wrong and draws the rest. False, and nothing drawn
+// (width and height 0), when the playfield exceeds the canvas or the set or
+// group lies outside its range.
 bool drawSet(const Config& config, int set, const Replacement* replacements, int replacementCount,
              DollFiles& files, Canvas& canvas, SetInfo& info, DollScratch& scratch,
-             Reports& reports);
+             Reports& reports, int group = SetGroup);
 
 // The number of sets to show: the "$" lines read, at least 1.
 int setsOf(const Config& config);

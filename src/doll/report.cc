@@ -97,7 +97,9 @@ void printReport(Console& console, const char* cnf, const Report& r) {
       console << name << " uses colour " << r.a << " beyond the " << r.b
               << " colours of its palette: drawn black";
       break;
-    case Problem::NoSetLine: console << "set " << r.a << " has no set line: group 0 used"; break;
+    case Problem::NoSetLine:
+      console << "set " << r.a << " has no set line" << (r.b == 0 ? ": group 0 used" : "");
+      break;
     case Problem::PlayfieldTooLarge:
       console << "the playfield " << r.a << " x " << r.b << " is too large to draw";
       break;

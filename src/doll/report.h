@@ -36,7 +36,7 @@ enum class Problem : std::uint8_t {
   CelOutside,       // wholly outside the playfield
   CelPartlyOutside,
   ColorBeyond,        // a = the first colour beyond, b = the palette's colours
-  NoSetLine,          // set a has no "$" line
+  NoSetLine,          // set a has no "$" line; b = 1: a group was asked for
   PlayfieldTooLarge,  // a x b is more than the canvas holds
   NoPaletteFile,      // no "%" line: black used
   UnusedReplacement,  // `name` is no palette file of the configuration

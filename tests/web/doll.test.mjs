@@ -32,11 +32,17 @@ test('sets drawn as worked out by hand', () => {
       pixels: ['222222', '222222', 'ffff00', 'ffff00', '222222', '00ffff', '222222', '909090'] },
     { name: 'set 1, merged', set: 1, replace: { 'Body.kcf': 'merged.kcf' }, group: 1,
       pixels: ['0000ff', '0000ff', '445566', '445566', '0000ff', '112233', '0000ff', '8080ff'] },
+    // Set 0 asked for in group 1: its cels in group 1's colours.
+    { name: 'set 0 in group 1', set: 0, replace: {}, ask: 1, group: 1,
+      pixels: ['00ffff', '222222', '222222', '222222', '222222', '222222', '222222', '909090'] },
+    { name: 'set 1 in group 0', set: 1, replace: {}, ask: 0, group: 0,
+      pixels: ['111111', '111111', '00ff00', '00ff00', '111111', 'ff0000', '111111', '888888'] },
   ];
   for (const r of rows) {
-    const d = zova.drawSet(files, 'DOLL.CNF', r.set, r.replace);
+    const d = zova.drawSet(files, 'DOLL.CNF', r.set, r.replace, r.ask);
     assert.equal(d.drawn, true, r.name);
-    assert.deepEqual([d.width, d.height, d.group, d.setCount], [4, 2, r.group, 2], r.name);
+    assert.deepEqual([d.width, d.height, d.group, d.setGroup, d.setCount], [4, 2, r.group, r.set, 2],
+      r.name);
     assert.deepEqual(hex(d.rgb), r.pixels, r.name);
   }
   const merged = zova.drawSet(files, 'DOLL.CNF', 1, new Map([['body.kcf', 'merged.kcf']]));

@@ -127,7 +127,7 @@ int drawDoll(const std::vector<std::string>& args, zova::Console& console) {
     for (int s = first; s <= last; ++s) {
       SetInfo info;
       if (!drawSet(config, s, replacements.data(), static_cast<int>(replacements.size()), files,
-                   canvas, info, scratch, reports)) {
+                   canvas, info, scratch, reports, o.group)) {
         break;
       }
       drawn.push_back({s, info.group, {canvas.width, canvas.height, rgb}});

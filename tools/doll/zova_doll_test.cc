@@ -96,6 +96,14 @@ TEST_F(ZovaDoll, DrawsOneSetPixelForPixel) {
       // merged.kcf has one group: group 0 in set 1.
       {"--set 1 --replace BODY.kcf=merged.kcf doll/DOLL.CNF s.png",
        {0x0000FF, 0x0000FF, 0x445566, 0x445566, 0x0000FF, 0x112233, 0x0000FF, 0x0000FF}},
+      // Set 0 in group 1, set 1 in group 0: the same cels, the other colours.
+      {"--set 0 --group 1 doll/DOLL.CNF s.png",
+       {0x00FFFF, 0x222222, 0x222222, 0x222222, 0x222222, 0x222222, 0x222222, 0x222222}},
+      {"--group 0 --set 1 doll/DOLL.CNF s.png",
+       {0x111111, 0x111111, 0x00FF00, 0x00FF00, 0x111111, 0xFF0000, 0x111111, 0x111111}},
+      // body.kcf has two groups: its group 0 for group 7.
+      {"--set 1 --group 7 doll/DOLL.CNF s.png",
+       {0x111111, 0x111111, 0x00FF00, 0x00FF00, 0x111111, 0xFF0000, 0x111111, 0x111111}},
   };
   for (const Row& r : rows) {
     std::string out;
@@ -109,6 +117,9 @@ TEST_F(ZovaDoll, DrawsOneSetPixelForPixel) {
   run("--set 1 --replace BODY.kcf=merged.kcf doll/DOLL.CNF s.png", out);
   EXPECT_EQ(
       out, "doll/DOLL.CNF:2: merged.kcf has 1 group, the set uses group 1: its group 0 is drawn\n");
+  run("--set 1 --group 7 doll/DOLL.CNF s.png", out);
+  EXPECT_EQ(out,
+            "doll/DOLL.CNF:2: body.kcf has 2 groups, the set uses group 7: its group 0 is drawn\n");
 }
 
 TEST_F(ZovaDoll, DrawsEverySetSideBySide) {
@@ -149,7 +160,7 @@ TEST_F(ZovaDoll, ReportsAndDrawsTheRest) {
 
 TEST_F(ZovaDoll, RefusesMisuse) {
   const std::string usage =
-      "usage : zova-doll [--set N] [--replace NAME.KCF=FILE.kcf]... "
+      "usage : zova-doll [--set N] [--group G] [--replace NAME.KCF=FILE.kcf]... "
       "DOLL.cnf|ARCHIVE.lzh[#NAME.cnf] "
       "OUT.png\n";
   write("old.png", "\x89PNG\r\n\x1a\nold");

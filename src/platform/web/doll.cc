@@ -63,6 +63,7 @@ struct DollView {
   std::int32_t paletteCount;
   const PaletteFileView* palettes;
   std::int32_t setCount;
+  std::int32_t setGroup;  // the group the set's "$" line gives
 } view;
 
 // The next name of the area from `at`; null past its end.
@@ -82,8 +83,10 @@ ZOVA_EXPORT("zova_doll_name_bytes") std::size_t zovaDollNameBytes() { return Nam
 ZOVA_EXPORT("zova_doll_canvas_pixels") std::size_t zovaDollCanvasPixels() { return CanvasPixels; }
 
 // Reads the configuration named first in the area and draws set `set` with
-// the `pairs` replacements named after it. The reports go to the console.
-ZOVA_EXPORT("zova_doll_draw") const DollView* zovaDollDraw(std::int32_t set, std::int32_t pairs) {
+// the `pairs` replacements named after it, in palette group `group` (-1: the
+// set's own). The reports go to the console.
+ZOVA_EXPORT("zova_doll_draw")
+const DollView* zovaDollDraw(std::int32_t set, std::int32_t pairs, std::int32_t group) {
   reports.clear();
   WebFiles files;
   std::size_t at = 0;
@@ -99,9 +102,12 @@ ZOVA_EXPORT("zova_doll_draw") const DollView* zovaDollDraw(std::int32_t set, std
   Canvas canvas{CanvasPixels, rgb, celMap, indexMap};
   SetInfo info{};
   bool drawn = false;
-  if (cnf != nullptr && loadDoll(cnf, files, config, scratch, reports)) {
-    drawn = drawSet(config, set, replacements, count, files, canvas, info, scratch, reports);
+  const bool loaded = cnf != nullptr && loadDoll(cnf, files, config, scratch, reports);
+  if (loaded) {
+    drawn = drawSet(config, set, replacements, count, files, canvas, info, scratch, reports, group);
   }
+  const std::int32_t setGroup =
+      loaded && set >= 0 && set < MaxSets && config.sets[set].given ? config.sets[set].group : 0;
   zova::FileConsole console(zova::platform::console());
   printReports(console.console(), cnf != nullptr ? cnf : "", reports);
   console.console().flush();
@@ -122,8 +128,8 @@ ZOVA_EXPORT("zova_doll_draw") const DollView* zovaDollDraw(std::int32_t set, std
                        drawn ? info.bitsPerColor[p] : 0u,
                        drawn ? info.groupDrawn[p] : 0u};
   }
-  view = {drawn,        canvas.width,  canvas.height,   info.group, rgb,
-          celMap,       indexMap,      config.celCount, celViews,   config.paletteCount,
-          paletteViews, setsOf(config)};
+  view = {drawn,        canvas.width,   canvas.height,   info.group, rgb,
+          celMap,       indexMap,       config.celCount, celViews,   config.paletteCount,
+          paletteViews, setsOf(config), setGroup};
   return &view;
 }

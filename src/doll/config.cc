@@ -128,11 +128,15 @@ class ConfigReader {
   void cel(Cursor at) {
     at.take('#');
     CelEntry entry{};
-    entry.opacity = 255;
     entry.line = line_;
     std::int32_t object = 0, fix = 0;
-    if (!at.number(object, false) || (at.take('.') && !at.number(fix, false)) ||
-        !isBlank(at.peek())) {
+    bool ok = at.number(object, false);
+    bool emptyFix = false;  // real sets write "#59." and then the name: FIX 0
+    if (ok && at.take('.')) {
+      emptyFix = !isDigit(at.peek());
+      if (!emptyFix) ok = at.number(fix, false);
+    }
+    if (!ok || !isBlank(at.peek())) {
       reports_.add(Problem::BadCelLine, line_);
       return;
     }
@@ -142,6 +146,7 @@ class ConfigReader {
       return;
     }
     bool listed = false;  // a ":" seen
+    bool stray = false;   // text after the set list that begins no ";" comment
     std::uint16_t sets = 0;
     for (;;) {
       at.skipBlanks();
@@ -153,18 +158,25 @@ class ConfigReader {
         listed = true;
       } else if (listed && isDigit(at.peek())) {
         sets = static_cast<std::uint16_t>(sets | 1u << (*at.p++ - '0'));
+      } else if (listed) {
+        // Real sets begin a comment with ":" here: the sets end at it.
+        stray = true;
+        while (!at.atEnd() && at.peek() != ';') ++at.p;
+        break;
       } else {
         reports_.add(Problem::BadCelLine, line_);
         return;
       }
     }
     entry.sets = listed ? sets : 0x3FF;
-    if (at.take(';')) entry.opacity = opacity(at);
+    if (at.take(';')) entry.transparency = transparency(at);
     if (object >= MaxObjects) {
       reports_.add(Problem::ObjectTooLarge, line_, entry.name, object);
       return;
     }
     entry.object = static_cast<std::uint16_t>(object);
+    if (emptyFix) reports_.add(Problem::EmptyFix, line_, entry.name);
+    if (stray) reports_.add(Problem::TextAfterSets, line_, entry.name);
     if (listed && sets == 0) reports_.add(Problem::NoSetAfterColon, line_, entry.name);
     if (c_.celCount == MaxCels) {
       reports_.add(Problem::TooManyCels, line_, entry.name);
@@ -173,8 +185,8 @@ class ConfigReader {
     c_.cels[c_.celCount++] = entry;
   }
 
-  // "%tN" anywhere in a cel line's comment; 255 without one.
-  static std::uint8_t opacity(Cursor at) {
+  // "%tN" anywhere in a cel line's comment; 0 without one.
+  static std::uint8_t transparency(Cursor at) {
     while (!at.atEnd()) {
       if (!at.take('%')) {
         ++at.p;
@@ -183,7 +195,7 @@ class ConfigReader {
       std::int32_t n = 0;
       if (at.take('t') && at.number(n, false)) return static_cast<std::uint8_t>(n > 255 ? 255 : n);
     }
-    return 255;
+    return 0;
   }
 
   void setLine(Cursor at) {

@@ -8,7 +8,9 @@
 //   #OBJ[.FIX] NAME.CEL [*PAL] [:SETS] [;... %tN]
 //                                 a cel of object OBJ, with palette file PAL,
 //                                 in the sets listed (every set without ":"),
-//                                 drawn at opacity N of 255
+//                                 of transparency N (0 opaque, 255 unseen);
+//                                 an empty FIX reads as 0, and the set list
+//                                 ends at anything but digits and blanks
 //   $G X,Y X,Y * ...              set 0, 1, ... in order: its palette group
 //                                 and the position of object 0, 1, ...;
 //                                 continued on lines that begin with a blank
@@ -43,9 +45,9 @@ struct CelEntry {
   char name[MaxNameSize] = {};
   std::uint32_t line = 0;
   std::uint16_t object = 0;
-  std::uint16_t palette = 0;  // as written: may lie beyond the list
-  std::uint16_t sets = 0;     // bit s: shown in set s
-  std::uint8_t opacity = 0;   // 255 without "%t"
+  std::uint16_t palette = 0;      // as written: may lie beyond the list
+  std::uint16_t sets = 0;         // bit s: shown in set s
+  std::uint8_t transparency = 0;  // "%tN": drawn at opacity 255 - N
   CelShape shape;
 };
 

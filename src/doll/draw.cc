@@ -32,8 +32,10 @@ class OpenFile {
   Source* source_;
 };
 
+// As a viewer blends: the difference scaled, the division truncated toward
+// zero (C++'s integer division), so a darker top rounds up, a lighter down.
 std::uint8_t blend(int top, int below, int alpha) {
-  return static_cast<std::uint8_t>((top * alpha + below * (255 - alpha)) / 255);
+  return static_cast<std::uint8_t>(below + (top - below) * alpha / 255);
 }
 
 // Reads palette file `p` (or its replacement) and keeps the group the set
@@ -102,7 +104,7 @@ void drawPixels(InStream& in, const Config& config, int i, Placed at, const Rgb*
   const CelEntry& cel = config.cels[i];
   const CelShape& s = cel.shape;
   const int W = canvas.width, H = canvas.height;
-  const int opacity = cel.opacity;
+  const int opacity = 255 - cel.transparency;
   const std::uint16_t mark = static_cast<std::uint16_t>(i + 1);
   bool beyond = false;
   for (int y = 0; y < s.height; ++y) {

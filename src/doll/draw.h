@@ -4,9 +4,11 @@
 // palette file, then its cels from the last listed to the first, each at
 // its object's position in the set plus its own offsets. Palette cels take
 // their colours from group G of their palette file (its group 0 where it
-// has fewer groups), G being the set's; value 0 is transparent. A 32-bit
-// cel's alpha, and a cel's "%tN" opacity, blend it over what is below:
-// (top * a + below * (255 - a)) / 255, rounded down.
+// has fewer groups), G being the set's or the one asked for; value 0 is
+// transparent. A 32-bit cel's alpha a, and a cel's opacity o (255 - its
+// "%t" transparency), blend it over what is below at a * o / 255, a channel
+// becoming below + (top - below) * a / 255, each division truncated toward
+// zero.
 
 #include <cstddef>
 #include <cstdint>

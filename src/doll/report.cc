@@ -70,6 +70,12 @@ void printReport(Console& console, const char* cnf, const Report& r) {
     case Problem::NoSetAfterColon:
       console << name << ": a colon with no set after it: the cel is in no set";
       break;
+    case Problem::EmptyFix:
+      console << name << ": no FIX after the object number's \".\": read as FIX 0";
+      break;
+    case Problem::TextAfterSets:
+      console << name << ": text after the set list begins no \";\" comment: ignored";
+      break;
     case Problem::NoPlayfield:
       console << "no playfield size (W,H): " << DefaultWidth << " x " << DefaultHeight << " used";
       break;

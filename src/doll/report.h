@@ -25,6 +25,8 @@ enum class Problem : std::uint8_t {
   TooManySets,
   ObjectTooLarge,   // a = the object number
   NoSetAfterColon,  // ":" with no set: the cel is in no set
+  EmptyFix,         // "#N." with no FIX: read as 0
+  TextAfterSets,    // the set list is followed by text that begins no ";" comment
   NoPlayfield,      // no "(W,H)": the default used
   FileOpen,         // `name` cannot be opened
   CelShort,         // `name` ends before its pixels do

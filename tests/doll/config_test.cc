@@ -34,20 +34,30 @@ constexpr const char* NoPlayfield = "c.cnf: no playfield size (W,H): 640 x 480 u
 TEST(ReadConfig, CelLines) {
   struct Row {
     const char* line;
-    int object, palette, sets, opacity;
+    int object, palette, sets, transparency;
     const char* name;
     std::string reports;  // besides the missing playfield
   };
   const std::vector<Row> rows = {
       {"#12.3 Body.CEL *2 :0 1 9 ;%t200 x", 12, 2, 0x203, 200, "Body.CEL", ""},
-      {"#1 a.cel", 1, 0, 0x3FF, 255, "a.cel", ""},
-      {"#1\ta.cel\t*11:\t3  4", 1, 11, 0x18, 255, "a.cel", ""},
-      {"#1 a.cel :0123", 1, 0, 0xF, 255, "a.cel", ""},
+      {"#1 a.cel", 1, 0, 0x3FF, 0, "a.cel", ""},
+      {"#1\ta.cel\t*11:\t3  4", 1, 11, 0x18, 0, "a.cel", ""},
+      {"#1 a.cel :0123", 1, 0, 0xF, 0, "a.cel", ""},
       {"#2 a.cel ; comment %t300", 2, 0, 0x3FF, 255, "a.cel", ""},
       {"#2 a.cel ;%t0", 2, 0, 0x3FF, 0, "a.cel", ""},
-      {"#2 a.cel ;x%t", 2, 0, 0x3FF, 255, "a.cel", ""},
-      {"#2 a.cel ;x%", 2, 0, 0x3FF, 255, "a.cel", ""},
-      {"#3 a.cel *1 :", 3, 1, 0, 255, "a.cel",
+      {"#2 a.cel ;x%t", 2, 0, 0x3FF, 0, "a.cel", ""},
+      {"#2 a.cel ;x%", 2, 0, 0x3FF, 0, "a.cel", ""},
+      {"#3 a.cel *1 :", 3, 1, 0, 0, "a.cel",
+       "c.cnf:1: a.cel: a colon with no set after it: the cel is in no set\n"},
+      {"#59.\ttears.cel", 59, 0, 0x3FF, 0, "tears.cel",
+       "c.cnf:1: tears.cel: no FIX after the object number's \".\": read as FIX 0\n"},
+      {"#6 a.cel :0 1 2 4 \t:comment", 6, 0, 0x17, 0, "a.cel",
+       "c.cnf:1: a.cel: text after the set list begins no \";\" comment: ignored\n"},
+      {"#6.2 a.cel *1 :3 5x ;%t9", 6, 1, 0x28, 9, "a.cel",
+       "c.cnf:1: a.cel: text after the set list begins no \";\" comment: ignored\n"},
+      {"#7. a.cel ::", 7, 0, 0, 0, "a.cel",
+       "c.cnf:1: a.cel: no FIX after the object number's \".\": read as FIX 0\n"
+       "c.cnf:1: a.cel: text after the set list begins no \";\" comment: ignored\n"
        "c.cnf:1: a.cel: a colon with no set after it: the cel is in no set\n"},
   };
   for (const Row& r : rows) {
@@ -57,7 +67,7 @@ TEST(ReadConfig, CelLines) {
     EXPECT_EQ(cel.object, r.object) << r.line;
     EXPECT_EQ(cel.palette, r.palette) << r.line;
     EXPECT_EQ(cel.sets, r.sets) << r.line;
-    EXPECT_EQ(cel.opacity, r.opacity) << r.line;
+    EXPECT_EQ(cel.transparency, r.transparency) << r.line;
     EXPECT_STREQ(cel.name, r.name) << r.line;
     EXPECT_EQ(cel.line, 1u) << r.line;
     EXPECT_EQ(got.reports, r.reports + NoPlayfield) << r.line;
@@ -75,10 +85,10 @@ TEST(ReadConfig, LinesThatCannotBeRead) {
       {"#a a.cel", "the cel line cannot be read"},
       {"#1", "the cel line cannot be read"},
       {"#1a.cel", "the cel line cannot be read"},
-      {"#1. a.cel", "the cel line cannot be read"},
+      {"#1.x a.cel", "the cel line cannot be read"},
       {"#1 a.cel *", "the cel line cannot be read"},
       {"#1 a.cel junk", "the cel line cannot be read"},
-      {"#1 a.cel :1 *2", "the cel line cannot be read"},
+      {"#1 a.cel *x :1", "the cel line cannot be read"},
       {"#1 " + name64, "the cel line cannot be read"},
       {"#1024 a.cel", "object number 1024 is 1024 or more: the cel is ignored"},
       {"(640 480)", "the playfield size (W,H) cannot be read"},

@@ -213,9 +213,10 @@ std::vector<Rgb> pixels(const Drawing& d) {
 
 TEST(DrawSet, BlendsThirtyTwoBitCelsAndOpacity) {
   // Background (10,20,30). u.cel: white at alpha 128, white at alpha 0,
-  // blue at 255. t.cel, colour (200,100,50) at %t128, lies on the blue:
-  // (200*128 + 0*127) / 255 = 100, (100*128) / 255 = 50,
-  // (50*128 + 255*127) / 255 = 152.
+  // blue at 255: 10 + 245*128/255 = 132, 20 + 235*128/255 = 137,
+  // 30 + 225*128/255 = 142. t.cel, colour (200,100,50) at %t128 (opacity
+  // 127), lies on the blue: 200*127/255 = 99, 100*127/255 = 49,
+  // 255 + (50-255)*127/255 = 255 - 102 = 153.
   const Drawing d =
       draw({{"doll.cnf", "(3,1)\n%q.kcf\n#0 t.cel ; shirt %t128\n#1 u.cel\n$0 0,0 0,0\n"},
             {"q.kcf", Q},
@@ -224,12 +225,42 @@ TEST(DrawSet, BlendsThirtyTwoBitCelsAndOpacity) {
              cel32File(3, 1, 0, 0,
                        {Bgra{255, 255, 255, 128}, Bgra{255, 255, 255, 0}, Bgra{255, 0, 0, 255}})}},
            0);
-  EXPECT_EQ(pixels(d), (std::vector<Rgb>{{132, 137, 142}, {10, 20, 30}, {100, 50, 152}}));
+  EXPECT_EQ(pixels(d), (std::vector<Rgb>{{132, 137, 142}, {10, 20, 30}, {99, 49, 153}}));
   EXPECT_EQ(d.cel[0], 2);
   EXPECT_EQ(d.cel[1], 0) << "alpha 0 draws nothing";
   EXPECT_EQ(d.cel[2], 1);
   EXPECT_EQ(d.index[2], 1);
   EXPECT_EQ(d.reports, "");
+}
+
+TEST(DrawSet, TransparencyIsTheInverseOfOpacity) {
+  // Red, white, black, grey 200.
+  const std::string R = kcf24File({{0xFF0000, 0xFFFFFF, 0x000000, 0xC8C8C8}});
+  struct Row {
+    const char* name;
+    int top, under;  // pixel values; under 0: the red background shows
+    int transparency;
+    Rgb expected;
+  };
+  const std::vector<Row> rows = {
+      // 0 + 255*55/255 = 55.
+      {"white %t200 over red", 1, 0, 200, {255, 55, 55}},
+      // 200 + (0-200)*127/255 = 200 - 99 (toward zero, not -100).
+      {"black %t128 over grey", 2, 3, 128, {101, 101, 101}},
+      {"%t0 is opaque", 1, 3, 0, {255, 255, 255}},
+      {"%t255 is unseen", 1, 3, 255, {200, 200, 200}},
+  };
+  for (const Row& r : rows) {
+    const Drawing d =
+        draw({{"doll.cnf", "(1,1)\n%r.kcf\n#0 top.cel ;%t" + std::to_string(r.transparency) +
+                               "\n#1 under.cel\n$0 0,0 0,0\n"},
+              {"r.kcf", R},
+              {"top.cel", celFile(8, 1, 1, 0, 0, {r.top})},
+              {"under.cel", celFile(8, 1, 1, 0, 0, {r.under})}},
+             0);
+    EXPECT_EQ(pixels(d), std::vector<Rgb>{r.expected}) << r.name;
+    EXPECT_EQ(d.reports, "") << r.name;
+  }
 }
 
 TEST(DrawSet, CelMapNamesTheTopCelAndItsValue) {

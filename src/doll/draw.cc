@@ -165,6 +165,48 @@ void drawPixels(InStream& in, const Config& config, int i, Placed at, const Rgb*
   }
 }
 
+// Where each object of set `set` stands once kept inside the playfield, in
+// scratch.placed; an object without a position stands at 0,0.
+void placeObjects(const Config& config, int set, const Canvas& canvas, DollScratch& scratch,
+                  Reports& reports) {
+  const SetEntry& entry = config.sets[set];
+  int objects = 0;  // 1 + the largest object number of a cel
+  for (int i = 0; i < config.celCount; ++i) {
+    const int o = config.cels[i].object;
+    for (; objects <= o; ++objects) {
+      scratch.right[objects] = scratch.bottom[objects] = 0;
+      scratch.shown[objects] = false;
+    }
+  }
+  for (int i = 0; i < config.celCount; ++i) {
+    const CelEntry& cel = config.cels[i];
+    if (!cel.shape.usable) continue;
+    const int o = cel.object;
+    const int right = cel.shape.xOffset + cel.shape.width;
+    const int bottom = cel.shape.yOffset + cel.shape.height;
+    if (right > scratch.right[o]) scratch.right[o] = right;
+    if (bottom > scratch.bottom[o]) scratch.bottom[o] = bottom;
+    if ((cel.sets >> set & 1) != 0) scratch.shown[o] = true;
+  }
+  for (int o = 0; o < objects; ++o) {
+    const Position given = entry.positions[o];
+    int x = given.given ? given.x : 0;
+    int y = given.given ? given.y : 0;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (x + scratch.right[o] > canvas.width && scratch.right[o] <= canvas.width) {
+      x = canvas.width - scratch.right[o];
+    }
+    if (y + scratch.bottom[o] > canvas.height && scratch.bottom[o] <= canvas.height) {
+      y = canvas.height - scratch.bottom[o];
+    }
+    if (scratch.shown[o] && given.given && (x != given.x || y != given.y)) {
+      reports.add(Problem::ObjectMoved, entry.line, nullptr, o, set, x, y);
+    }
+    scratch.placed[o] = Position{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), true};
+  }
+}
+
 }  // namespace
 
 Source* PlatformDollFiles::open(const char* name, Origin origin) {
@@ -256,14 +298,14 @@ bool drawSet(const Config& config, int set, const Replacement* replacements, int
     if (canvas.index != nullptr) canvas.index[i] = 0;
   }
 
+  placeObjects(config, set, canvas, scratch, reports);
   for (int i = config.celCount - 1; i >= 0; --i) {
     const CelEntry& cel = config.cels[i];
     if ((cel.sets >> set & 1) == 0 || !cel.shape.usable) continue;
-    Position position = entry.positions[cel.object];
-    if (!position.given) {
-      if (entry.given) reports.add(Problem::NoPosition, entry.line, nullptr, cel.object, set);
-      position = Position{};
+    if (!entry.positions[cel.object].given && entry.given) {
+      reports.add(Problem::NoPosition, entry.line, nullptr, cel.object, set);
     }
+    const Position position = scratch.placed[cel.object];
     int p = cel.palette;
     if (p >= config.paletteCount) {
       reports.add(Problem::PaletteBeyond, cel.line, cel.name, p, config.paletteCount);

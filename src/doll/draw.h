@@ -9,6 +9,11 @@
 // "%t" transparency), blend it over what is below at a * o / 255, a channel
 // becoming below + (top - below) * a / 255, each division truncated toward
 // zero.
+//
+// Every object is kept inside the playfield, as a viewer keeps it: a
+// negative position becomes 0, and an object whose widest or tallest cel
+// (offset + size, over all its cels) would end past the right or bottom
+// edge is moved back until it ends there, where it fits.
 
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +90,11 @@ struct DollScratch {
   PaletteStore store{};
   Rgb colors[MaxPaletteFiles][MaxColors] = {};
   unsigned char buffer[8192] = {};
+  // Object by object, for the set being drawn.
+  std::int32_t right[MaxObjects] = {};   // of its cels' offset + width, the largest
+  std::int32_t bottom[MaxObjects] = {};  // offset + height
+  bool shown[MaxObjects] = {};           // a cel of it is in the set
+  Position placed[MaxObjects] = {};
 };
 
 // Reads the configuration `cnfName` (Origin::Caller) into `config` and

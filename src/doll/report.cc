@@ -11,16 +11,16 @@ bool sameText(const char* a, const char* b) {
 }  // namespace
 
 void Reports::add(Problem problem, std::uint32_t line, const char* name, std::int32_t a,
-                  std::int32_t b) {
-  Report r{problem, line, a, b, {}};
+                  std::int32_t b, std::int32_t c, std::int32_t d) {
+  Report r{problem, line, a, b, c, d, {}};
   if (name != nullptr) {
     for (std::size_t i = 0; i + 1 < MaxNameSize && name[i] != '\0'; ++i) r.name[i] = name[i];
   }
   // Each fault once, however many drawings meet it.
   for (int i = 0; i < count_; ++i) {
     const Report& o = list_[i];
-    if (o.problem == r.problem && o.line == r.line && o.a == r.a && o.b == r.b &&
-        sameText(o.name, r.name)) {
+    if (o.problem == r.problem && o.line == r.line && o.a == r.a && o.b == r.b && o.c == r.c &&
+        o.d == r.d && sameText(o.name, r.name)) {
       return;
     }
   }
@@ -112,6 +112,10 @@ void printReport(Console& console, const char* cnf, const Report& r) {
     case Problem::NoPaletteFile: console << "no palette file: drawn in black"; break;
     case Problem::UnusedReplacement:
       console << name << " is not a palette file of the configuration: not replaced";
+      break;
+    case Problem::ObjectMoved:
+      console << "object " << r.a << " of set " << r.b
+              << " lies past an edge of the playfield: moved to " << r.c << "," << r.d;
       break;
   }
   console.endLine();

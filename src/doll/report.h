@@ -42,6 +42,7 @@ enum class Problem : std::uint8_t {
   PlayfieldTooLarge,  // a x b is more than the canvas holds
   NoPaletteFile,      // no "%" line: black used
   UnusedReplacement,  // `name` is no palette file of the configuration
+  ObjectMoved,        // object a of set b kept inside the playfield: at c,d
 };
 
 struct Report {
@@ -49,6 +50,8 @@ struct Report {
   std::uint32_t line = 0;  // of the configuration; 0 for none
   std::int32_t a = 0;
   std::int32_t b = 0;
+  std::int32_t c = 0;
+  std::int32_t d = 0;
   char name[MaxNameSize] = {};  // the file at fault, where it is not the configuration
 };
 
@@ -60,7 +63,7 @@ class Reports {
 
   // Records a report; `name` (may be null) is cut to MaxNameSize - 1 bytes.
   void add(Problem problem, std::uint32_t line, const char* name = nullptr, std::int32_t a = 0,
-           std::int32_t b = 0);
+           std::int32_t b = 0, std::int32_t c = 0, std::int32_t d = 0);
   void clear() {
     count_ = 0;
     dropped_ = 0;

@@ -323,20 +323,20 @@ TEST(DrawSet, EveryBadInputIsReportedAndTheRestDrawn) {
        "#1 missing.cel\n"                          // 7
        "#2 short.cel\n"                            // 8: ends in its pixels
        "#3 p.kcf\n"                                // 9: a palette file, not a cel
-       "#4 far.cel\n"                              // 10: outside the playfield
+       "#4 far.cel\n"                              // 10: its offset puts it outside
        "#x bad.cel\n"                              // 11: no object number
        "#5 c.cel :\n"                              // 12: in no set
-       "#6 wide.cel\n"                             // 13: partly outside
+       "#6 wide.cel\n"                             // 13: wider than the playfield
        "#7 big.cel\n"                              // 14: colour 9 of 4
        "(0,3)\n"                                   // 15
-       "$0 0,0 0,0 0,0 0,0 9,9 0,0 2,0 1,0 x\n"},  // 16
+       "$0 0,0 0,0 0,0 0,0 0,0 0,0 2,0 1,0 x\n"},  // 16
       {"p.kcf", P},
       {"trunc.kcf", P.substr(0, P.size() - 1)},
       {"a.cel", celFile(4, 1, 1, 0, 0, {1})},
       {"short.cel", celFile(4, 2, 2, 0, 0, {1, 1, 1, 1}).substr(0, 33)},
-      {"far.cel", celFile(4, 1, 1, 0, 0, {1})},
+      {"far.cel", celFile(4, 1, 1, -5, 0, {1})},
       {"c.cel", celFile(4, 1, 1, 0, 0, {2})},
-      {"wide.cel", celFile(4, 2, 1, 0, 0, {2, 2})},
+      {"wide.cel", celFile(4, 4, 1, 0, 0, {2, 2, 2, 2})},
       {"big.cel", celFile(8, 1, 1, 0, 0, {9})}};
   const Drawing d = draw(files, 0);
   EXPECT_TRUE(d.drawn);
@@ -360,6 +360,63 @@ TEST(DrawSet, EveryBadInputIsReportedAndTheRestDrawn) {
             "doll.cnf:13: wide.cel lies partly outside the playfield\n"
             "doll.cnf:10: far.cel lies outside the playfield\n"
             "doll.cnf:6: a.cel uses palette file 7 of 4: drawn with palette file 0\n");
+}
+
+TEST(DrawSet, ObjectsAreKeptInsideThePlayfield) {
+  // A 4 x 2 playfield; a.cel 2 x 1 of red, b.cel 1 x 2 of green.
+  const std::map<std::string, std::string> cels = {
+      {"p.kcf", P},
+      {"a.cel", celFile(4, 2, 1, 0, 0, {1, 1})},
+      {"b.cel", celFile(4, 1, 2, 0, 0, {2, 2})},
+      {"off.cel", celFile(4, 1, 1, 3, 1, {3})},  // offset 3,1
+      {"five.cel", celFile(8, 5, 1, 0, 0, {1, 1, 1, 1, 3})}};
+  struct Row {
+    const char* name;
+    const char* lines;  // the cel and set lines
+    std::vector<std::string> expected;
+    std::string reports;
+  };
+  const std::vector<Row> rows = {
+      {"past the left edge",
+       "#0 a.cel\n$0 -1,0\n",
+       {"rr..", "...."},
+       "doll.cnf:4: object 0 of set 0 lies past an edge of the playfield: moved to 0,0\n"},
+      {"past the top edge",
+       "#0 b.cel\n$0 1,-3\n",
+       {".g..", ".g.."},
+       "doll.cnf:4: object 0 of set 0 lies past an edge of the playfield: moved to 1,0\n"},
+      {"past the right edge",
+       "#0 a.cel\n$0 3,1\n",
+       {"....", "..rr"},
+       "doll.cnf:4: object 0 of set 0 lies past an edge of the playfield: moved to 2,1\n"},
+      {"past the bottom edge",
+       "#0 b.cel\n$0 0,1\n",
+       {"g...", "g..."},
+       "doll.cnf:4: object 0 of set 0 lies past an edge of the playfield: moved to 0,0\n"},
+      // Position -2 and offset 3: the object moves to 0, its cel to 3.
+      {"negative position, cel inside",
+       "#0 off.cel\n$0 -2,-1\n",
+       {"....", "...b"},
+       "doll.cnf:4: object 0 of set 0 lies past an edge of the playfield: moved to 0,0\n"},
+      // The widest cel decides: both cels move together.
+      {"the widest cel of two",
+       "#0 b.cel\n#0 off.cel\n$0 1,0\n",
+       {"g...", "g..b"},
+       "doll.cnf:5: object 0 of set 0 lies past an edge of the playfield: moved to 0,0\n"},
+      {"inside: not moved", "#0 a.cel\n$0 2,1\n", {"....", "..rr"}, ""},
+      {"too wide to fit: left where it is",
+       "#0 five.cel\n$0 -1,0\n",
+       {"rrrr", "...."},
+       "doll.cnf:4: object 0 of set 0 lies past an edge of the playfield: moved to 0,0\n"
+       "doll.cnf:3: five.cel lies partly outside the playfield\n"},
+  };
+  for (const Row& r : rows) {
+    std::map<std::string, std::string> files = cels;
+    files["doll.cnf"] = std::string("(4,2)\n%p.kcf\n") + r.lines;
+    const Drawing d = draw(files, 0);
+    EXPECT_EQ(picture(d, PColours), r.expected) << r.name;
+    EXPECT_EQ(d.reports, r.reports) << r.name;
+  }
 }
 
 TEST(DrawSet, DefaultsAndLimits) {

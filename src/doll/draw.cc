@@ -228,6 +228,13 @@ platform::File PlatformDollFiles::openFile(const char* name, Origin) {
 
 int setsOf(const Config& config) { return config.setCount > 0 ? config.setCount : 1; }
 
+bool setHasCels(const Config& config, int set) {
+  for (int i = 0; i < config.celCount; ++i) {
+    if ((config.cels[i].sets >> set & 1) != 0) return true;
+  }
+  return false;
+}
+
 void checkCels(Config& config, DollFiles& files, DollScratch& scratch, Reports& reports) {
   for (int i = 0; i < config.celCount; ++i) {
     CelEntry& cel = config.cels[i];
@@ -277,6 +284,7 @@ bool drawSet(const Config& config, int set, const Replacement* replacements, int
 
   const SetEntry& entry = config.sets[set];
   if (!entry.given) reports.add(Problem::NoSetLine, 0, nullptr, set, group != SetGroup);
+  if (!setHasCels(config, set)) reports.add(Problem::EmptySet, entry.line, nullptr, set);
   info.group = group != SetGroup ? group : entry.given ? entry.group : 0;
   for (int r = 0; r < replacementCount; ++r) {
     bool used = false;
@@ -301,7 +309,7 @@ bool drawSet(const Config& config, int set, const Replacement* replacements, int
   placeObjects(config, set, canvas, scratch, reports);
   for (int i = config.celCount - 1; i >= 0; --i) {
     const CelEntry& cel = config.cels[i];
-    if ((cel.sets >> set & 1) == 0 || !cel.shape.usable) continue;
+    if ((cel.sets >> set & 1) == 0 || !cel.shape.usable || cel.unmapped) continue;
     if (!entry.positions[cel.object].given && entry.given) {
       reports.add(Problem::NoPosition, entry.line, nullptr, cel.object, set);
     }

@@ -121,4 +121,9 @@ bool drawSet(const Config& config, int set, const Replacement* replacements, int
 // The number of sets to show: the "$" lines read, at least 1.
 int setsOf(const Config& config);
 
+// True when a cel line names set `set` (0-9) among its sets. A set no cel
+// names is one a viewer does not offer; drawSet reports it and draws its
+// empty playfield.
+bool setHasCels(const Config& config, int set);
+
 }  // namespace zova::doll

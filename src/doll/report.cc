@@ -113,6 +113,33 @@ void printReport(Console& console, const char* cnf, const Report& r) {
     case Problem::UnusedReplacement:
       console << name << " is not a palette file of the configuration: not replaced";
       break;
+    case Problem::EmptySet:
+      console << "set " << r.a << " shows no cel: a viewer does not offer it";
+      break;
+    case Problem::BadFkissLine:
+      console << "the FKiSS line cannot be read: the rest of it is ignored";
+      break;
+    case Problem::FkissNotRun:
+      console << "the FKiSS " << (r.a == 0 ? "event " : "action ") << name << "() is not run";
+      break;
+    case Problem::FkissStopped:
+      console << "the FKiSS actions of " << (r.b == 0 ? "initialize()" : "begin()") << " after "
+              << name << "() are not run";
+      break;
+    case Problem::BadFkissAction:
+      console << "the FKiSS action " << name << "() has arguments it does not take: not run";
+      break;
+    case Problem::TooManyActions:
+      console << "more than " << MaxOpeningActions
+              << " FKiSS actions in initialize() and begin(): the rest are not run";
+      break;
+    case Problem::FkissNoCel:
+      if (r.a < 0) {
+        console << "the FKiSS action names " << name << ", which no cel line has";
+      } else {
+        console << "the FKiSS action names object #" << r.a << ", which no cel line has";
+      }
+      break;
     case Problem::ObjectMoved:
       console << "object " << r.a << " of set " << r.b
               << " lies past an edge of the playfield: moved to " << r.c << "," << r.d;

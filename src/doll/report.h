@@ -43,6 +43,13 @@ enum class Problem : std::uint8_t {
   NoPaletteFile,      // no "%" line: black used
   UnusedReplacement,  // `name` is no palette file of the configuration
   ObjectMoved,        // object a of set b kept inside the playfield: at c,d
+  EmptySet,           // no cel line names set a
+  BadFkissLine,       // an FKiSS line that cannot be read
+  FkissNotRun,        // `name`: a = 0 an event, 1 an action
+  FkissStopped,       // `name`, a conditional or jump in initialize() (b = 0) or begin() (1)
+  BadFkissAction,     // `name` with arguments of no such action
+  TooManyActions,     // more than MaxOpeningActions
+  FkissNoCel,         // an action names `name` (a = -1) or object a, which no cel line has
 };
 
 struct Report {

@@ -263,6 +263,40 @@ TEST(DrawSet, TransparencyIsTheInverseOfOpacity) {
   }
 }
 
+TEST(DrawSet, TheDollAsItIsOpened) {
+  // Red background; eye.cel black at 0,0 unmapped; w.cel white at 1,0 at
+  // transparency 100 + 50: 0 + 255*105/255 = 105; m.cel grey, moved from
+  // 0,0 to 1,1; alt.cel black at 2,0 turned off by altmap in begin().
+  const std::string R = kcf24File({{0xFF0000, 0xFFFFFF, 0x000000, 0xC8C8C8}});
+  const std::map<std::string, std::string> files = {
+      {"doll.cnf",
+       "(3,2)\n%r.kcf\n#0 eye.cel\n#1 w.cel\n#2 m.cel\n#3 alt.cel\n$0 0,0 1,0 0,0 2,0\n"
+       "$0 0,0 1,0 0,0 2,0\n"
+       ";@EventHandler\n"
+       ";@initialize()\n"
+       ";@  unmap(\"eye.cel\") transparent(\"w.cel\",100)\n"
+       ";@  transparent(#1,50) move(#2,1,1)\n"
+       ";@begin() altmap(#3)\n"
+       ";@press(\"w.cel\") unmap(\"w.cel\")\n"},
+      {"r.kcf", R},
+      {"eye.cel", celFile(8, 1, 1, 0, 0, {2})},
+      {"w.cel", celFile(8, 1, 1, 0, 0, {1})},
+      {"m.cel", celFile(8, 1, 1, 0, 0, {3})},
+      {"alt.cel", celFile(8, 1, 1, 0, 0, {2})}};
+  const Drawing d = draw(files, 0);
+  EXPECT_EQ(
+      pixels(d),
+      (std::vector<Rgb>{
+          {255, 0, 0}, {255, 105, 105}, {255, 0, 0}, {255, 0, 0}, {200, 200, 200}, {255, 0, 0}}));
+  EXPECT_EQ(d.reports, "doll.cnf: the FKiSS event press() is not run\n");
+  // Set 1 keeps its own positions: m.cel stays at 0,0.
+  const Drawing other = draw(files, 1);
+  EXPECT_EQ(
+      pixels(other),
+      (std::vector<Rgb>{
+          {200, 200, 200}, {255, 105, 105}, {255, 0, 0}, {255, 0, 0}, {255, 0, 0}, {255, 0, 0}}));
+}
+
 TEST(DrawSet, CelMapNamesTheTopCelAndItsValue) {
   const Drawing d = draw({{"doll.cnf", "(3,1)\n%p.kcf\n#0 a.cel\n#0 b.cel\n$0 0,0\n"},
                           {"p.kcf", P},
@@ -435,20 +469,23 @@ TEST(DrawSet, DefaultsAndLimits) {
        true,
        640,
        480,
-       "doll.cnf: no playfield size (W,H): 640 x 480 used\n"},
+       "doll.cnf: no playfield size (W,H): 640 x 480 used\n"
+       "doll.cnf:2: set 0 shows no cel: a viewer does not offer it\n"},
       {"no set line",
        {{"doll.cnf", "(2,2)\n%p.kcf\n$0\n"}, {"p.kcf", P}},
        3,
        true,
        2,
        2,
-       "doll.cnf: set 3 has no set line: group 0 used\n"},
+       "doll.cnf: set 3 has no set line: group 0 used\n"
+       "doll.cnf: set 3 shows no cel: a viewer does not offer it\n"},
       {"no palette file",
        {{"doll.cnf", "(2,2)\n$0\n"}},
        0,
        true,
        2,
        2,
+       "doll.cnf:2: set 0 shows no cel: a viewer does not offer it\n"
        "doll.cnf: no palette file: drawn in black\n"},
       {"larger than the canvas",
        {{"doll.cnf", "(641,480)\n$0\n"}},

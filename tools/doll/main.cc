@@ -125,6 +125,11 @@ int drawDoll(const std::vector<std::string>& args, zova::Console& console) {
     const int first = o.set < 0 ? 0 : o.set;
     const int last = o.set < 0 ? setsOf(config) - 1 : o.set;
     for (int s = first; s <= last; ++s) {
+      // A set no cel names is one a viewer does not offer: reported, not drawn.
+      if (!setHasCels(config, s)) {
+        reports.add(Problem::EmptySet, config.sets[s].line, nullptr, s);
+        continue;
+      }
       SetInfo info;
       if (!drawSet(config, s, replacements.data(), static_cast<int>(replacements.size()), files,
                    canvas, info, scratch, reports, o.group)) {

@@ -14,8 +14,9 @@ namespace {
 
 using namespace zova::doll;
 
-// The largest playfield drawn: 1024 x 768.
-constexpr std::size_t CanvasPixels = 1024 * 768;
+// The largest playfield drawn.
+constexpr std::size_t CanvasPixels = std::size_t{MaxPlayfieldSide} * MaxPlayfieldSide;
+constexpr std::size_t PageBytes = 65536;
 constexpr std::size_t NameBytes = 8192;
 constexpr int MaxReplacements = 32;
 
@@ -25,9 +26,33 @@ char names[NameBytes];
 constinit Config config;
 constinit DollScratch scratch;
 constinit Reports reports;
-std::uint8_t rgb[CanvasPixels * 3];
-std::uint16_t celMap[CanvasPixels];
-std::uint8_t indexMap[CanvasPixels];
+std::size_t canvasPixels = 0;  // what the memory past the static data holds
+
+}  // namespace
+
+// wasm-ld's: the first byte past the static data and the stack.
+extern "C" unsigned char __heap_base;
+
+namespace {
+
+// A canvas for `pixels` pixels past the static data, the memory grown for
+// it where it is short (it never shrinks); capacity 0 when it cannot grow.
+Canvas canvasFor(std::size_t pixels) {
+  const std::uintptr_t base =
+      (reinterpret_cast<std::uintptr_t>(&__heap_base) + 15) & ~std::uintptr_t{15};
+  if (pixels > canvasPixels) {
+    const std::size_t end = base + pixels * 6;
+    const std::size_t have = __builtin_wasm_memory_size(0) * PageBytes;
+    if (end > have && __builtin_wasm_memory_grow(0, (end - have + PageBytes - 1) / PageBytes) ==
+                          static_cast<std::size_t>(-1)) {
+      return Canvas{};
+    }
+    canvasPixels = pixels;
+  }
+  auto* cel = reinterpret_cast<std::uint16_t*>(base);
+  auto* rgb = reinterpret_cast<std::uint8_t*>(base + pixels * 2);
+  return Canvas{pixels, rgb, cel, rgb + pixels * 3};
+}
 
 class WebFiles final : public PlatformDollFiles {};
 
@@ -99,10 +124,10 @@ const DollView* zovaDollDraw(std::int32_t set, std::int32_t pairs, std::int32_t 
     if (from == nullptr || to == nullptr) break;
     replacements[count++] = {from, to};
   }
-  Canvas canvas{CanvasPixels, rgb, celMap, indexMap};
   SetInfo info{};
   bool drawn = false;
   const bool loaded = cnf != nullptr && loadDoll(cnf, files, config, scratch, reports);
+  Canvas canvas = canvasFor(loaded ? static_cast<std::size_t>(config.width) * config.height : 0);
   if (loaded) {
     drawn = drawSet(config, set, replacements, count, files, canvas, info, scratch, reports, group);
   }
@@ -128,8 +153,8 @@ const DollView* zovaDollDraw(std::int32_t set, std::int32_t pairs, std::int32_t 
                        drawn ? info.bitsPerColor[p] : 0u,
                        drawn ? info.groupDrawn[p] : 0u};
   }
-  view = {drawn,        canvas.width,   canvas.height,   info.group, rgb,
-          celMap,       indexMap,       config.celCount, celViews,   config.paletteCount,
+  view = {drawn,        canvas.width,   canvas.height,   info.group, canvas.rgb,
+          canvas.cel,   canvas.index,   config.celCount, celViews,   config.paletteCount,
           paletteViews, setsOf(config), setGroup};
   return &view;
 }

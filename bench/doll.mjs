@@ -35,10 +35,12 @@ try {
   const [nativeMedian] = drawer.stdout.toString().split(' ').map(Number);
   const program = [];
   for (let r = 0; r < rounds; ++r) {
+    // A new picture each round: replacing one is another job.
+    fs.rmSync(path.join(dir, 'out.png'), { force: true });
     const start = performance.now();
     const run = spawnSync(path.join(nativeDir, 'zova-doll'), ['--set', '0', 'doll.cnf', 'out.png'], { cwd: dir });
     program.push(performance.now() - start);
-    if (run.status !== 0) throw new Error(run.stdout.toString());
+    if (run.status !== 0) throw new Error(run.error ?? run.stdout.toString());
   }
   const cels = [...doll.keys()].filter((n) => n.endsWith('.cel')).length;
   console.log(`one set of ${drawing.width} x ${drawing.height}, ${cels} cels of 60 x 40, ${rounds} rounds (medians):`);

@@ -41,7 +41,8 @@ std::uint8_t blend(int top, int below, int alpha) {
 // Reads palette file `p` (or its replacement) and keeps the group the set
 // draws of it in scratch.colors[p].
 void loadPalette(const Config& config, int p, const Replacement* replacements, int count,
-                 DollFiles& files, SetInfo& info, DollScratch& scratch, Reports& reports) {
+                 bool asked, DollFiles& files, SetInfo& info, DollScratch& scratch,
+                 Reports& reports) {
   const PaletteEntry& entry = config.palettes[p];
   const char* name = entry.name;
   DollFiles::Origin origin = DollFiles::Origin::Doll;
@@ -82,7 +83,7 @@ void loadPalette(const Config& config, int p, const Replacement* replacements, i
   const KcfHeader& h = scratch.store.header;
   int group = info.group;
   if (group >= h.groupCount) {
-    reports.add(Problem::FewerGroups, entry.line, name, h.groupCount, group);
+    reports.add(Problem::FewerGroups, entry.line, name, h.groupCount, group, asked);
     group = 0;
   }
   info.groupCount[p] = h.groupCount;
@@ -293,7 +294,8 @@ bool drawSet(const Config& config, int set, const Replacement* replacements, int
     if (!used) reports.add(Problem::UnusedReplacement, 0, replacements[r].from);
   }
   for (int p = 0; p < config.paletteCount; ++p) {
-    loadPalette(config, p, replacements, replacementCount, files, info, scratch, reports);
+    loadPalette(config, p, replacements, replacementCount, group != SetGroup, files, info, scratch,
+                reports);
   }
   if (config.paletteCount == 0) reports.add(Problem::NoPaletteFile, 0);
 

@@ -92,7 +92,8 @@ void printReport(Console& console, const char* cnf, const Report& r) {
       break;
     case Problem::FewerGroups:
       console << name << " has " << r.a << (r.a == 1 ? " group" : " groups")
-              << ", the set uses group " << r.b << ": its group 0 is drawn";
+              << (r.c == 0 ? ", the set uses group " : ", group ") << r.b
+              << (r.c == 0 ? "" : " was asked for") << ": its group 0 is drawn";
       break;
     case Problem::NoPosition:
       console << "object " << r.a << " has no position in set " << r.b << ": drawn at 0,0";

@@ -33,7 +33,7 @@ enum class Problem : std::uint8_t {
   NotACel,          // `name` has a mark or depth of no cel
   PaletteRejected,  // `name` is not read by zova's palette reader; a = XERR type
   PaletteBeyond,    // a = the cel's palette number, b = the palette files listed
-  FewerGroups,      // `name` has a groups; the set asks for group b
+  FewerGroups,      // `name` has a groups; the set (c = 0) or the caller (1) asks for group b
   NoPosition,       // object a has no position in set b
   CelOutside,       // wholly outside the playfield
   CelPartlyOutside,

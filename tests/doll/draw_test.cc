@@ -77,7 +77,7 @@ struct Drawing {
 };
 
 Drawing draw(const std::map<std::string, std::string>& files, int set,
-             const std::vector<Replacement>& replacements = {}) {
+             const std::vector<Replacement>& replacements = {}, int group = SetGroup) {
   MemoryFiles doll(files);
   auto config = std::make_unique<Config>();
   auto scratch = std::make_unique<DollScratch>();
@@ -90,7 +90,7 @@ Drawing draw(const std::map<std::string, std::string>& files, int set,
   Canvas canvas{capacity, d.rgb.data(), d.cel.data(), d.index.data()};
   if (loadDoll("doll.cnf", doll, *config, *scratch, *reports)) {
     d.drawn = drawSet(*config, set, replacements.data(), static_cast<int>(replacements.size()),
-                      doll, canvas, d.info, *scratch, *reports);
+                      doll, canvas, d.info, *scratch, *reports, group);
   }
   EXPECT_TRUE(doll.closed());
   test::ConsoleText console;
@@ -326,6 +326,7 @@ TEST(DrawSet, ReplacedPaletteFileGivesItsColours) {
     std::vector<Replacement> replacements;
     std::string expected;
     std::string reports;
+    int group = SetGroup;
   };
   const std::vector<Row> rows = {
       {"original, set 0", 0, {}, ".rg", ""},
@@ -337,11 +338,23 @@ TEST(DrawSet, ReplacedPaletteFileGivesItsColours) {
        {{"x.kcf", "merged.kcf"}},
        ".rg",
        "doll.cnf: x.kcf is not a palette file of the configuration: not replaced\n"},
+      // Any set in any group, as asked.
+      {"original, set 0 in group 1", 0, {}, ":yc", "", 1},
+      {"original, set 1 in group 0", 1, {}, ".rg", "", 0},
+      {"merged, set 1 in group 0", 1, {{"p.kcf", "merged.kcf"}}, ":yc", "", 0},
+      {"original, set 0 in group 2",
+       0,
+       {},
+       ".rg",
+       "doll.cnf:2: p.kcf has 2 groups, group 2 was asked for: its group 0 is drawn\n",
+       2},
+      {"no such set line, group 1", 4, {}, ":yc", "doll.cnf: set 4 has no set line\n", 1},
   };
   for (const Row& r : rows) {
-    const Drawing d = draw(files, r.set, r.replacements);
+    const Drawing d = draw(files, r.set, r.replacements, r.group);
     EXPECT_EQ(picture(d, PColours), std::vector<std::string>{r.expected}) << r.name;
     EXPECT_EQ(d.reports, r.reports) << r.name;
+    EXPECT_EQ(d.info.group, r.group == SetGroup ? r.set : r.group) << r.name;
   }
 }
 

@@ -119,8 +119,8 @@ TEST_F(ZovaDoll, DrawsOneSetPixelForPixel) {
   EXPECT_EQ(
       out, "doll/DOLL.CNF:2: merged.kcf has 1 group, the set uses group 1: its group 0 is drawn\n");
   run("--set 1 --group 7 doll/DOLL.CNF s.png", out);
-  EXPECT_EQ(out,
-            "doll/DOLL.CNF:2: body.kcf has 2 groups, the set uses group 7: its group 0 is drawn\n");
+  EXPECT_EQ(
+      out, "doll/DOLL.CNF:2: body.kcf has 2 groups, group 7 was asked for: its group 0 is drawn\n");
 }
 
 TEST_F(ZovaDoll, DrawsEverySetSideBySide) {

@@ -41,19 +41,25 @@ class NameBuilder {
     }
     if (full_ || size_ + n > NameSize - 1) {
       full_ = true;  // cut here: no later, shorter character slips in
+      if (code > ' ' && code != 0x7F) lost_ = true;
       return;
     }
     for (std::size_t i = 0; i < n; ++i) text_[size_++] = static_cast<char>(bytes[i]);
   }
-  void store(char (&to)[NameSize]) const { setName(to, text_, size_); }
+  // Names colour `index`, a cut counted as setColorName counts one.
+  void store(Palette& palette, unsigned index) const {
+    setColorName(palette, index, text_, size_);
+    if (lost_) markCut(palette, index);
+  }
 
  private:
   char text_[NameSize] = {};
   std::size_t size_ = 0;
   bool full_ = false;
+  bool lost_ = false;  // more than blanks cut
 };
 
-void readName(InStream& in, Report& report, char (&to)[NameSize]) {
+void readName(InStream& in, Report& report, Palette& palette, unsigned index) {
   const std::uint32_t units = readBe32(in, report);
   NameBuilder name;
   std::uint32_t high = 0;  // a high surrogate waiting for its low one
@@ -76,7 +82,7 @@ void readName(InStream& in, Report& report, char (&to)[NameSize]) {
     }
   }
   if (high != 0) name.add(0xFFFD);
-  name.store(to);
+  name.store(palette, index);
 }
 
 // One block of colours after its version; returns its count.
@@ -92,7 +98,7 @@ std::uint16_t readBlock(InStream& in, Palette& palette, Report& report, bool nam
     c.g = channel(readBe16(in, report));
     c.b = channel(readBe16(in, report));
     readBe16(in, report);
-    if (named) readName(in, report, palette.names[i]);
+    if (named) readName(in, report, palette, i);
   }
   return count;
 }

@@ -32,6 +32,11 @@ void readAct(InStream& in, Palette& palette, Report& report) {
     // The transparent index is not kept: KiSS's colour 0 is the transparent one.
     count = static_cast<std::uint16_t>(bytes[TableBytes] << 8 | bytes[TableBytes + 1]);
     if (count == 0 || count > MaxColors) fail(report, Problem::ActCount, 0, count);
+    const auto transparent =
+        static_cast<std::uint16_t>(bytes[TableBytes + 2] << 8 | bytes[TableBytes + 3]);
+    if (transparent != 0xFFFF && transparent >= MaxColors) {
+      fail(report, Problem::ActTransparent, 0, transparent);
+    }
   }
   for (unsigned i = 0; i < count; ++i) {
     palette.colors[i] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};

@@ -16,17 +16,17 @@ Format detect(InStream& in, std::string_view name, Report& report) {
 
 void read(Format format, InStream& in, Palette& palette, Report& report) {
   switch (format) {
-    case Format::Jasc: readJasc(in, palette, report); return;
-    case Format::Gimp: readGimp(in, palette, report); return;
-    case Format::Riff: readRiff(in, palette, report); return;
-    case Format::Act: readAct(in, palette, report); return;
-    case Format::Aco: readAco(in, palette, report); return;
-    case Format::PaintNet: readPaintNet(in, palette, report); return;
-    case Format::Hex: readHex(in, palette, report); return;
+    case Format::Jasc: readJasc(in, palette, report); break;
+    case Format::Gimp: readGimp(in, palette, report); break;
+    case Format::Riff: readRiff(in, palette, report); break;
+    case Format::Act: readAct(in, palette, report); break;
+    case Format::Aco: readAco(in, palette, report); break;
+    case Format::PaintNet: readPaintNet(in, palette, report); break;
+    case Format::Hex: readHex(in, palette, report); break;
     case Format::Kcf:
-    case Format::Unknown: break;
+    case Format::Unknown: fail(report, Problem::UnknownFormat);
   }
-  fail(report, Problem::UnknownFormat);
+  separateCutNames(palette);
 }
 
 void write(Format format, OutStream& out, const Palette& palette) {

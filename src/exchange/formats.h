@@ -54,7 +54,8 @@ void writeHex(OutStream& out, const Palette& palette);
 Format detect(InStream& in, std::string_view name, Report& report);
 
 // Reads the stream with the reader of `format`, which must not be Kcf or
-// Unknown.
+// Unknown; names that a cut made equal to others are then told apart
+// (separateCutNames).
 void read(Format format, InStream& in, Palette& palette, Report& report);
 
 // Writes with the writer of `format`, which must not be Kcf or Unknown.

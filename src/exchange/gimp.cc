@@ -23,7 +23,7 @@ void readGimp(InStream& in, Palette& palette, Report& report) {
     // The palette's fields stand before its first colour.
     if (count == 0 && startsWith(text, "Name:")) {
       const std::string_view title = trim(std::string_view(text.data() + 5, text.size() - 5));
-      setName(palette.title, title.data(), title.size());
+      setTitle(palette, title.data(), title.size());
       continue;
     }
     if (count == 0 && startsWith(text, "Columns:")) {
@@ -47,7 +47,7 @@ void readGimp(InStream& in, Palette& palette, Report& report) {
     if (count == MaxColors) line.fail(Problem::TooManyColors);
     const std::string_view name = fields.rest();
     palette.colors[count] = rgb;
-    setName(palette.names[count], name.data(), name.size());
+    setColorName(palette, count, name.data(), name.size());
     ++count;
   }
   if (count == 0) exchange::fail(report, Problem::NoColors);

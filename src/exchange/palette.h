@@ -23,15 +23,37 @@ struct Palette {
   char title[NameSize] = {};  // a GIMP palette's Name:, or ""
   Rgb colors[MaxColors] = {};
   char names[MaxColors][NameSize] = {};  // UTF-8, "" for an unnamed colour
+  // The texts a reader had to cut to fit NameSize (the title among them),
+  // and which of the names they are: bit i % 8 of byte i / 8.
+  std::uint16_t cut = 0;
+  unsigned char cutNames[MaxColors / 8] = {};
 };
 
 // Empties the palette: no colours, no names, no title.
 void clear(Palette& palette);
 
 // Copies `size` bytes of `text` into `to` (NameSize bytes), cut to fit at a
-// UTF-8 character boundary; control characters become spaces, and blanks at
-// either end are dropped.
-void setName(char (&to)[NameSize], const char* text, std::size_t size);
+// UTF-8 character boundary; control characters become spaces, a byte that
+// is not part of a valid UTF-8 character becomes U+FFFD, and blanks at
+// either end are dropped, those a cut leaves included. True when the cut
+// dropped more than blanks.
+bool setName(char (&to)[NameSize], const char* text, std::size_t size);
+
+// Names colour `index` (below MaxColors) with `text` as setName does, and
+// counts the cut, if any, in `cut` and `cutNames`.
+void setColorName(Palette& palette, unsigned index, const char* text, std::size_t size);
+
+// Counts name `index` as cut, once.
+void markCut(Palette& palette, unsigned index);
+
+// Titles the palette with `text` as setName does, and counts a cut in `cut`.
+void setTitle(Palette& palette, const char* text, std::size_t size);
+
+// Makes every cut name that equals another name of the palette's first
+// `count` colours different from it: its end gives way to "~2", "~3"...
+// within NameSize. Names that were not cut stay as they are, and so does
+// the first of several equal cut names.
+void separateCutNames(Palette& palette);
 
 // Titles the palette with the last part of the file name `name`, without
 // its extension: what a GIMP palette written to `name` is called.

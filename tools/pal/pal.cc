@@ -38,6 +38,7 @@ struct Options {
   std::uint8_t bits = 0;  // 0: not given
   int group = -1;         // -1: not given
   Format format = Format::Unknown;
+  bool replace = false;  // -r: replace an output even where the new file loses some of it
   const char* files[MaxFiles] = {};
   std::size_t fileCount = 0;
 };
@@ -65,8 +66,8 @@ class CheckedFile final : public Source {
 };
 
 void printUsage(Console& console) {
-  console << "usage : zova-pal [-b12|-b24] FILE... OUT.kcf\n"
-             "        zova-pal [-gN] [-fFORMAT] FILE OUT\n"
+  console << "usage : zova-pal [-b12|-b24] [-gN] [-r] FILE... OUT.kcf\n"
+             "        zova-pal [-gN] [-fFORMAT] [-r] FILE OUT\n"
              "FORMAT : kcf, jasc (.pal), gimp (.gpl), riff, act (.act), aco (.aco),\n"
              "         paintnet (.txt), hex (.hex)";
   console.endLine();
@@ -82,6 +83,13 @@ int misuse(Console& console, const char* what, const char* name = nullptr) {
 
 bool same(const char* a, const char* b) { return std::string_view(a) == std::string_view(b); }
 
+// The same file by its text or by what the system says of the two names.
+bool sameFile(const char* a, const char* b) { return same(a, b) || platform::sameFile(a, b); }
+
+// Patterns are the shell's or the command line's to expand: an output
+// named by one is refused, never taken as a name.
+bool isPattern(const char* name) { return std::strpbrk(name, "*?") != nullptr; }
+
 // "-b12", "-g3", "-fgimp"; false for anything else.
 bool readOption(const char* arg, Options& o) {
   const std::string_view value(arg + 2);
@@ -91,16 +99,17 @@ bool readOption(const char* arg, Options& o) {
       o.bits = value == "12" ? 12 : 24;
       return true;
     case 'g': {
-      if (value.empty() || value.size() > 2) return false;
+      // Any group number is an option; one the file lacks is its report.
+      if (value.empty() || value.size() > 4) return false;
       int n = 0;
       for (const char c : value) {
         if (c < '0' || c > '9') return false;
         n = n * 10 + (c - '0');
       }
-      if (n >= MaxGroups) return false;
       o.group = n;
       return true;
     }
+    case 'r': o.replace = true; return value.empty();
     case 'f': o.format = exchange::formatByKeyword(value); return o.format != Format::Unknown;
     default: return false;
   }
@@ -296,12 +305,120 @@ bool mayReplace(const char* name, Format format, exchange::Palette& scratch) {
   return readExchange(name, format, scratch, nullptr, fileBuffer);
 }
 
+// What an existing output holds that a file of its format keeps: its
+// colours (a KiSS palette file's groups, colours a group and depth), the
+// colours that have names and the title.
+struct Holding {
+  bool known = false;  // the output exists and reads as a palette of its format
+  bool kcf = false;    // a KiSS palette file
+  std::uint32_t colors = 0;
+  std::uint32_t groups = 0;
+  std::uint32_t bits = 0;
+  std::uint32_t names = 0;  // the named colours, which `named` marks
+  bool title = false;
+  unsigned char named[MaxColors / 8] = {};
+};
+
+// What the output `name` of `format` holds; read through `scratch`.
+Holding holdingOf(const char* name, Format format, exchange::Palette& scratch) {
+  Holding h;
+  if (!platform::exists(name)) return h;
+  if (format == Format::Kcf) {
+    KcfHeader header;
+    if (!scanKcf(name, 0, header, nullptr, false)) return h;
+    h.known = true;
+    h.kcf = true;
+    h.groups = header.groupCount;
+    h.colors = header.colorCount;
+    h.bits = header.bitsPerColor;
+    return h;
+  }
+  if (!readExchange(name, format, scratch, nullptr, fileBuffer)) return h;
+  h.known = true;
+  h.colors = scratch.count;
+  h.title = scratch.title[0] != '\0';
+  for (unsigned i = 0; i < scratch.count; ++i) {
+    if (scratch.names[i][0] == '\0') continue;
+    h.named[i / 8] = static_cast<unsigned char>(h.named[i / 8] | 1u << i % 8);
+    ++h.names;
+  }
+  return h;
+}
+
+// "a", "a and b", "a, b and c": the parts of a list as they are said.
+void printListed(Console& console, unsigned index, unsigned count) {
+  if (index == 0) return;
+  console << (index + 1 == count ? " and " : ", ");
+}
+
+// True, reported, when the new file `made` (with `kcf` for a KiSS palette
+// file) would lose something that `old`, the output it replaces, holds.
+bool loses(Console& console, const char* name, const Holding& old, const exchange::Palette& made,
+           const KcfHeader& kcf = {}) {
+  if (!old.known) return false;
+  const bool isKcf = old.kcf;
+  const std::uint32_t colors = isKcf ? kcf.colorCount : made.count;
+  std::uint32_t lostNames = 0;
+  for (unsigned i = 0; i < old.colors && !isKcf; ++i) {
+    if ((old.named[i / 8] >> i % 8 & 1) != 0 && (i >= made.count || made.names[i][0] == '\0'))
+      ++lostNames;
+  }
+  const bool lost[] = {isKcf && old.groups > kcf.groupCount, old.colors > colors,
+                       isKcf && old.bits > kcf.bitsPerColor, lostNames != 0,
+                       old.title && made.title[0] == '\0'};
+  unsigned count = 0;
+  for (const bool l : lost) count += l ? 1 : 0;
+  if (count == 0) return false;
+  console << name << ": exists, and the new file would lose ";
+  unsigned index = 0;
+  if (lost[0]) {
+    printListed(console, index++, count);
+    console << old.groups - kcf.groupCount << " of its " << old.groups << " groups";
+  }
+  if (lost[1]) {
+    printListed(console, index++, count);
+    console << old.colors - colors << " of its " << old.colors << (isKcf ? " colours a group" : " colours");
+  }
+  if (lost[2]) {
+    printListed(console, index++, count);
+    console << "its " << old.bits << "-bit colours";
+  }
+  if (lost[3]) {
+    printListed(console, index++, count);
+    console << lostNames << (lostNames == 1 ? " colour name" : " colour names");
+  }
+  if (lost[4]) {
+    printListed(console, index++, count);
+    console << "its title";
+  }
+  console << ": not replaced (-r replaces it).";
+  console.endLine();
+  printUsage(console);
+  return true;
+}
+
+// Says how many of the palette's texts were cut to fit, if any.
+void printCuts(Console& console, const char* name, const exchange::Palette& p) {
+  if (p.cut == 0) return;
+  std::uint32_t names = 0;
+  for (const unsigned char byte : p.cutNames) {
+    for (unsigned bit = 0; bit < 8; ++bit) names += byte >> bit & 1;
+  }
+  console << name << ": ";
+  if (names != p.cut) console << (names != 0 ? "the title and " : "the title");
+  if (names != 0) console << names << (names == 1 ? " colour name" : " colour names");
+  console << " cut to " << std::uint32_t{exchange::NameSize - 1} << " bytes.";
+  console.endLine();
+}
+
 // Writes `name` with body(out), which returns false (reported) when an
 // input it reads fails; a file there is replaced only once the new one is
 // complete. `header` is what a KiSS palette file written is said to be.
 template <class Body>
 bool writeOutput(const char* name, Format format, Console& console, const KcfHeader& header,
                  Body&& body) {
+  // A file this run makes is removed again when it cannot be completed.
+  const bool made = !platform::exists(name);
   const platform::File file = platform::createOutput(name);
   if (file == platform::NoFile) {
     console << name << ": cannot be opened for writing.";
@@ -312,6 +429,7 @@ bool writeOutput(const char* name, Format format, Console& console, const KcfHea
   OutStream out(device, fileBuffer, sizeof fileBuffer);
   if (!body(out)) {
     platform::abandonOutput(file);
+    if (made) platform::removeFile(name);
     return false;
   }
   std::int32_t error = 0;
@@ -322,6 +440,7 @@ bool writeOutput(const char* name, Format format, Console& console, const KcfHea
   } else {
     written = platform::commitOutput(file, name, error);
   }
+  if (!written && made) platform::removeFile(name);
   if (!written) {
     console << name << ": cannot be written (system error " << error << ").";
     console.endLine();
@@ -381,6 +500,7 @@ int toKcf(const Options& o, const char* out, Console& console) {
   if (!mayReplace(out, Format::Kcf, palette)) {
     return misuse(console, "exists and is not a KiSS palette file: not replaced.", out);
   }
+  const Holding old = holdingOf(out, Format::Kcf, palette);
   static Format formats[MaxFiles];
   // Each input's groups and colours, high and low half, which a second
   // read must find again.
@@ -394,11 +514,29 @@ int toKcf(const Options& o, const char* out, Console& console) {
     const Format format = inputFormat(name, console);
     formats[i] = format;
     if (format == Format::Unknown) return ExitFailed;
+    if (o.group >= 0 && format != Format::Kcf) {
+      return misuse(console, "-g picks a group to convert from a KiSS palette file.");
+    }
     if (format == Format::Kcf) {
       KcfHeader h;
       if (!scanKcf(name, merged.groupCount, h, &console, true)) return ExitFailed;
       shapes[i] = std::uint32_t{h.groupCount} << 16 | h.colorCount;
-      merged.groupCount = static_cast<std::uint16_t>(merged.groupCount + h.groupCount);
+      console << "read " << name << ": KiSS palette, " << std::uint32_t{h.groupCount}
+              << (h.groupCount == 1 ? " group" : " groups");
+      console.endLine();
+      if (h.groupCount == 0 || h.colorCount == 0) {
+        console << name << ": no colours to convert.";
+        console.endLine();
+        return ExitFailed;
+      }
+      if (o.group >= h.groupCount) {
+        console << name << ": no group " << std::int32_t{o.group} << ".";
+        console.endLine();
+        return ExitFailed;
+      }
+      if (o.group > 0 && target::HoldsGroups) held[0] = held[o.group];
+      const std::uint16_t groups = o.group >= 0 ? 1 : h.groupCount;
+      merged.groupCount = static_cast<std::uint16_t>(merged.groupCount + groups);
       merged.colorCount = std::max(merged.colorCount, h.colorCount);
       // The reserved fields are merged as zova merges them.
       merged.reserved1 |= h.reserved1;
@@ -406,9 +544,6 @@ int toKcf(const Options& o, const char* out, Console& console) {
       merged.reserved3 |= h.reserved3;
       for (std::size_t r = 0; r < merged.reserved4.size(); ++r)
         merged.reserved4[r] |= h.reserved4[r];
-      console << "read " << name << ": KiSS palette, " << std::uint32_t{h.groupCount}
-              << (h.groupCount == 1 ? " group" : " groups");
-      console.endLine();
       continue;
     }
     if (!readExchange(name, format, palette, &console, fileBuffer)) return ExitFailed;
@@ -427,6 +562,7 @@ int toKcf(const Options& o, const char* out, Console& console) {
     merged.colorCount = std::max(merged.colorCount, palette.count);
   }
   merged.bitsPerColor = o.bits != 0 ? o.bits : 24;
+  if (!o.replace && loses(console, out, old, palette, merged)) return ExitUsage;
   const unsigned bits = merged.bitsPerColor;
   const bool written = writeOutput(out, Format::Kcf, console, merged, [&](OutStream& kcf) {
     writeHeader(kcf, merged);
@@ -450,7 +586,7 @@ int toKcf(const Options& o, const char* out, Console& console) {
           same = (std::uint32_t{h.groupCount} << 16 | h.colorCount) == shapes[i];
           for (unsigned g = 0; same && g < h.groupCount && kcf.good(); ++g) {
             readKcfGroup(in, h, palette.colors);
-            writeGroup(h.colorCount);
+            if (o.group < 0 || g == static_cast<unsigned>(o.group)) writeGroup(h.colorCount);
           }
         });
         if (!read) return false;
@@ -489,9 +625,18 @@ int fromKcf(const Options& o, const char* in, const char* out, Format format, Co
   // Every output is looked at before the first is written.
   for (int g = first; g <= last; ++g) {
     if (!expandName(out, g)) return misuse(console, "name too long.", out);
-    if (same(outName, in)) return misuse(console, "is also the input.", outName);
+    if (isPattern(outName)) return misuse(console, "a pattern cannot name the output.", outName);
+    if (sameFile(outName, in)) return misuse(console, "is also the input.", outName);
     if (!mayReplace(outName, format, palette)) {
       return misuse(console, "exists and is not a palette of its format: not replaced.", outName);
+    }
+    if (!o.replace) {
+      const Holding old = holdingOf(outName, format, palette);
+      // The new file: the group's colours, no names, titled by its name.
+      exchange::clear(palette);
+      palette.count = h.colorCount;
+      exchange::setTitleFromName(palette, outName);
+      if (loses(console, outName, old, palette)) return ExitUsage;
     }
   }
   for (int g = first; g <= last; ++g) {
@@ -521,13 +666,19 @@ int fromKcf(const Options& o, const char* in, const char* out, Format format, Co
   return ExitOk;
 }
 
-int convert(const char* in, Format inFormat, const char* out, Format format, Console& console) {
+int convert(const Options& o, const char* in, Format inFormat, const char* out, Format format,
+            Console& console) {
   if (!mayReplace(out, format, palette)) {
     return misuse(console, "exists and is not a palette of its format: not replaced.", out);
   }
+  const Holding old = holdingOf(out, format, palette);
   if (!readExchange(in, inFormat, palette, &console, fileBuffer)) return ExitFailed;
   printFile(console, "read", in, inFormat);
+  printCuts(console, in, palette);
+  // The input's own title and columns where it has them.
   if (palette.title[0] == '\0') exchange::setTitleFromName(palette, out);
+  if (palette.columns == 0) palette.columns = 16;
+  if (!o.replace && loses(console, out, old, palette)) return ExitUsage;
   return writePaletteOutput(out, format, console) ? ExitOk : ExitFailed;
 }
 
@@ -559,11 +710,12 @@ int runOnce(std::span<const char* const> args, Console& console) {
                   ".txt or .hex, or give -fFORMAT.",
                   out);
   }
+  if (isPattern(out)) return misuse(console, "a pattern cannot name the output.", out);
   for (std::size_t i = 0; i + 1 < o.fileCount; ++i) {
-    if (same(o.files[i], out)) return misuse(console, "is also an input.", out);
+    if (sameFile(o.files[i], out)) return misuse(console, "is also an input.", out);
   }
   if (format == Format::Kcf) {
-    if (o.group >= 0)
+    if (o.group >= 0 && o.fileCount != 2)
       return misuse(console, "-g picks a group to convert from a KiSS palette file.");
     return toKcf(o, out, console);
   }
@@ -574,7 +726,7 @@ int runOnce(std::span<const char* const> args, Console& console) {
   if (inFormat == Format::Unknown) return ExitFailed;
   if (inFormat == Format::Kcf) return fromKcf(o, in, out, format, console);
   if (o.group >= 0) return misuse(console, "-g picks a group to convert from a KiSS palette file.");
-  return convert(in, inFormat, out, format, console);
+  return convert(o, in, inFormat, out, format, console);
 }
 
 }  // namespace

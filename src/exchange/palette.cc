@@ -37,7 +37,10 @@ std::size_t utf8Length(const unsigned char* text, std::size_t size) {
   return n;
 }
 
-bool equal(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+bool equal(const char* a, const char* b) {
+  const std::size_t n = std::strlen(a);
+  return std::strlen(b) == n && std::memcmp(a, b, n) == 0;
+}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // forms them.
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "arguments.h"
 #include "pal.h"
@@ -15,8 +16,15 @@ extern "C" int zova_dos_main() {
   static_assert(sizeof text >= zova::dos::MaxProgramPath + zova::MaxTailText &&
                 sizeof args / sizeof args[0] >= zova::MaxTailArgs + 1);
 
+  // The output's name is never expanded: a pattern there is refused.
+  zova::pal::OutputArgument output;
+  const std::string_view tail = zova::dos::programTail();
+  zova::DosArgument argument;
+  for (std::size_t at = 0; zova::nextDosArgument(tail, at, text, argument);) {
+    output.add(std::string_view(text, argument.size));
+  }
   const std::size_t count = zova::dos::programArguments(
-      zova::ArgumentSpace{text, sizeof text, args, sizeof args / sizeof args[0]});
+      zova::ArgumentSpace{text, sizeof text, args, sizeof args / sizeof args[0]}, output.index());
 
   zova::FileConsole console(zova::platform::console());
   return zova::pal::run(std::span<const char* const>(args, count), console.console());

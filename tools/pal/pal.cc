@@ -20,11 +20,14 @@ namespace {
 using exchange::Format;
 
 constexpr std::size_t MaxFiles = 64;
-constexpr std::size_t MaxNameBytes = 512;
+// An output's name with its group's number; DOS's command tail is at most
+// 127 bytes.
+constexpr std::size_t MaxNameBytes = target::HoldsGroups ? 512 : 160;
 
 exchange::Palette palette;
-// The output's buffer, and the inputs' until the output is open.
-unsigned char fileBuffer[target::FileBufferSize];
+// The output's buffer, and the inputs' until the output is open: smaller
+// where the program's one segment holds everything.
+unsigned char fileBuffer[target::HoldsGroups ? target::FileBufferSize : 2048];
 // The inputs' while the output is open: a KiSS palette file is written as
 // its inputs are read again, a group at a time, so that no more than one
 // group is held.
@@ -88,7 +91,10 @@ bool sameFile(const char* a, const char* b) { return same(a, b) || platform::sam
 
 // Patterns are the shell's or the command line's to expand: an output
 // named by one is refused, never taken as a name.
-bool isPattern(const char* name) { return std::strpbrk(name, "*?") != nullptr; }
+bool isPattern(const char* name) {
+  const std::string_view n(name);
+  return n.find_first_of("*?") != std::string_view::npos;
+}
 
 // "-b12", "-g3", "-fgimp"; false for anything else.
 bool readOption(const char* arg, Options& o) {

@@ -20,7 +20,9 @@
 // false), the inputs are read a second time, a group at a time, while the
 // output is written; an input not found as it was fails the run.
 
+#include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "messages/console.h"
 
@@ -34,5 +36,28 @@ inline constexpr int ExitUsage = 255;  // misuse: nothing was read or written
 // alive for the whole run. Every message goes to `console`, flushed on
 // return. Not reentrant: it works in the program's own static memory.
 int run(std::span<const char* const> args, Console& console);
+
+// Finds the typed argument that names the output, the last that run() takes
+// for a file name, so that a command line's pattern expansion can leave it
+// as typed: run() then refuses a pattern there.
+class OutputArgument {
+ public:
+  // The next typed argument, the program's name not among them.
+  void add(std::string_view arg) {
+    ++count_;
+    if (options_ && arg == "--") {
+      options_ = false;
+    } else if (!options_ || arg.size() < 2 || arg[0] != '-') {
+      output_ = count_;
+    }
+  }
+  // The output's place among the arguments added, from 1; 0 for none.
+  std::size_t index() const { return output_; }
+
+ private:
+  std::size_t count_ = 0;
+  std::size_t output_ = 0;
+  bool options_ = true;
+};
 
 }  // namespace zova::pal

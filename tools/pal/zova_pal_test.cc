@@ -655,6 +655,65 @@ TEST_F(ZovaPal, RunsEveryCase) {
   }
 }
 
+bool native() { return std::string(ZOVA_PAL_LAUNCHER).empty(); }
+
+// The names of one file that the system knows as one: each is refused as
+// the output of its own input. Links and absolute names where the build
+// runs natively.
+TEST_F(ZovaPal, RefusesAnInputByAnyOfItsNames) {
+  if (!native()) GTEST_SKIP() << "links and absolute names of this system";
+  write({{"b24.kcf", oneKcf}});
+  fs::create_symlink("b24.kcf", dir_ / "soft.kcf");
+  fs::create_hard_link(dir_ / "b24.kcf", dir_ / "hard.kcf");
+  const std::string absolute = (dir_ / "b24.kcf").string();
+  for (const std::string& in : {absolute, std::string("soft.kcf"), std::string("hard.kcf")}) {
+    std::string out;
+    EXPECT_EQ(run("-b12 " + in + " b24.kcf", out), 255) << in;
+    EXPECT_EQ(out, "b24.kcf: is also an input.\n" + usage) << in;
+    EXPECT_EQ(read("b24.kcf"), oneKcf) << in;
+  }
+}
+
+// A new output that cannot be completed (here a file-size limit of 0, as
+// a full disk) is removed again; an existing one stays as it was.
+TEST_F(ZovaPal, RemovesANewOutputThatCannotBeWritten) {
+  if (!native()) GTEST_SKIP() << "a file-size limit of this system";
+  write({{"skin.gpl", skinGpl}, {"old.kcf", oneKcf}});
+  for (const char* name : {"new.kcf", "old.kcf"}) {
+    // The limit is the program's alone; its output goes through a pipe.
+    const std::string command = "cd '" + dir_.string() + "' && { (ulimit -f 0 && exec " ZOVA_PAL_BINARY
+                                " skin.gpl " + name + "); echo $? > status; } | cat > stdout";
+    std::system(command.c_str());
+    EXPECT_EQ(read("status"), "1\n") << name;
+    EXPECT_EQ(read("stdout"), "read skin.gpl: GIMP palette, 2 colours\n" + std::string(name) +
+                                  ": cannot be written (system error 27).\n")
+        << name;
+  }
+  EXPECT_FALSE(exists("new.kcf"));
+  EXPECT_EQ(read("old.kcf"), oneKcf);
+}
+
+// Every input is closed once read: 30 inputs where a process may hold 12
+// descriptors.
+TEST_F(ZovaPal, ClosesEveryInput) {
+  if (!native()) GTEST_SKIP() << "a descriptor limit of this system";
+  std::string args;
+  std::string expected;
+  for (int i = 0; i < 30; ++i) {
+    std::string name = std::to_string(i);
+    name.insert(0, 1, 'p');
+    name.append(".gpl");
+    write({{name, "GIMP Palette\n1 2 3\n"}});
+    args += name + " ";
+    expected += "read " + name + ": GIMP palette, 1 colour\n";
+  }
+  const std::string command = "cd '" + dir_.string() + "' && ulimit -n 12 && " ZOVA_PAL_BINARY " " +
+                              args + "all.kcf > stdout";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  EXPECT_EQ(read("stdout"), expected + "wrote all.kcf: KiSS palette, 30 groups of 1 colour, 24 bits\n");
+}
+
 // KCF -> each format -> KCF gives back the file: 256 colours of 24 bits,
 // and 16 of 12 bits converted back with -b12.
 TEST_F(ZovaPal, RoundTripsThroughEveryFormat) {

@@ -273,8 +273,8 @@ bool canonicalName(const char* name, char (&to)[128]) {
 }  // namespace
 
 bool sameFile(const char* a, const char* b) {
-  static char ca[128];
-  static char cb[128];
+  char ca[128];
+  char cb[128];
   if (!canonicalName(a, ca) || !canonicalName(b, cb)) return false;
   for (std::size_t i = 0; i < sizeof ca; ++i) {
     if (ca[i] != cb[i]) return false;

@@ -315,6 +315,12 @@ const Case cases[] = {
      "read skin.gpl: GIMP palette, 2 colours\n"
      "wrote old.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
      {{"old.kcf", oneKcf}}},
+    {"an existing output of a format without a signature is replaced",
+     {{"skin.gpl", skinGpl}, {"old.hex", "0a0b0c\n0d0e0f\n"}},
+     "skin.gpl old.hex",
+     0,
+     "read skin.gpl: GIMP palette, 2 colours\nwrote old.hex: hex list, 2 colours\n",
+     {{"old.hex", "ff0000\n0080ff\n"}}},
     {"-b24",
      {{"skin.gpl", skinGpl}},
      "-b24 skin.gpl skin.kcf",

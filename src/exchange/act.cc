@@ -13,7 +13,7 @@ constexpr std::size_t TrailerBytes = 4;
 
 }  // namespace
 
-void readAct(InStream& in, Palette& palette, Report& report) {
+void readAct(InStream& in, Palette& palette, Report& report, const Window& window) {
   clear(palette);
   unsigned char bytes[TableBytes + TrailerBytes + 1];
   const std::size_t size = in.read(bytes, sizeof bytes);
@@ -39,9 +39,12 @@ void readAct(InStream& in, Palette& palette, Report& report) {
     }
   }
   for (unsigned i = 0; i < count; ++i) {
-    palette.colors[i] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
+    if (window.keeps(i)) {
+      palette.colors[i - window.first] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
+    }
   }
-  palette.count = count;
+  palette.total = count;
+  palette.count = window.kept(count);
 }
 
 void writeAct(OutStream& out, const Palette& palette) {

@@ -14,15 +14,15 @@ Format detect(InStream& in, std::string_view name, Report& report) {
   return format;
 }
 
-void read(Format format, InStream& in, Palette& palette, Report& report) {
+void read(Format format, InStream& in, Palette& palette, Report& report, const Window& window) {
   switch (format) {
-    case Format::Jasc: readJasc(in, palette, report); break;
-    case Format::Gimp: readGimp(in, palette, report); break;
-    case Format::Riff: readRiff(in, palette, report); break;
-    case Format::Act: readAct(in, palette, report); break;
-    case Format::Aco: readAco(in, palette, report); break;
-    case Format::PaintNet: readPaintNet(in, palette, report); break;
-    case Format::Hex: readHex(in, palette, report); break;
+    case Format::Jasc: readJasc(in, palette, report, window); break;
+    case Format::Gimp: readGimp(in, palette, report, window); break;
+    case Format::Riff: readRiff(in, palette, report, window); break;
+    case Format::Act: readAct(in, palette, report, window); break;
+    case Format::Aco: readAco(in, palette, report, window); break;
+    case Format::PaintNet: readPaintNet(in, palette, report, window); break;
+    case Format::Hex: readHex(in, palette, report, window); break;
     case Format::Kcf:
     case Format::Unknown: fail(report, Problem::UnknownFormat);
   }

@@ -13,6 +13,10 @@
 
 namespace zova::exchange {
 
+// The most colours a palette read through a wide Window may hold: as many
+// as a KiSS palette file's 32 groups of 256.
+inline constexpr std::uint32_t MaxSplitColors = std::uint32_t{MaxGroups} * MaxColors;
+
 // Bytes a name keeps, its terminating NUL included. Longer names are cut at
 // a UTF-8 character boundary.
 inline constexpr std::size_t NameSize = 32;
@@ -27,6 +31,27 @@ struct Palette {
   // and which of the names they are: bit i % 8 of byte i / 8.
   std::uint16_t cut = 0;
   unsigned char cutNames[MaxColors / 8] = {};
+  // The colours the file holds, those not kept included (Window).
+  std::uint32_t total = 0;
+};
+
+// Which colours of a file a reader keeps: up to MaxColors of them, from
+// colour `first` (counted from 0) on, as colours 0 onwards of the palette.
+// A file of more than MaxColors colours is refused unless `wide`, and one
+// of more than MaxSplitColors always.
+struct Window {
+  std::uint32_t first = 0;
+  bool wide = false;
+
+  // True when the file's colour `index` is kept, as colour index - first.
+  bool keeps(std::uint32_t index) const { return index >= first && index - first < MaxColors; }
+  // The most colours a file may hold.
+  std::uint32_t limit() const { return wide ? MaxSplitColors : MaxColors; }
+  // The palette's count for a file of `total` colours.
+  std::uint16_t kept(std::uint32_t total) const {
+    if (total <= first) return 0;
+    return static_cast<std::uint16_t>(total - first < MaxColors ? total - first : MaxColors);
+  }
 };
 
 // Empties the palette: no colours, no names, no title.

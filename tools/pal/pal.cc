@@ -27,11 +27,11 @@ constexpr std::size_t MaxNameBytes = target::HoldsGroups ? 512 : 160;
 exchange::Palette palette;
 // The output's buffer, and the inputs' until the output is open: smaller
 // where the program's one segment holds everything.
-unsigned char fileBuffer[target::HoldsGroups ? target::FileBufferSize : 2048];
+unsigned char fileBuffer[target::HoldsGroups ? target::FileBufferSize : 256];
 // The inputs' while the output is open: a KiSS palette file is written as
 // its inputs are read again, a group at a time, so that no more than one
 // group is held.
-unsigned char inputBuffer[1024];
+unsigned char inputBuffer[target::HoldsGroups ? 1024 : 256];
 char outName[MaxNameBytes];
 // Every group read, where the target has room for them; each row padded
 // with black.
@@ -42,6 +42,10 @@ struct Options {
   int group = -1;         // -1: not given
   Format format = Format::Unknown;
   bool replace = false;  // -r: replace an output even where the new file loses some of it
+  // An editor's palette as groups of `split` colours (-s16, -s256), or its
+  // first 256 colours (-k); else one group of at most 256.
+  std::uint16_t split = 0;
+  bool keep = false;
   const char* files[MaxFiles] = {};
   std::size_t fileCount = 0;
 };
@@ -69,8 +73,8 @@ class CheckedFile final : public Source {
 };
 
 void printUsage(Console& console) {
-  console << "usage : zova-pal [-b12|-b24] [-gN] [-r] FILE... OUT.kcf\n"
-             "        zova-pal [-gN] [-fFORMAT] [-r] FILE OUT\n"
+  console << "usage : zova-pal [-b12|-b24] [-gN] [-s16|-s256|-k] [-r] FILE... OUT.kcf\n"
+             "        zova-pal [-gN] [-k] [-fFORMAT] [-r] FILE OUT\n"
              "FORMAT : kcf, jasc (.pal), gimp (.gpl), riff, act (.act), aco (.aco),\n"
              "         paintnet (.txt), hex (.hex)";
   console.endLine();
@@ -116,6 +120,11 @@ bool readOption(const char* arg, Options& o) {
       return true;
     }
     case 'r': o.replace = true; return value.empty();
+    case 's':
+      if (value != "16" && value != "256") return false;
+      o.split = value == "16" ? 16 : 256;
+      return true;
+    case 'k': o.keep = true; return value.empty();
     case 'f': o.format = exchange::formatByKeyword(value); return o.format != Format::Unknown;
     default: return false;
   }
@@ -139,8 +148,9 @@ void printFile(Console& console, const char* verb, const char* name, Format form
   if (format == Format::Kcf) {
     printKcf(console, header);
   } else {
+    // What a file read holds, what a file written was given.
     console << exchange::describe(format) << ", ";
-    printColors(console, palette.count);
+    printColors(console, verb[0] == 'r' ? palette.total : palette.count);
   }
   console.endLine();
 }
@@ -181,7 +191,7 @@ Format inputFormat(const char* name, Console& console) {
 // reported, when it cannot be.
 template <std::size_t N>
 bool readExchange(const char* name, Format format, exchange::Palette& into, Console* console,
-                  unsigned char (&buffer)[N]) {
+                  unsigned char (&buffer)[N], const exchange::Window& window = {0, true}) {
   const platform::File file = platform::openRead(name);
   if (file == platform::NoFile) {
     if (console != nullptr) {
@@ -194,7 +204,7 @@ bool readExchange(const char* name, Format format, exchange::Palette& into, Cons
   InStream in(source, buffer, N);
   exchange::Report report;
   XERR error;
-  const bool read = recover([&] { exchange::read(format, in, into, report); }, error);
+  const bool read = recover([&] { exchange::read(format, in, into, report, window); }, error);
   platform::close(file);
   if (source.failed()) {
     if (console != nullptr) {
@@ -341,7 +351,7 @@ Holding holdingOf(const char* name, Format format, exchange::Palette& scratch) {
   }
   if (!readExchange(name, format, scratch, nullptr, fileBuffer)) return h;
   h.known = true;
-  h.colors = scratch.count;
+  h.colors = scratch.total;
   h.title = scratch.title[0] != '\0';
   for (unsigned i = 0; i < scratch.count; ++i) {
     if (scratch.names[i][0] == '\0') continue;
@@ -351,51 +361,49 @@ Holding holdingOf(const char* name, Format format, exchange::Palette& scratch) {
   return h;
 }
 
-// "a", "a and b", "a, b and c": the parts of a list as they are said.
-void printListed(Console& console, unsigned index, unsigned count) {
-  if (index == 0) return;
-  console << (index + 1 == count ? " and " : ", ");
-}
-
 // True, reported, when the new file `made` (with `kcf` for a KiSS palette
 // file) would lose something that `old`, the output it replaces, holds.
 bool loses(Console& console, const char* name, const Holding& old, const exchange::Palette& made,
            const KcfHeader& kcf = {}) {
   if (!old.known) return false;
-  const bool isKcf = old.kcf;
-  const std::uint32_t colors = isKcf ? kcf.colorCount : made.count;
-  std::uint32_t lostNames = 0;
-  for (unsigned i = 0; i < old.colors && !isKcf; ++i) {
+  const std::uint32_t colors = old.kcf ? kcf.colorCount : made.count;
+  std::uint32_t names = 0;
+  for (unsigned i = 0; i < old.colors && i < MaxColors; ++i) {
     if ((old.named[i / 8] >> i % 8 & 1) != 0 && (i >= made.count || made.names[i][0] == '\0'))
-      ++lostNames;
+      ++names;
   }
-  const bool lost[] = {isKcf && old.groups > kcf.groupCount, old.colors > colors,
-                       isKcf && old.bits > kcf.bitsPerColor, lostNames != 0,
-                       old.title && made.title[0] == '\0'};
+  // Each said as: text, then the number and `after` where there is one,
+  // then "of" and `unit` where there is one.
+  struct Part {
+    bool lost;
+    const char* text;
+    std::uint32_t n;
+    const char* after;
+    std::uint32_t of;
+    const char* unit;
+  };
+  const Part parts[] = {
+      {old.kcf && old.groups > kcf.groupCount, "", old.groups - kcf.groupCount, " of its ",
+       old.groups, " groups"},
+      {old.colors > colors, "", old.colors - colors, " of its ", old.colors,
+       old.kcf ? " colours a group" : " colours"},
+      {old.kcf && old.bits > kcf.bitsPerColor, "its ", old.bits, "-bit colours", 0, nullptr},
+      {names != 0, "", names, names == 1 ? " colour name" : " colour names", 0, nullptr},
+      {old.title && made.title[0] == '\0', "its title", 0, nullptr, 0, nullptr},
+  };
   unsigned count = 0;
-  for (const bool l : lost) count += l ? 1 : 0;
+  for (const Part& p : parts) count += p.lost ? 1 : 0;
   if (count == 0) return false;
   console << name << ": exists, and the new file would lose ";
-  unsigned index = 0;
-  if (lost[0]) {
-    printListed(console, index++, count);
-    console << old.groups - kcf.groupCount << " of its " << old.groups << " groups";
-  }
-  if (lost[1]) {
-    printListed(console, index++, count);
-    console << old.colors - colors << " of its " << old.colors << (isKcf ? " colours a group" : " colours");
-  }
-  if (lost[2]) {
-    printListed(console, index++, count);
-    console << "its " << old.bits << "-bit colours";
-  }
-  if (lost[3]) {
-    printListed(console, index++, count);
-    console << lostNames << (lostNames == 1 ? " colour name" : " colour names");
-  }
-  if (lost[4]) {
-    printListed(console, index++, count);
-    console << "its title";
+  unsigned said = 0;
+  for (const Part& p : parts) {
+    if (!p.lost) continue;
+    // "a", "a and b", "a, b and c".
+    if (said != 0) console << (said + 1 == count ? " and " : ", ");
+    ++said;
+    console << p.text;
+    if (p.after != nullptr) console << p.n << p.after;
+    if (p.unit != nullptr) console << p.of << p.unit;
   }
   console << ": not replaced (-r replaces it).";
   console.endLine();
@@ -498,6 +506,53 @@ bool expandName(const char* pattern, int group) {
   return true;
 }
 
+// An editor's palette read wide says what becomes of more than 256 colours
+// (or, with -s, of any count): true when it can go on, else false, reported.
+// `toKcf` when it goes to a KiSS palette file, where -s splits it.
+bool fits(Console& console, const char* name, const Options& o, bool toKcf) {
+  const std::uint32_t total = palette.total;
+  if (toKcf && o.split != 0) {
+    const std::uint32_t groups = (total + o.split - 1) / o.split;
+    console << name << ": split into " << groups << (groups == 1 ? " group of " : " groups of ")
+            << std::uint32_t{o.split} << ".";
+    console.endLine();
+    return true;
+  }
+  if (total <= MaxColors) return true;
+  if (o.keep) {
+    console << name << ": the first 256 of " << total << " colours kept.";
+    console.endLine();
+    return true;
+  }
+  console << name << ": " << total << " colours, more than 256: give ";
+  if (toKcf) console << "-s16 or -s256 to split them into groups, or ";
+  console << "-k to keep the first 256.";
+  console.endLine();
+  printUsage(console);
+  return false;
+}
+
+// The groups an editor's palette of `total` colours gives.
+unsigned groupsOf(const Options& o, std::uint32_t total) {
+  return o.split == 0 ? 1 : static_cast<unsigned>((total + o.split - 1) / o.split);
+}
+
+// The colours of group `group` of an editor's palette, read wide.
+exchange::Window windowOf(const Options& o, unsigned group) {
+  return {std::uint32_t{group} * o.split, true};
+}
+
+// The colours of the palette just read through windowOf that its group holds.
+unsigned groupColors(const Options& o, const exchange::Palette& p) {
+  return o.split == 0 ? p.count : std::min<unsigned>(o.split, p.count);
+}
+
+// A KiSS palette file's groups and colours in 16 bits: at most 32 groups
+// of 256 colours.
+std::uint16_t shapeOf(const KcfHeader& h) {
+  return static_cast<std::uint16_t>((h.groupCount & 0x3F) << 10 | (h.colorCount & 0x3FF));
+}
+
 // Every input is read once for the counts and checked (and its groups held,
 // where they can be); where they are not held, the inputs are read again, a
 // group at a time, while the output is written. The groups go out in input
@@ -508,9 +563,9 @@ int toKcf(const Options& o, const char* out, Console& console) {
   }
   const Holding old = holdingOf(out, Format::Kcf, palette);
   static Format formats[MaxFiles];
-  // Each input's groups and colours, high and low half, which a second
-  // read must find again.
-  static std::uint32_t shapes[MaxFiles];
+  // What a second read must find again: a KiSS palette file's shapeOf, an
+  // editor's palette's colours.
+  static std::uint16_t shapes[MaxFiles];
   KcfHeader merged;
   std::memcpy(merged.magic.data(), Magic, sizeof Magic);
   merged.mark = PaletteMark;
@@ -526,7 +581,7 @@ int toKcf(const Options& o, const char* out, Console& console) {
     if (format == Format::Kcf) {
       KcfHeader h;
       if (!scanKcf(name, merged.groupCount, h, &console, true)) return ExitFailed;
-      shapes[i] = std::uint32_t{h.groupCount} << 16 | h.colorCount;
+      shapes[i] = shapeOf(h);
       console << "read " << name << ": KiSS palette, " << std::uint32_t{h.groupCount}
               << (h.groupCount == 1 ? " group" : " groups");
       console.endLine();
@@ -554,18 +609,31 @@ int toKcf(const Options& o, const char* out, Console& console) {
     }
     if (!readExchange(name, format, palette, &console, fileBuffer)) return ExitFailed;
     printFile(console, "read", name, format);
-    if (merged.groupCount >= MaxGroups) {
+    if (!fits(console, name, o, true)) return ExitUsage;
+    const std::uint32_t total = palette.total;
+    const unsigned groups = groupsOf(o, total);
+    if (merged.groupCount + groups > unsigned{MaxGroups}) {
       console << name << ": more than 32 groups in all.";
       console.endLine();
       return ExitFailed;
     }
-    if (target::HoldsGroups) {
-      held[merged.groupCount].fill(Rgb{});
-      std::copy(palette.colors, palette.colors + palette.count, held[merged.groupCount].begin());
+    for (unsigned g = 0; target::HoldsGroups && g < groups; ++g) {
+      if (g > 0 && !readExchange(name, format, palette, &console, fileBuffer, windowOf(o, g))) {
+        return ExitFailed;
+      }
+      if (palette.total != total) {
+        changed(console, name);
+        return ExitFailed;
+      }
+      held[merged.groupCount + g].fill(Rgb{});
+      std::copy(palette.colors, palette.colors + groupColors(o, palette),
+                held[merged.groupCount + g].begin());
     }
-    shapes[i] = std::uint32_t{1} << 16 | palette.count;
-    ++merged.groupCount;
-    merged.colorCount = std::max(merged.colorCount, palette.count);
+    shapes[i] = static_cast<std::uint16_t>(total);
+    merged.groupCount = static_cast<std::uint16_t>(merged.groupCount + groups);
+    merged.colorCount = std::max<std::uint16_t>(
+        merged.colorCount, static_cast<std::uint16_t>(std::min<std::uint32_t>(
+                               total, o.split != 0 ? o.split : MaxColors)));
   }
   merged.bitsPerColor = o.bits != 0 ? o.bits : 24;
   if (!o.replace && loses(console, out, old, palette, merged)) return ExitUsage;
@@ -589,7 +657,7 @@ int toKcf(const Options& o, const char* out, Console& console) {
       if (formats[i] == Format::Kcf) {
         KcfHeader h;
         const bool read = onKcf(name, 0, h, &console, inputBuffer, [&](InStream& in) {
-          same = (std::uint32_t{h.groupCount} << 16 | h.colorCount) == shapes[i];
+          same = shapeOf(h) == shapes[i];
           for (unsigned g = 0; same && g < h.groupCount && kcf.good(); ++g) {
             readKcfGroup(in, h, palette.colors);
             if (o.group < 0 || g == static_cast<unsigned>(o.group)) writeGroup(h.colorCount);
@@ -597,9 +665,14 @@ int toKcf(const Options& o, const char* out, Console& console) {
         });
         if (!read) return false;
       } else {
-        if (!readExchange(name, formats[i], palette, &console, inputBuffer)) return false;
-        same = (std::uint32_t{1} << 16 | palette.count) == shapes[i];
-        if (same) writeGroup(palette.count);
+        const unsigned groups = groupsOf(o, shapes[i]);
+        for (unsigned g = 0; same && g < groups && kcf.good(); ++g) {
+          if (!readExchange(name, formats[i], palette, &console, inputBuffer, windowOf(o, g))) {
+            return false;
+          }
+          same = palette.total == shapes[i];
+          if (same) writeGroup(groupColors(o, palette));
+        }
       }
       if (!same) return changed(console, name);
     }
@@ -680,6 +753,7 @@ int convert(const Options& o, const char* in, Format inFormat, const char* out, 
   const Holding old = holdingOf(out, format, palette);
   if (!readExchange(in, inFormat, palette, &console, fileBuffer)) return ExitFailed;
   printFile(console, "read", in, inFormat);
+  if (!fits(console, in, o, false)) return ExitUsage;
   printCuts(console, in, palette);
   // The input's own title and columns where it has them.
   if (palette.title[0] == '\0') exchange::setTitleFromName(palette, out);
@@ -717,6 +791,7 @@ int runOnce(std::span<const char* const> args, Console& console) {
                   out);
   }
   if (isPattern(out)) return misuse(console, "a pattern cannot name the output.", out);
+  if (o.split != 0 && o.keep) return misuse(console, "-s splits a palette and -k cuts it: give one.");
   for (std::size_t i = 0; i + 1 < o.fileCount; ++i) {
     if (sameFile(o.files[i], out)) return misuse(console, "is also an input.", out);
   }
@@ -726,6 +801,7 @@ int runOnce(std::span<const char* const> args, Console& console) {
     return toKcf(o, out, console);
   }
   if (o.bits != 0) return misuse(console, "-b sets the depth of a KiSS palette file written.");
+  if (o.split != 0) return misuse(console, "-s splits a palette into groups of a KiSS palette file.");
   if (o.fileCount != 2) return misuse(console, "one file at a time converts to this format.", out);
   const char* in = o.files[0];
   const Format inFormat = inputFormat(in, console);

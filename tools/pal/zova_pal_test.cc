@@ -39,8 +39,8 @@ std::string console(const std::string& text) {
 }
 
 const std::string usage =
-    "usage : zova-pal [-b12|-b24] [-gN] [-r] FILE... OUT.kcf\n"
-    "        zova-pal [-gN] [-fFORMAT] [-r] FILE OUT\n"
+    "usage : zova-pal [-b12|-b24] [-gN] [-s16|-s256|-k] [-r] FILE... OUT.kcf\n"
+    "        zova-pal [-gN] [-k] [-fFORMAT] [-r] FILE OUT\n"
     "FORMAT : kcf, jasc (.pal), gimp (.gpl), riff, act (.act), aco (.aco),\n"
     "         paintnet (.txt), hex (.hex)\n";
 
@@ -164,6 +164,28 @@ const std::string longGpl =
     "1 1 1 A name of thirty-one bytes, cut here\n"
     "2 2 2 A name of thirty-one bytes, cut there\n"
     "3 3 3 short\n";
+
+// A hex list of `count` colours, colour i being (i / 256, i % 256, 7).
+std::string hexList(int count) {
+  static const char digits[] = "0123456789abcdef";
+  std::string s;
+  for (int i = 0; i < count; ++i) {
+    for (const int b : {i / 256, i % 256, 7}) {
+      s += digits[b >> 4];
+      s += digits[b & 15];
+    }
+    s += '\n';
+  }
+  return s;
+}
+
+// Its colours from `first` as 24-bit records, `count` of them, then black
+// to `size`.
+std::string records(int first, int count, int size) {
+  std::string s;
+  for (int i = first; i < first + count; ++i) s += bytes({i / 256, i % 256, 7});
+  return s + std::string(3 * static_cast<std::size_t>(size - count), '\0');
+}
 
 // 65 palettes, one more than a run takes.
 Files manyFiles() {
@@ -402,7 +424,77 @@ const Case cases[] = {
      "one.gpl: 1 colour name cut to 31 bytes.\n"
      "wrote one.hex: hex list, 1 colour\n",
      {{"one.hex", "010101\n"}}},
+    {"300 colours split into groups of 256",
+     {{"big.hex", hexList(300)}},
+     "-s256 big.hex big.kcf",
+     0,
+     "read big.hex: hex list, 300 colours\nbig.hex: split into 2 groups of 256.\n"
+     "wrote big.kcf: KiSS palette, 2 groups of 256 colours, 24 bits\n",
+     {{"big.kcf", zova::test::kcfHeader(24, 256, 2) + records(0, 256, 256) + records(256, 44, 256)}}},
+    {"40 colours split into groups of 16, beside another palette",
+     {{"mid.hex", hexList(40)}, {"hair.pal", hairPal}},
+     "-s16 mid.hex hair.pal mid.kcf",
+     0,
+     "read mid.hex: hex list, 40 colours\nmid.hex: split into 3 groups of 16.\n"
+     "read hair.pal: JASC-PAL palette, 1 colour\nhair.pal: split into 1 group of 16.\n"
+     "wrote mid.kcf: KiSS palette, 4 groups of 16 colours, 24 bits\n",
+     {{"mid.kcf", zova::test::kcfHeader(24, 16, 4) + records(0, 16, 16) + records(16, 16, 16) +
+                      records(32, 8, 16) + bytes({1, 2, 3}) + std::string(45, '\0')}}},
+    {"the first 256 of 300 colours kept",
+     {{"big.hex", hexList(300)}},
+     "-k big.hex big.kcf",
+     0,
+     "read big.hex: hex list, 300 colours\nbig.hex: the first 256 of 300 colours kept.\n"
+     "wrote big.kcf: KiSS palette, 1 group of 256 colours, 24 bits\n",
+     {{"big.kcf", zova::test::kcfHeader(24, 256, 1) + records(0, 256, 256)}}},
+    {"the first 256 of 300 colours kept in another format",
+     {{"big.hex", hexList(300)}},
+     "-k big.hex big.act",
+     0,
+     "read big.hex: hex list, 300 colours\nbig.hex: the first 256 of 300 colours kept.\n"
+     "wrote big.act: Adobe colour table, 256 colours\n",
+     {{"big.act", records(0, 256, 256) + bytes({1, 0, 0, 0})}}},
+    {"600 colours are too many for groups of 16",
+     {{"big.hex", hexList(600)}},
+     "-s16 big.hex big.kcf",
+     1,
+     "read big.hex: hex list, 600 colours\nbig.hex: split into 38 groups of 16.\n"
+     "big.hex: more than 32 groups in all.\n",
+     {},
+     {"big.kcf"}},
     // Misuse: nothing is read or written.
+    {"more than 256 colours, no choice made",
+     {{"big.hex", hexList(300)}},
+     "big.hex big.kcf",
+     255,
+     "read big.hex: hex list, 300 colours\nbig.hex: 300 colours, more than 256: give -s16 or -s256 "
+     "to split them into groups, or -k to keep the first 256.\n" +
+         usage,
+     {},
+     {"big.kcf"}},
+    {"more than 256 colours to another format",
+     {{"big.hex", hexList(300)}},
+     "big.hex big.gpl",
+     255,
+     "read big.hex: hex list, 300 colours\nbig.hex: 300 colours, more than 256: give -k to keep "
+     "the first 256.\n" +
+         usage,
+     {},
+     {"big.gpl"}},
+    {"-s for another format",
+     {{"big.hex", hexList(300)}},
+     "-s16 big.hex big.gpl",
+     255,
+     "-s splits a palette into groups of a KiSS palette file.\n" + usage,
+     {},
+     {"big.gpl"}},
+    {"-s and -k",
+     {{"big.hex", hexList(300)}},
+     "-s16 -k big.hex big.kcf",
+     255,
+     "-s splits a palette and -k cuts it: give one.\n" + usage,
+     {},
+     {"big.kcf"}},
     {"no files", {}, "", 255, usage, {}},
     {"an unknown option",
      {{"skin.gpl", skinGpl}},

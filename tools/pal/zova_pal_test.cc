@@ -757,17 +757,19 @@ bool native() { return std::string(ZOVA_PAL_LAUNCHER).empty(); }
 
 // The names of one file that the system knows as one: each is refused as
 // the output of its own input. Links and absolute names where the build
-// runs natively.
+// runs natively; another case and a backslash on Windows and DOS.
 TEST_F(ZovaPal, RefusesAnInputByAnyOfItsNames) {
-  if (!native()) GTEST_SKIP() << "links and absolute names of this system";
   write({{"b24.kcf", oneKcf}});
-  fs::create_symlink("b24.kcf", dir_ / "soft.kcf");
-  fs::create_hard_link(dir_ / "b24.kcf", dir_ / "hard.kcf");
-  const std::string absolute = (dir_ / "b24.kcf").string();
-  for (const std::string& in : {absolute, std::string("soft.kcf"), std::string("hard.kcf")}) {
+  std::vector<std::string> names = {"B24.KCF", "'.\\b24.kcf'"};
+  if (native()) {
+    fs::create_symlink("b24.kcf", dir_ / "soft.kcf");
+    fs::create_hard_link(dir_ / "b24.kcf", dir_ / "hard.kcf");
+    names = {(dir_ / "b24.kcf").string(), "soft.kcf", "hard.kcf"};
+  }
+  for (const std::string& in : names) {
     std::string out;
     EXPECT_EQ(run("-b12 " + in + " b24.kcf", out), 255) << in;
-    EXPECT_EQ(out, "b24.kcf: is also an input.\n" + usage) << in;
+    EXPECT_EQ(out, console("b24.kcf: is also an input.\n" + usage)) << in;
     EXPECT_EQ(read("b24.kcf"), oneKcf) << in;
   }
 }

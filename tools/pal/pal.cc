@@ -187,8 +187,9 @@ Format inputFormat(const char* name, Console& console) {
   return told ? format : Format::Unknown;
 }
 
-// Reads the exchange file `name` into `into` through `buffer`; false,
-// reported, when it cannot be.
+// Reads the exchange file `name` into `into` through `buffer`, the colours
+// that `window` keeps (by default the first 256 of up to MaxSplitColors);
+// false, reported, when it cannot be.
 template <std::size_t N>
 bool readExchange(const char* name, Format format, exchange::Palette& into, Console* console,
                   unsigned char (&buffer)[N], const exchange::Window& window = {0, true}) {
@@ -330,9 +331,8 @@ struct Holding {
   std::uint32_t colors = 0;
   std::uint32_t groups = 0;
   std::uint32_t bits = 0;
-  std::uint32_t names = 0;  // the named colours, which `named` marks
   bool title = false;
-  unsigned char named[MaxColors / 8] = {};
+  unsigned char named[MaxColors / 8] = {};  // the named colours, bit i % 8 of byte i / 8
 };
 
 // What the output `name` of `format` holds; read through `scratch`.
@@ -356,7 +356,6 @@ Holding holdingOf(const char* name, Format format, exchange::Palette& scratch) {
   for (unsigned i = 0; i < scratch.count; ++i) {
     if (scratch.names[i][0] == '\0') continue;
     h.named[i / 8] = static_cast<unsigned char>(h.named[i / 8] | 1u << i % 8);
-    ++h.names;
   }
   return h;
 }

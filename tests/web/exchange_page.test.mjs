@@ -169,7 +169,7 @@ test('every card downloads as a KiSS palette file under its own name, with zova-
   await page.waitForSelector(`${item('wheel.kcf')} .export-format`);
   for (const [name, format] of [...inputs, ['wheel.kcf', 'kcf']]) {
     const box = item(name);
-    assert.equal(await page.$eval(`${box} .export-format`, s => s.options[0].value), 'kcf', `${name}: .kcf offered first`);
+    assert.ok(await page.$eval(`${box} .export-format`, s => [...s.options].some(o => o.value === 'kcf')), `${name}: .kcf offered`);
     const got = await download(page, box, 'kcf');
     const own = name.replace(/\.[^.]*$/, '.kcf');
     assert.equal(got.name, own, name);

@@ -9,9 +9,8 @@ import { ask } from './worker-client.js';
 
 // The formats exported, by the API's keywords, with the extension of each.
 export const exportFormats = [
-  ['kcf', '.kcf'], ['gimp', '.gpl'], ['jasc', '.pal'], ['riff', '.pal'], ['act', '.act'],
-  ['aco', '.aco'],
-  ['paintnet', '.txt'], ['hex', '.hex'],
+  ['gimp', '.gpl'], ['jasc', '.pal'], ['riff', '.pal'], ['act', '.act'], ['aco', '.aco'],
+  ['paintnet', '.txt'], ['hex', '.hex'], ['kcf', '.kcf'],
 ];
 
 // The extensions the file chooser offers besides .kcf.

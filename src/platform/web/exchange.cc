@@ -93,7 +93,9 @@ std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t b
   Format target = Format::Kcf;
   if (to > static_cast<std::int32_t>(Format::Kcf) && to <= static_cast<std::int32_t>(Format::Hex)) {
     target = static_cast<Format>(to);
+    // The input's own title and columns where it has them, as zova-pal keeps them.
     if (palette.title[0] == '\0') zova::exchange::setTitleFromName(palette, out);
+    if (palette.columns == 0) palette.columns = 16;
   } else {
     zova::clearStore(store);
     zova::exchange::addGroup(store, palette);

@@ -1,6 +1,6 @@
 # zova.wasm: the core and src/platform/web as one WebAssembly module with a
-# fixed memory, beside the JavaScript API (zova.js) and the Node launcher
-# (zova.mjs) that drive it.
+# memory that only the doll's canvas grows, beside the JavaScript API
+# (zova.js) and the Node launcher (zova.mjs) that drive it.
 
 if(ZOVA_UTF8_MESSAGES)
   message(WARNING "ZOVA_UTF8_MESSAGES is ignored: the web build prints Shift-JIS")
@@ -10,11 +10,13 @@ if(ZOVA_MESSAGES STREQUAL "English")
                   "print Japanese")
 endif()
 
-# Memory, fixed at start: the stack first, then the module's static data
-# (the merge buffers, the argument areas, the doll's tables and a canvas of
-# 1024 x 768 pixels); 8 MiB in all.
+# Memory: the stack first, then the module's static data (the merge
+# buffers, the argument areas, the doll's tables); 8 MiB at start. The doll's
+# canvas lies past them and grows with the playfield, up to 4096 x 4096
+# pixels of 6 bytes: 96 MiB more at most.
 set(ZOVA_WEB_STACK 65536)
 set(ZOVA_WEB_MEMORY 8388608)
+set(ZOVA_WEB_MAX_MEMORY 109051904)
 
 add_executable(zova_wasm ${zova_core_sources} ${zova_doll_sources} ${zova_exchange_sources}
   src/platform/web/doll.cc src/platform/web/exchange.cc
@@ -33,7 +35,7 @@ target_compile_options(zova_wasm PRIVATE -Os -fno-exceptions -fno-rtti -ffreesta
 target_link_options(zova_wasm PRIVATE -nostdlib -nostartfiles
   -Wl,--no-entry,--gc-sections,--strip-all,--stack-first
   -Wl,-z,stack-size=${ZOVA_WEB_STACK}
-  -Wl,--initial-memory=${ZOVA_WEB_MEMORY},--max-memory=${ZOVA_WEB_MEMORY}
+  -Wl,--initial-memory=${ZOVA_WEB_MEMORY},--max-memory=${ZOVA_WEB_MAX_MEMORY}
   -Wl,--export=__stack_pointer)
 
 foreach(script zova.js zova.mjs)

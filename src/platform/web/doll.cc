@@ -14,8 +14,10 @@ namespace {
 
 using namespace zova::doll;
 
-// The largest playfield drawn: 1024 x 768.
-constexpr std::size_t CanvasPixels = 1024 * 768;
+// The largest playfield drawn: 4096 x 4096, the largest a configuration gives.
+constexpr std::size_t CanvasPixels = std::size_t{MaxPlayfieldSide} * MaxPlayfieldSide;
+constexpr std::size_t PixelBytes = 2 + 3 + 1;  // cel map, colour, index
+constexpr std::size_t PageBytes = 65536;
 constexpr std::size_t NameBytes = 8192;
 constexpr int MaxReplacements = 32;
 
@@ -25,9 +27,6 @@ char names[NameBytes];
 constinit Config config;
 constinit DollScratch scratch;
 constinit Reports reports;
-std::uint8_t rgb[CanvasPixels * 3];
-std::uint16_t celMap[CanvasPixels];
-std::uint8_t indexMap[CanvasPixels];
 
 class WebFiles final : public PlatformDollFiles {};
 
@@ -75,6 +74,26 @@ const char* nextName(std::size_t& at) {
   return name;
 }
 
+// The canvas lies past the static data, in memory grown for the largest
+// playfield drawn so far: the cel map first, for its alignment.
+extern "C" unsigned char __heap_base;
+
+Canvas canvasFor(std::size_t pixels) {
+  if (pixels > CanvasPixels) pixels = CanvasPixels;
+  auto* base = &__heap_base;
+  const std::size_t start = reinterpret_cast<std::uintptr_t>(base);
+  const std::size_t end = __builtin_wasm_memory_size(0) * PageBytes;
+  const std::size_t room = end > start ? (end - start) / PixelBytes : 0;
+  if (room < pixels) {
+    const std::size_t want = (start + pixels * PixelBytes - end + PageBytes - 1) / PageBytes;
+    // Memory that cannot grow leaves the canvas as it was; the drawer says it is too small.
+    if (__builtin_wasm_memory_grow(0, want) != static_cast<std::size_t>(-1)) {
+      return canvasFor(pixels);
+    }
+  }
+  return Canvas{room, base + room * 2, reinterpret_cast<std::uint16_t*>(base), base + room * 5};
+}
+
 }  // namespace
 
 ZOVA_EXPORT("zova_doll_names") char* zovaDollNames() { return names; }
@@ -96,10 +115,11 @@ ZOVA_EXPORT("zova_doll_draw") const DollView* zovaDollDraw(std::int32_t set, std
     if (from == nullptr || to == nullptr) break;
     replacements[count++] = {from, to};
   }
-  Canvas canvas{CanvasPixels, rgb, celMap, indexMap};
   SetInfo info{};
   bool drawn = false;
+  Canvas canvas;
   if (cnf != nullptr && loadDoll(cnf, files, config, scratch, reports)) {
+    canvas = canvasFor(static_cast<std::size_t>(config.width) * config.height);
     drawn = drawSet(config, set, replacements, count, files, canvas, info, scratch, reports);
   }
   zova::FileConsole console(zova::platform::console());
@@ -122,8 +142,8 @@ ZOVA_EXPORT("zova_doll_draw") const DollView* zovaDollDraw(std::int32_t set, std
                        drawn ? info.bitsPerColor[p] : 0u,
                        drawn ? info.groupDrawn[p] : 0u};
   }
-  view = {drawn,        canvas.width,  canvas.height,   info.group, rgb,
-          celMap,       indexMap,      config.celCount, celViews,   config.paletteCount,
+  view = {drawn,        canvas.width,  canvas.height,   info.group, canvas.rgb,
+          canvas.cel,   canvas.index,  config.celCount, celViews,   config.paletteCount,
           paletteViews, setsOf(config)};
   return &view;
 }

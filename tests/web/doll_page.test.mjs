@@ -170,10 +170,10 @@ test('the merged palette beside the originals, its differing pixels highlighted'
   await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel'].map((n) => join(work, n)));
   await page.waitForSelector('#doll-sets canvas');
   await idle(page);
-  await page.selectOption('#doll-replace', 'body.kcf');
+  await page.check('#doll-replace input[value="body.kcf"]');
   await page.waitForSelector('#doll-sets .doll-diff');
   await idle(page);
-  await page.uncheck('#doll-highlight');
+  assert.equal(await page.isChecked('#doll-highlight'), false, 'no highlighting at first');
   const shown = await canvases(page);
   assert.deepEqual(shown.map((c) => c.label), ['Set 0, group 0, original',
     'Set 0, group 0, with body.kcf replaced', 'Set 1, group 1, original', 'Set 1, group 1, with body.kcf replaced']);
@@ -212,7 +212,7 @@ test('the pixel under the pointer and the keyboard cursor is named', async (t) =
     [{ colorScheme: 'dark' }, [255, 255, 255], [0, 0, 0]], [{ forcedColors: 'active' }, null, null]]) {
     const label = JSON.stringify(media);
     await page.emulateMedia(media);
-    const m = await page.$eval('#doll-sets .doll-canvas-box:nth-child(1)', () => {
+    const m = await page.$eval('#doll-sets .doll-canvas-box', () => {
       const canvas = document.querySelectorAll('#doll-sets canvas')[1];
       const mark = canvas.parentElement.querySelector('.doll-cursor');
       const r = canvas.getBoundingClientRect();
@@ -301,7 +301,7 @@ test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, 
   await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel', 'junk.zip'].map((n) => join(work, n)));
   await page.waitForSelector('#doll-sets canvas');
   await idle(page);
-  await page.selectOption('#doll-replace', 'body.kcf');
+  await page.check('#doll-replace input[value="body.kcf"]');
   await page.waitForSelector('#doll-sets .doll-diff');
   await idle(page);
   const canvas = page.locator('#doll-sets canvas').nth(2);
@@ -315,7 +315,7 @@ test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, 
     ['choose', () => text('label[for=doll-choose]'), '人形の ファイルを 選ぶ…'],
     ['configuration', () => text('label[for=doll-cnf]'), '構成ファイル'],
     ['views', () => page.$$eval('#doll-view option', (l) => l.map((o) => o.textContent)), ['全ての セット', '一つの セット']],
-    ['replace options', () => page.$$eval('#doll-replace option', (l) => l.map((o) => o.textContent)), ['なし', 'body.kcf']],
+    ['replace legend', () => text('#doll-replace legend'), '結合した パレットで 置き換える ファイル'],
     ['archive', () => text('#doll-error'), 'junk.zip: ZIP 書庫では ありません'],
     ['count', () => text('#doll-count'), '人形の ファイル 5 個'],
     ['labels', () => canvases(page).then((l) => l.map((c) => c.label)), ['セット 0、 0 組目、 元の まま',
@@ -327,8 +327,8 @@ test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, 
   ];
   for (const [label, get, want] of rows) assert.deepEqual(await get(), want, label);
 
-  // Every text and aria-label of the section, less file names, KiSS and the
-  // archive kinds: no English word is left.
+  // Every text and aria-label of the section, less file names, KiSS, the
+  // archive kinds and the keys' names: no English word is left.
   const leftovers = await page.$eval('#doll', (section) => {
     const texts = [];
     const walk = document.createTreeWalker(section, NodeFilter.SHOW_TEXT);
@@ -336,7 +336,7 @@ test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, 
       if (!walk.currentNode.parentElement.closest('#doll-reports li')) texts.push(walk.currentNode.data);
     }
     for (const e of section.querySelectorAll('[aria-label]')) texts.push(e.getAttribute('aria-label'));
-    return texts.map((s) => s.replace(/[\w-]+\.(cnf|kcf|cel|zip)\b/gi, '').replace(/KiSS|ZIP|LZH|\.zip|\.lzh/g, ''))
+    return texts.map((s) => s.replace(/[\w-]+\.(cnf|kcf|cel|zip)\b/gi, '').replace(/KiSS|ZIP|LZH|\.zip|\.lzh|Shift|Page Up|Page Down|Home|End|Ctrl/g, ''))
       .filter((s) => /[A-Za-z]{2,}/.test(s));
   });
   assert.deepEqual(leftovers, []);

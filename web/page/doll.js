@@ -18,11 +18,13 @@ const leaf = name => name.split(/[\\/]/).pop();
 // without words of its own) }.
 const archiveError = (file, fault, details, message) => ({ file: file.name, fault, details, message });
 
-// Adds files, unpacking archives; a later file of a name (any case)
-// replaces an earlier one, as one folder holds one file of a name.
+// A new doll, in place of the one before: its files, archives unpacked; a
+// later file of a name (any case) replaces an earlier one, as one folder
+// holds one file of a name.
 export async function addDollFiles(fileList) {
+  const generation = ++doll.generation;
   doll.error = '';
-  const byName = new Map(doll.files.map(f => [f.name.toLowerCase(), f]));
+  const byName = new Map();
   for (const file of fileList) {
     if (/\.zip$/i.test(file.name)) {
       try {
@@ -50,10 +52,26 @@ export async function addDollFiles(fileList) {
       byName.set(file.name.toLowerCase(), { name: file.name, file });
     }
   }
-  doll.files = [...byName.values()];
-  const cnfs = configurations();
-  if (!cnfs.includes(doll.cnf)) doll.cnf = cnfs[0] ?? '';
-  await drawDoll();
+  if (generation !== doll.generation) return;
+  await openDoll([...byName.values()]);
+}
+
+// Puts `files` in the worker as the doll, the one before gone, and draws it.
+async function openDoll(files) {
+  const generation = ++doll.generation;
+  doll.files = files;
+  doll.drawings = doll.mergedDrawings = null;
+  doll.cnf = configurations()[0] ?? '';
+  doll.replace = [];
+  hideReadout();
+  await ask('dollOpen', { files: files.map(f => ({ name: f.name, file: f.file })) });
+  if (generation === doll.generation) await drawDoll();
+}
+
+// No doll.
+export function clearDoll() {
+  doll.error = '';
+  return openDoll([]);
 }
 
 const configurations = () => doll.files.filter(f => /\.cnf$/i.test(f.name)).map(f => f.name);
@@ -64,42 +82,91 @@ function mergedPalette() {
   return out && !out.palette.error ? { name: leaf(out.name), bytes: out.bytes } : null;
 }
 
+// Draws every set of the configuration, then again with the replacements.
 export async function drawDoll() {
+  const generation = ++doll.generation;
   doll.drawings = doll.mergedDrawings = null;
   if (!doll.cnf) return render();
-  const files = doll.files.map(f => ({ name: f.name, file: f.file }));
-  const reply = await ask('doll', { files, cnf: doll.cnf, sets: null, replacements: {} });
-  if (reply.failure !== undefined) return;
+  const reply = await ask('dollDraw', { cnf: doll.cnf, extra: null, replacements: {} });
+  if (generation !== doll.generation || reply.failure !== undefined) return render();
   doll.drawings = reply.drawings;
+  const palettes = new Set(paletteFiles());
+  doll.replace = doll.replace.filter(name => palettes.has(name));
+  await drawMerged(generation);
+}
+
+// Draws every set again with the merged palette in place of the files chosen.
+async function drawMerged(generation = ++doll.generation) {
+  doll.mergedDrawings = null;
   const merged = mergedPalette();
-  if (doll.replace && merged) {
+  if (doll.replace.length > 0 && merged && doll.drawings) {
     // The merged file under a name no doll file has.
     const name = `:merged:${merged.name}`;
-    const withMerged = [...files, { name, file: merged.bytes }];
-    const again = await ask('doll', { files: withMerged, cnf: doll.cnf, sets: null,
-      replacements: { [doll.replace]: name } });
-    if (again.failure === undefined) doll.mergedDrawings = again.drawings;
+    const replacements = Object.fromEntries(doll.replace.map(from => [from, name]));
+    const reply = await ask('dollDraw', { cnf: doll.cnf, extra: { name, bytes: merged.bytes }, replacements });
+    if (generation !== doll.generation) return;
+    if (reply.failure === undefined) doll.mergedDrawings = reply.drawings;
   }
   render();
 }
 
-// Pixels that differ between two drawings of one set.
-function differing(a, b) {
-  const out = new Uint8Array(a.width * a.height);
-  let count = 0;
-  for (let i = 0; i < out.length; ++i) {
-    if (a.rgb[3 * i] !== b.rgb[3 * i] || a.rgb[3 * i + 1] !== b.rgb[3 * i + 1] ||
-        a.rgb[3 * i + 2] !== b.rgb[3 * i + 2]) {
-      out[i] = 1;
-      ++count;
-    }
-  }
-  return { mask: out, count };
+const paletteFiles = () => (doll.drawings?.[0]?.palettes ?? []).map(p => p.name);
+
+// What stands at pixel (x, y) of a drawing as the page holds it (its RGBA,
+// as on its canvas): describePixel's answer, of a drawing of that one pixel.
+function pixelOf(d, x, y) {
+  if (!(x >= 0 && y >= 0 && x < d.width && y < d.height)) return null;
+  const i = y * d.width + x;
+  return describePixel({ width: 1, height: 1, rgb: d.rgba.subarray(4 * i, 4 * i + 3),
+    cel: [d.cel[i]], index: [d.index[i]], cels: d.cels, palettes: d.palettes }, 0, 0);
 }
 
-// A drawing as a canvas of its own pixels, shown at a whole multiple, in a
-// box with the keyboard cursor's mark.
-function canvasOf(d, label, diff) {
+// The readout, beside the point it names (a pointer's position or the
+// cursor's mark) and kept inside the window: right of and below the point
+// where it fits, else left of or above it.
+const Gap = 12;
+const Margin = 4;
+function placeReadout(x, y, below = y) {
+  const readout = $('doll-pixel');
+  readout.hidden = false;
+  const width = document.documentElement.clientWidth;
+  const height = document.documentElement.clientHeight;
+  const w = readout.offsetWidth;
+  const h = readout.offsetHeight;
+  let left = x + Gap;
+  if (left + w > width - Margin) left = x - Gap - w;
+  let top = below + Gap;
+  if (top + h > height - Margin) top = y - Gap - h;
+  readout.style.left = `${Math.max(Margin, Math.min(left, width - Margin - w))}px`;
+  readout.style.top = `${Math.max(Margin, Math.min(top, height - Margin - h))}px`;
+}
+
+function hideReadout() {
+  const readout = $('doll-pixel');
+  readout.textContent = '';
+  readout.hidden = true;
+}
+
+// The cursor's steps by key: [dx, dy] with Shift, without; or a function of
+// the cursor, the drawing and the event.
+const Steps = {
+  ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1],
+  PageUp: [0, -100], PageDown: [0, 100],
+};
+
+function moved(cursor, d, e) {
+  const clamp = (v, size) => Math.min(size - 1, Math.max(0, v));
+  if (e.key === 'Home') return { x: 0, y: e.ctrlKey || e.metaKey ? 0 : cursor.y };
+  if (e.key === 'End') return { x: d.width - 1, y: e.ctrlKey || e.metaKey ? d.height - 1 : cursor.y };
+  const step = Steps[e.key];
+  if (!step) return null;
+  const by = e.shiftKey && e.key.startsWith('Arrow') ? 10 : 1;
+  return { x: clamp(cursor.x + step[0] * by, d.width), y: clamp(cursor.y + step[1] * by, d.height) };
+}
+
+// A drawing as a canvas of its own pixels, shown at a whole multiple, under
+// its visible label, in a box with the keyboard cursor's mark.
+function canvasOf(d, label, shortLabel, diff) {
   const canvas = element('canvas', 'doll-canvas');
   canvas.width = d.width;
   canvas.height = d.height;
@@ -108,15 +175,15 @@ function canvasOf(d, label, diff) {
   canvas.tabIndex = 0;
   canvas.setAttribute('role', 'img');
   canvas.setAttribute('aria-label', label);
-  const image = new ImageData(d.width, d.height);
-  for (let i = 0; i < d.width * d.height; ++i) {
-    const lit = diff && diff.mask[i];
-    image.data[4 * i] = lit ? 255 : d.rgb[3 * i];
-    image.data[4 * i + 1] = lit ? 0 : d.rgb[3 * i + 1];
-    image.data[4 * i + 2] = lit ? 255 : d.rgb[3 * i + 2];
-    image.data[4 * i + 3] = 255;
+  canvas.setAttribute('aria-describedby', 'doll-keys');
+  let rgba = d.rgba;
+  if (diff) {
+    rgba = rgba.slice();
+    for (let i = 0; i < diff.mask.length; ++i) {
+      if (diff.mask[i]) rgba.set([255, 0, 255], 4 * i);
+    }
   }
-  canvas.getContext('2d').putImageData(image, 0, 0);
+  canvas.getContext('2d').putImageData(new ImageData(rgba, d.width, d.height), 0, 0);
   let cursor = { x: 0, y: 0 };
   // The keyboard cursor's mark: a frame around its pixel, over the canvas,
   // shown while the canvas has the focus.
@@ -125,6 +192,10 @@ function canvasOf(d, label, diff) {
   mark.hidden = true;
   mark.setAttribute('aria-hidden', 'true');
   box.append(canvas, mark);
+  const picture = element('div', 'doll-picture');
+  const caption = element('span', 'doll-label', shortLabel);
+  caption.setAttribute('aria-hidden', 'true');
+  picture.append(caption, box);
   const place = () => {
     const size = canvas.clientWidth / d.width;
     mark.style.left = `${canvas.clientLeft + cursor.x * size}px`;
@@ -132,43 +203,56 @@ function canvasOf(d, label, diff) {
     mark.style.width = mark.style.height = `${size}px`;
     mark.hidden = document.activeElement !== canvas;
   };
-  const tell = (x, y) => {
-    const p = describePixel(d, x, y);
-    if (!p) return;
+  const tell = () => {
+    const p = pixelOf(d, cursor.x, cursor.y);
+    if (!p) return false;
     const w = words();
     const colour = `(${p.rgb.join(', ')})`;
-    const at = w.dollAt(label, x, y);
+    const at = w.dollAt(label, cursor.x, cursor.y);
     $('doll-pixel').textContent = p.cel === null
       ? w.dollBackground(at, p.palette, p.group, colour)
       : p.index === null
         ? w.dollTrueColour(at, p.cel, colour)
         : w.dollIndexed(at, p.cel, p.palette, p.group, p.index, colour);
+    return true;
   };
-  canvas.addEventListener('pointermove', e => {
-    const box = canvas.getBoundingClientRect();
-    cursor = { x: Math.floor(((e.clientX - box.left) / box.width) * d.width),
-      y: Math.floor(((e.clientY - box.top) / box.height) * d.height) };
-    tell(cursor.x, cursor.y);
+  // The pixel under a pointer, a pen or a finger, named beside it.
+  const pointed = e => {
+    const r = canvas.getBoundingClientRect();
+    cursor = { x: Math.floor(((e.clientX - r.left) / r.width) * d.width),
+      y: Math.floor(((e.clientY - r.top) / r.height) * d.height) };
+    if (tell()) placeReadout(e.clientX, e.clientY);
     place();
-  });
-  canvas.addEventListener('focus', () => {
-    tell(cursor.x, cursor.y);
+  };
+  // The pixel under the keyboard cursor, named beside its mark.
+  const keyed = () => {
     place();
+    if (!tell()) return;
+    const r = mark.getBoundingClientRect();
+    placeReadout(r.right, r.top, r.bottom);
+  };
+  canvas.addEventListener('pointermove', pointed);
+  canvas.addEventListener('pointerdown', pointed);
+  canvas.addEventListener('click', pointed);
+  canvas.addEventListener('pointerleave', e => {
+    if (e.pointerType === 'mouse' && document.activeElement !== canvas) hideReadout();
   });
-  canvas.addEventListener('blur', () => { mark.hidden = true; });
+  canvas.addEventListener('focus', keyed);
+  canvas.addEventListener('blur', () => {
+    mark.hidden = true;
+    hideReadout();
+  });
   canvas.addEventListener('keydown', e => {
-    const step = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[e.key];
-    if (!step) return;
+    const next = moved(cursor, d, e);
+    if (!next) return;
     e.preventDefault();
-    cursor = { x: Math.min(d.width - 1, Math.max(0, cursor.x + step[0])),
-      y: Math.min(d.height - 1, Math.max(0, cursor.y + step[1])) };
-    tell(cursor.x, cursor.y);
-    place();
+    cursor = next;
+    keyed();
   });
-  return box;
+  return picture;
 }
 
-function setFigure(d, merged) {
+function setFigure(d, merged, highlight) {
   const figure = element('figure', 'doll-set');
   figure.dataset.set = String(d.set);
   const w = words();
@@ -179,25 +263,38 @@ function setFigure(d, merged) {
     return figure;
   }
   const pair = element('div', 'doll-pair');
-  pair.append(canvasOf(d, w.dollOriginal(caption), null));
+  pair.append(canvasOf(d, w.dollOriginal(caption), w.dollOriginalLabel, null));
   if (merged) {
-    const diff = differing(d, merged);
-    pair.append(canvasOf(merged, w.dollReplaced(caption, doll.replace), doll.highlight ? diff : null));
-    figure.append(pair, element('p', 'note doll-diff', w.dollDiffer(diff.count)));
+    pair.append(canvasOf(merged, w.dollReplaced(caption, doll.replace), w.dollReplacedLabel(doll.replace),
+      highlight ? merged.diff : null));
+    figure.append(pair, element('p', 'note doll-diff', w.dollDiffer(merged.diff.count)));
   } else {
     figure.append(pair);
   }
   return figure;
 }
 
+// The reports of every set: those of all sets once, the others after the
+// sets they were made in.
+function reportsOf(drawings) {
+  const sets = new Map();
+  for (const d of drawings) {
+    for (const line of d.reports) {
+      if (!sets.has(line)) sets.set(line, []);
+      if (!sets.get(line).includes(d.set)) sets.get(line).push(d.set);
+    }
+  }
+  return [...sets].map(([line, of]) => ({ line, sets: of.length === drawings.length ? null : of }));
+}
+
 let drawn = null;
 
 export function renderDoll() {
   const key = [doll.drawings, doll.mergedDrawings, doll.view, doll.set, doll.highlight, doll.error,
-    doll.files.length, state.result, state.language];
+    doll.files, doll.replace, state.result, state.language];
   if (drawn && key.every((k, i) => k === drawn[i])) return;
   // A readout in the language before is stale; the next pointer move or key tells it again.
-  if (drawn && drawn.at(-1) !== state.language) $('doll-pixel').textContent = '';
+  if (drawn && drawn.at(-1) !== state.language) hideReadout();
   drawn = key;
   const w = words();
   $('doll-or-drop').replaceChildren(...w.dollOrDrop.map((part, i) => (i % 2 ? element('code', '', part) : part)));
@@ -205,15 +302,25 @@ export function renderDoll() {
   $('doll-error').textContent = !doll.error ? ''
     : `${doll.error.file}: ${fault ? fault(...doll.error.details) : doll.error.message}`;
   $('doll-count').textContent = doll.files.length === 0 ? '' : w.dollCount(doll.files.length);
+  $('doll-clear').disabled = doll.files.length === 0;
   const cnf = $('doll-cnf');
   cnf.replaceChildren(...configurations().map(n => new Option(n, n, false, n === doll.cnf)));
   cnf.disabled = cnf.options.length === 0;
-  const first = doll.drawings?.[0];
   const merged = mergedPalette();
-  const replace = $('doll-replace');
-  replace.replaceChildren(new Option(w.dollNone, ''),
-    ...(first?.palettes ?? []).map(p => new Option(p.name, p.name, false, p.name === doll.replace)));
-  replace.disabled = !merged || !first;
+  const replace = $('doll-replace-files');
+  const names = paletteFiles();
+  replace.replaceChildren(...names.map(name => {
+    const label = element('label', 'doll-toggle');
+    const box = element('input');
+    box.type = 'checkbox';
+    box.value = name;
+    box.checked = doll.replace.includes(name);
+    box.disabled = !merged;
+    label.append(box, ` ${name}`);
+    return label;
+  }));
+  if (names.length === 0) replace.append(element('span', 'note', w.dollNone));
+  $('doll-replace').disabled = !merged || names.length === 0;
   $('doll-merged').textContent = merged ? w.dollMerged(merged.name) : w.dollNoMerged;
   const sets = doll.drawings?.length ?? 0;
   const setChoice = $('doll-set');
@@ -224,16 +331,20 @@ export function renderDoll() {
 
   const reports = $('doll-reports');
   reports.setAttribute('aria-label', w.dollReports);
-  // The core's own reports, in English whatever the page's language.
-  reports.replaceChildren(...(first?.reports ?? []).map(line => {
-    const item = element('li', '', line);
-    item.lang = 'en';
+  const listed = reportsOf(doll.drawings ?? []);
+  reports.replaceChildren(...listed.map(({ line, sets: of }) => {
+    const said = w.dollReport(line);
+    const item = element('li', '', of ? w.dollReportOfSets(of, said.text) : said.text);
+    if (said.lang !== state.language) {
+      // The core's words, where the page has none of its own, in English.
+      item.lang = said.lang;
+    }
     return item;
   }));
-  reports.hidden = !first || first.reports.length === 0;
+  reports.hidden = listed.length === 0;
   const shown = (doll.drawings ?? []).filter(d => doll.view === 'all' || d.set === doll.set);
   $('doll-sets').replaceChildren(...shown.map(d =>
-    setFigure(d, doll.mergedDrawings?.find(m => m.set === d.set) ?? null)));
+    setFigure(d, doll.mergedDrawings?.find(m => m.set === d.set) ?? null, doll.highlight)));
 }
 
 // The files dropped, those in dropped folders too. The entries are taken
@@ -284,9 +395,13 @@ export function mountDoll() {
     drawDoll();
   });
   $('doll-replace').addEventListener('change', e => {
-    doll.replace = e.target.value;
-    drawDoll();
+    const name = e.target.value;
+    doll.replace = e.target.checked
+      ? paletteFiles().filter(n => n === name || doll.replace.includes(n))
+      : doll.replace.filter(n => n !== name);
+    drawMerged();
   });
+  $('doll-clear').addEventListener('click', () => clearDoll());
   $('doll-set').addEventListener('change', e => {
     doll.set = Number(e.target.value);
     render();

@@ -7,6 +7,8 @@ import { state } from './state.js';
 const number = { en: new Intl.NumberFormat('en'), ja: new Intl.NumberFormat('ja') };
 const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 const range = (a, b) => (a === b ? `${a}` : `${a}–${b}`);
+const list = names => (names.length < 2 ? names.join('')
+  : `${names.slice(0, -1).join(', ')} and ${names.at(-1)}`);
 
 const en = {
   title: 'zova: merge KiSS/GS palette files',
@@ -116,7 +118,13 @@ const en = {
   dollViewOne: 'one set',
   dollSetAlone: 'The set shown alone',
   dollHighlight: 'Highlight the pixels that differ (magenta)',
+  dollClear: 'Clear the doll',
+  dollKeys: 'On a picture, the arrow keys move the cursor one pixel, ten with Shift; ' +
+    'Page Up and Page Down move it 100 up or down; Home and End to the row\'s ends, with Ctrl to the corners.',
   dollReports: 'What is wrong with the doll',
+  dollReportOfSets: (sets, line) => `${sets.length === 1 ? 'Set' : 'Sets'} ${sets.join(', ')}: ${line}`,
+  // One of the core's reports, as it is: { text, lang }.
+  dollReport: line => ({ text: line, lang: 'en' }),
   dollNone: 'none',
   dollSetOption: s => `Set ${s}`,
   dollMerged: name => `The merged palette: ${name}, from the merge above.`,
@@ -124,7 +132,9 @@ const en = {
   dollCaption: (set, group) => `Set ${set}, group ${group}`,
   dollNotDrawn: 'Not drawn.',
   dollOriginal: caption => `${caption}, original`,
-  dollReplaced: (caption, file) => `${caption}, with ${file} replaced`,
+  dollReplaced: (caption, files) => `${caption}, with ${list(files)} replaced`,
+  dollOriginalLabel: 'original',
+  dollReplacedLabel: files => `with ${list(files)} replaced`,
   dollDiffer: n => `${plural(n, 'pixel', 'pixels')} differ${n === 1 ? 's' : ''}`,
   dollBackground: (at, palette, group, colour) =>
     `${at}: background, colour 0 of ${palette ?? 'no palette file'} group ${group} ${colour}`,
@@ -256,7 +266,12 @@ const ja = {
   dollViewOne: '一つの セット',
   dollSetAlone: '単独で 表示する セット',
   dollHighlight: '違う ピクセルを 強調（マゼンタ）',
+  dollClear: '人形を 消す',
+  dollKeys: '画像の 上では 矢印キーで カーソルが １ピクセル、 Shift と 一緒なら 10 ピクセル 動きます。 ' +
+    'Page Up と Page Down で 上下に 100、 Home と End で 行の 端へ、 Ctrl と 一緒なら 隅へ 動きます。',
   dollReports: '人形の 問題点',
+  dollReportOfSets: (sets, line) => `セット ${sets.join('、 ')}: ${line}`,
+  dollReport: line => japaneseReport(line),
   dollNone: 'なし',
   dollSetOption: s => `セット ${s}`,
   dollMerged: name => `結合した パレット: ${name}（上の 結合の 結果）`,
@@ -264,7 +279,9 @@ const ja = {
   dollCaption: (set, group) => `セット ${set}、 ${group} 組目`,
   dollNotDrawn: '描画 できませんでした。',
   dollOriginal: caption => `${caption}、 元の まま`,
-  dollReplaced: (caption, file) => `${caption}、 ${file} を 置き換え`,
+  dollReplaced: (caption, files) => `${caption}、 ${files.join('、 ')} を 置き換え`,
+  dollOriginalLabel: '元の まま',
+  dollReplacedLabel: files => `${files.join('、 ')} を 置き換え`,
   dollDiffer: n => `${n} ピクセルが 違います`,
   dollBackground: (at, palette, group, colour) =>
     `${at}: 背景、 ${palette ?? 'パレットファイル なし'} の ${group} 組目の 色 0 ${colour}`,
@@ -288,6 +305,52 @@ const ja = {
     lzhAlloc: () => '大きすぎて 展開 できません',
   },
 };
+
+// The core's reports of a doll ("doll.cnf:12: what is wrong"), their
+// English told again in Japanese; a report of no pattern here stays as it is.
+const reportsInJapanese = [
+  [/^cannot be opened or read$/, () => '開けないか 読めません'],
+  [/^line longer than (\d+) bytes: the rest is ignored$/, n => `行が ${n} バイトより 長い: 残りは 無視します`],
+  [/^the playfield size \(W,H\) cannot be read$/, () => 'プレイフィールドの 大きさ (W,H) が 読めません'],
+  [/^the border colour \[N cannot be read$/, () => '枠の 色 [N が 読めません'],
+  [/^the palette line names no file that can be read$/, () => 'パレット行に 読める ファイル名が ありません'],
+  [/^the cel line cannot be read$/, () => 'セル行が 読めません'],
+  [/^the palette group of the set line cannot be read: group 0 used$/, () => 'セット行の パレット組が 読めません: 0 組目を 使います'],
+  [/^position (\d+) of the set line cannot be read: the rest is ignored$/, n => `セット行の ${n} 番目の 位置が 読めません: 残りは 無視します`],
+  [/^a line beginning with a blank follows no set line: ignored$/, () => '空白で 始まる 行の 前に セット行が ありません: 無視します'],
+  [/^more than (\d+) palette files: (.+) is ignored$/, (n, f) => `パレットファイルが ${n} 個より 多い: ${f} は 無視します`],
+  [/^more than (\d+) cels: (.+) is ignored$/, (n, f) => `セルが ${n} 個より 多い: ${f} は 無視します`],
+  [/^more than 10 set lines: ignored$/, () => 'セット行が 10 行より 多い: 無視します'],
+  [/^object number (\d+) is (\d+) or more: the cel is ignored$/, (n, m) => `オブジェクト番号 ${n} が ${m} 以上: その セルは 無視します`],
+  [/^(.+): a colon with no set after it: the cel is in no set$/, f => `${f}: コロンの 後に セットが ない: どの セットにも 入りません`],
+  [/^no playfield size \(W,H\): (\d+) x (\d+) used$/, (w, h) => `プレイフィールドの 大きさ (W,H) が ない: ${w} x ${h} を 使います`],
+  [/^(.+) cannot be opened$/, f => `${f} を 開けません`],
+  [/^(.+) ends before its pixels do: not drawn$/, f => `${f} は ピクセルの 途中で 終わっています: 描画 しません`],
+  [/^(.+) is not a cel: not drawn$/, f => `${f} は セルでは ありません: 描画 しません`],
+  [/^(.+) ends before its colours do$/, f => `${f} は 色の 途中で 終わっています`],
+  [/^(.+) is not a palette file zova reads$/, f => `${f} は zova の 読める パレットファイルでは ありません`],
+  [/^(.+) uses palette file (\d+) of (\d+): drawn with palette file 0$/, (f, n, m) => `${f} は ${m} 個中 ${n} 番の パレットファイルを 使います: 0 番で 描画します`],
+  [/^(.+) has (\d+) groups?, the set uses group (\d+): its group 0 is drawn$/, (f, n, g) => `${f} は ${n} 組で、 セットは ${g} 組目を 使います: その 0 組目で 描画します`],
+  [/^object (\d+) has no position in set (\d+): drawn at 0,0$/, (n, s) => `オブジェクト ${n} は セット ${s} に 位置が ない: 0,0 に 描画します`],
+  [/^(.+) lies outside the playfield$/, f => `${f} は プレイフィールドの 外に あります`],
+  [/^(.+) lies partly outside the playfield$/, f => `${f} は 一部が プレイフィールドの 外に あります`],
+  [/^(.+) uses colour (\d+) beyond the (\d+) colours of its palette: drawn black$/, (f, c, n) => `${f} は パレットの ${n} 色を 超える 色 ${c} を 使います: 黒で 描画します`],
+  [/^set (\d+) has no set line: group 0 used$/, s => `セット ${s} には セット行が ない: 0 組目を 使います`],
+  [/^the playfield (\d+) x (\d+) is too large to draw$/, (w, h) => `プレイフィールド ${w} x ${h} は 大きすぎて 描画 できません`],
+  [/^no palette file: drawn in black$/, () => 'パレットファイルが ない: 黒で 描画します'],
+  [/^(.+) is not a palette file of the configuration: not replaced$/, f => `${f} は 構成の パレットファイルでは ありません: 置き換えません`],
+  [/^(\d+) more reports$/, n => `ほかに ${n} 件`],
+];
+
+// A report in Japanese: { text, lang } ('en' where no pattern fits).
+function japaneseReport(line) {
+  const [, where, what] = line.match(/^(.*?(?::\d+)?): (.*)$/) ?? [null, null, line];
+  for (const [pattern, say] of reportsInJapanese) {
+    const m = what.match(pattern);
+    if (m) return { text: where === null ? say(...m.slice(1)) : `${where}: ${say(...m.slice(1))}`, lang: 'ja' };
+  }
+  return { text: line, lang: 'en' };
+}
 
 export const languages = { en, ja };
 

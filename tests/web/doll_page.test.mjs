@@ -9,13 +9,13 @@
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, join } from 'node:path';
+import { delimiter, dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { deflateRawSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 
-import { lzh, smallDoll } from './doll_fixture.mjs';
+import { lzh, smallDoll, wideDoll } from './doll_fixture.mjs';
 import { pngPixels } from './png.mjs';
 
 const webDir = process.env.ZOVA_WEB_DIR || '.';
@@ -39,7 +39,7 @@ before(async () => {
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   browser = await chromium.launch({ executablePath, args });
   work = mkdtempSync(join(tmpdir(), 'zova-doll-page-'));
-  for (const [name, bytes] of smallDoll()) writeFileSync(join(work, name), bytes);
+  for (const [name, bytes] of [...smallDoll(), ...wideDoll()]) writeFileSync(join(work, name), bytes);
   mkdirSync(join(work, 'folder'));
   for (const [name, bytes] of smallDoll()) {
     if (name !== 'bad.cnf') writeFileSync(join(work, 'folder', name), bytes);
@@ -99,8 +99,8 @@ function zip(files) {
   return Buffer.concat([...locals, directory, end]);
 }
 
-async function openPage(t) {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+async function openPage(t, options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 }, ...options });
   t.after(() => context.close());
   const page = await context.newPage();
   const errors = [];
@@ -121,6 +121,40 @@ const canvases = (page) => page.$$eval('#doll-sets canvas', (list) => list.map((
 }));
 
 const module = (cnf, set, replacements = {}) => Array.from(zova.drawSet(smallDoll(), cnf, set, replacements).rgb);
+
+const doll = ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel'];
+const wide = [...wideDoll().keys()];
+
+// Chooses a doll's files and waits for its drawings.
+async function chooseDoll(page, names) {
+  await page.setInputFiles('#doll-choose', names.map((n) => join(work, n)));
+  await page.waitForFunction((n) => document.getElementById('doll-count').textContent.startsWith(`${n} `) &&
+    document.querySelector('#doll-sets canvas'), names.length);
+  await idle(page);
+}
+
+// The page's merge of merged.kcf alone, written as merged.kcf.
+async function mergeOne(page) {
+  await page.setInputFiles('#choose', [join(work, 'merged.kcf')]);
+  await idle(page);
+  await page.click('#run');
+  await page.waitForSelector('#download-line:not([hidden])');
+  await idle(page);
+}
+
+// The canvases' labels, as screen readers have them.
+const labelsOf = (page) => page.$$eval('#doll-sets canvas', (l) => l.map((c) => c.getAttribute('aria-label')));
+
+// Canvas n's pixels as RGB bytes, through base64: large ones too.
+const canvasRgb = (page, n) => page.evaluate((n) => {
+    const c = document.querySelectorAll('#doll-sets canvas')[n];
+    const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const rgb = new Uint8Array((rgba.length / 4) * 3);
+    for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) rgb.set(rgba.subarray(i, i + 3), o);
+    let text = '';
+    for (let i = 0; i < rgb.length; i += 8192) text += String.fromCharCode(...rgb.subarray(i, i + 8192));
+    return btoa(text);
+  }, n).then((b64) => Buffer.from(b64, 'base64'));
 
 // Gives the page the doll's files: chosen, as a folder, or dropped.
 async function give(page, how, names) {
@@ -345,4 +379,193 @@ test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, 
   assert.equal(await text('#doll-heading'), 'Try it on a doll', 'back in English');
   assert.equal(await text('#doll-error'), 'junk.zip: not a zip archive', 'the archive, back in English');
   assert.equal((await canvases(page))[1].label, 'Set 0, group 0, with body.kcf replaced', 'a label, back in English');
+});
+
+test('a playfield of 1500 x 600 is drawn, and every set\'s reports are listed, in Japanese too', async (t) => {
+  const page = await openPage(t);
+  await chooseDoll(page, wide);
+  assert.deepEqual(await labelsOf(page), ['Set 0, group 0, original', 'Set 1, group 1, original']);
+  for (const set of [0, 1]) {
+    assert.ok((await canvasRgb(page, set)).equals(Buffer.from(zova.drawSet(wideDoll(), 'WIDE.CNF', set).rgb)),
+      `set ${set}, pixel for pixel`);
+  }
+  const reports = () => page.$$eval('#doll-reports li', (l) => l.map((e) => [e.textContent, e.lang]));
+  assert.deepEqual(await reports(), [
+    ['Set 1: WIDE.CNF:3: q.kcf has 1 group, the set uses group 1: its group 0 is drawn', ''],
+    ['Set 1: WIDE.CNF:4: a.cel lies outside the playfield', ''],
+  ]);
+  await page.selectOption('#language', 'ja');
+  assert.deepEqual(await reports(), [
+    ['セット 1: WIDE.CNF:3: q.kcf は 1 組で、 セットは 1 組目を 使います: その 0 組目で 描画します', ''],
+    ['セット 1: WIDE.CNF:4: a.cel は プレイフィールドの 外に あります', ''],
+  ]);
+});
+
+test('a new doll replaces the one before, and the clear button removes it', async (t) => {
+  const page = await openPage(t);
+  await chooseDoll(page, doll);
+  await chooseDoll(page, wide);
+  const shown = async () => ({
+    count: await page.textContent('#doll-count'),
+    cnfs: await page.$$eval('#doll-cnf option', (l) => l.map((o) => o.value)),
+    labels: (await labelsOf(page)).length,
+    replace: await page.$$eval('#doll-replace input', (l) => l.map((i) => i.value)),
+  });
+  assert.deepEqual(await shown(), { count: '5 files of the doll', cnfs: ['WIDE.CNF'], labels: 2,
+    replace: ['p.kcf', 'q.kcf'] });
+  assert.ok((await canvasRgb(page, 0)).equals(Buffer.from(zova.drawSet(wideDoll(), 'WIDE.CNF', 0).rgb)));
+  await page.click('#doll-clear');
+  await page.waitForFunction(() => document.getElementById('doll-count').textContent === '');
+  await idle(page);
+  assert.deepEqual(await shown(), { count: '', cnfs: [], labels: 0, replace: [] });
+  assert.equal(await page.isDisabled('#doll-clear'), true, 'nothing left to clear');
+  assert.equal(await page.$$eval('#doll-reports li', (l) => l.length), 0, 'no reports left');
+});
+
+test('several palette files replaced at once, each picture labelled where it shows', async (t) => {
+  const page = await openPage(t);
+  await mergeOne(page);
+  await chooseDoll(page, wide);
+  await page.check('#doll-replace input[value="p.kcf"]');
+  await page.waitForSelector('.doll-diff');
+  await idle(page);
+  await page.check('#doll-replace input[value="q.kcf"]');
+  await page.waitForFunction(() => document.querySelector('.doll-label:nth-of-type(1)') &&
+    [...document.querySelectorAll('.doll-label')].some((e) => e.textContent.includes('q.kcf')));
+  await idle(page);
+  const visible = await page.$$eval('.doll-label', (l) => l.map((e) => [e.textContent, e.offsetHeight > 0]));
+  assert.deepEqual(visible, [['original', true], ['with p.kcf and q.kcf replaced', true],
+    ['original', true], ['with p.kcf and q.kcf replaced', true]]);
+  assert.equal((await labelsOf(page))[3], 'Set 1, group 1, with p.kcf and q.kcf replaced');
+  const files = wideDoll();
+  files.set('merged.kcf', smallDoll().get('merged.kcf'));
+  const both = { 'p.kcf': 'merged.kcf', 'q.kcf': 'merged.kcf' };
+  for (const set of [0, 1]) {
+    assert.ok((await canvasRgb(page, 2 * set + 1)).equals(Buffer.from(zova.drawSet(files, 'WIDE.CNF', set, both).rgb)),
+      `set ${set} with both replaced`);
+  }
+  // Set 0: the background and the corner differ (900,000 pixels), and light
+  // up in magenta once asked for.
+  assert.deepEqual(await page.$$eval('.doll-diff', (l) => l.map((e) => e.textContent)),
+    ['900000 pixels differ', '900000 pixels differ']);
+  await page.check('#doll-highlight');
+  await page.waitForFunction(() => {
+    const c = document.querySelectorAll('#doll-sets canvas')[1];
+    return [...c.getContext('2d').getImageData(0, 0, 1, 1).data].join() === '255,0,255,255';
+  });
+});
+
+test('the readout names the pixel pointed at, tapped or under the cursor, and stays inside the window', async (t) => {
+  const desktop = { viewport: { width: 1000, height: 900 } };
+  const phone = { viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+  // Set 1's bottom right pixel and set 0's top left one, with the canvas at
+  // the bottom and the top of the window.
+  const corners = [
+    { set: 1, x: 3, y: 1, block: 'end', text: 'Set 1, group 1, original, 3,1: c.cel (32-bit) (144, 144, 144)' },
+    { set: 0, x: 0, y: 0, block: 'start', text: 'Set 0, group 0, original, 0,0: A.CEL, body.kcf group 0, index 1 (255, 0, 0)' },
+  ];
+  for (const [size, options] of [['desktop', desktop], ['phone', phone]]) {
+    const page = await openPage(t, options);
+    await chooseDoll(page, doll);
+    for (const how of options.hasTouch ? ['tap', 'keyboard'] : ['pointer', 'keyboard']) {
+      for (const c of corners) {
+        const label = `${size}, ${how}, set ${c.set} at the ${c.block}`;
+        const canvas = page.locator('#doll-sets canvas').nth(c.set);
+        // Each step names another pixel than the one before, or the focus
+        // leaving a canvas has cleared the readout.
+        await page.locator('#doll-view').focus();
+        await canvas.evaluate((e, block) => e.scrollIntoView({ block }), c.block);
+        const box = await canvas.boundingBox();
+        if (c.block === 'end') {
+          assert.ok(box.y + box.height > options.viewport.height - 30, `${label}: the canvas at the window's foot`);
+        }
+        const at = [box.x + ((c.x + 0.5) * box.width) / 4, box.y + ((c.y + 0.5) * box.height) / 2];
+        if (how === 'pointer') await page.mouse.move(...at);
+        else if (how === 'tap') await page.touchscreen.tap(...at);
+        else {
+          await canvas.focus();
+          for (const key of c.x ? ['Control+End'] : ['Control+Home']) await page.keyboard.press(key);
+        }
+        await page.waitForFunction((text) => document.getElementById('doll-pixel').textContent === text, c.text);
+        const r = await page.$eval('#doll-pixel', (e) => {
+          const b = e.getBoundingClientRect();
+          return { left: b.left, top: b.top, right: b.right, bottom: b.bottom, hidden: e.hidden,
+            width: document.documentElement.clientWidth, height: document.documentElement.clientHeight };
+        });
+        assert.equal(r.hidden, false, label);
+        assert.ok(r.left >= 0 && r.top >= 0 && r.right <= r.width && r.bottom <= r.height,
+          `${label}: ${JSON.stringify(r)}`);
+        // Beside the pixel: within a few lines of it.
+        assert.ok(Math.abs((r.top + r.bottom) / 2 - at[1]) < 160, `${label}: near the pixel, ${JSON.stringify(r)}`);
+      }
+    }
+  }
+});
+
+test('the keyboard cursor moves by one, ten, a hundred pixels and to the edges', async (t) => {
+  const page = await openPage(t);
+  await chooseDoll(page, wide);
+  await page.locator('#doll-sets canvas').first().focus();
+  const at = async () => (await page.textContent('#doll-pixel')).match(/, (\d+),(\d+): /).slice(1).map(Number);
+  const rows = [
+    // keys pressed, in turn, and where the cursor is after them
+    [['ArrowRight'], [1, 0]],
+    [['Shift+ArrowRight', 'Shift+ArrowRight'], [21, 0]],
+    [['Shift+ArrowDown'], [21, 10]],
+    [['Shift+ArrowLeft', 'Shift+ArrowLeft', 'Shift+ArrowLeft'], [0, 10]],
+    [['PageDown'], [0, 110]],
+    [['PageUp', 'PageUp'], [0, 0]],
+    [['End'], [1499, 0]],
+    [['Home'], [0, 0]],
+    [['Control+End'], [1499, 599]],
+    [['Shift+ArrowRight', 'PageDown'], [1499, 599]],
+    [['Control+Home'], [0, 0]],
+  ];
+  // A key's handler names the new pixel before the press returns.
+  for (const [keys, want] of rows) {
+    for (const key of keys) await page.keyboard.press(key);
+    assert.deepEqual(await at(), want, keys.join(' '));
+  }
+  assert.equal(await page.textContent('#doll-pixel'),
+    'Set 0, group 0, original, 0,0: b.cel, q.kcf group 0, index 1 (0, 0, 255)');
+});
+
+const axeSource = readFileSync(join(dirname(fileURLToPath(import.meta.url)), 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+
+test('axe-core finds no violation in the doll section\'s states, at desktop and phone sizes', async (t) => {
+  for (const viewport of [{ width: 1000, height: 900 }, { width: 360, height: 640 }]) {
+    const page = await openPage(t, { viewport });
+    const states = [
+      ['a doll with reports', () => chooseDoll(page, wide)],
+      ['a merged palette replacing two files, highlighted', async () => {
+        await mergeOne(page);
+        await page.check('#doll-replace input[value="p.kcf"]');
+        await page.waitForSelector('.doll-diff');
+        await page.check('#doll-replace input[value="q.kcf"]');
+        await page.waitForFunction(() => document.querySelector('.doll-label')?.parentElement.parentElement
+          .querySelectorAll('.doll-label')[1]?.textContent.includes('q.kcf'));
+        await page.check('#doll-highlight');
+        await idle(page);
+      }],
+      ['the readout shown', async () => {
+        await page.locator('#doll-sets canvas').first().focus();
+        await page.keyboard.press('Shift+ArrowRight');
+        await page.waitForSelector('#doll-pixel:not([hidden])');
+      }],
+      ['in Japanese', () => page.selectOption('#language', 'ja')],
+      ['cleared', async () => {
+        await page.click('#doll-clear');
+        await page.waitForFunction(() => !document.querySelector('#doll-sets canvas'));
+      }],
+    ];
+    for (const [name, reach] of states) {
+      await reach();
+      if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: axeSource });
+      const violations = await page.evaluate(async () => {
+        const r = await axe.run(document.getElementById('doll'));
+        return r.violations.flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(' ')}`));
+      });
+      assert.deepEqual(violations, [], `${viewport.width} px, ${name}`);
+    }
+  }
 });

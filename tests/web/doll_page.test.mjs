@@ -15,7 +15,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { deflateRawSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 
-import { lzh, smallDoll, wideDoll } from './doll_fixture.mjs';
+import { cel, kcf12, lzh, smallDoll, wideDoll } from './doll_fixture.mjs';
 import { pngPixels } from './png.mjs';
 
 const webDir = process.env.ZOVA_WEB_DIR || '.';
@@ -567,5 +567,41 @@ test('axe-core finds no violation in the doll section\'s states, at desktop and 
       });
       assert.deepEqual(violations, [], `${viewport.width} px, ${name}`);
     }
+  }
+});
+
+test('the merge explained on the doll: where its groups came from, which each set shows, and what moved', async (t) => {
+  // Three sets in groups 0-2 of lucca1.kcf; files of 3 and 10 groups to merge before it.
+  const groups = (n, base) => [...Array(n).keys()].map((g) => [0x000, base + g]);
+  const files = [['luc.cnf', new TextEncoder().encode('(2,1)\n%lucca1.kcf\n#0 a.cel\n$0 0,0\n$1 0,0\n$2 0,0\n')],
+    ['lucca1.kcf', kcf12(groups(3, 0x100))], ['a.cel', cel(4, 1, 1, 0, 0, [1])],
+    ['l2.kcf', kcf12(groups(3, 0x200))], ['ten.kcf', kcf12(groups(10, 0x300))]];
+  for (const [name, bytes] of files) writeFileSync(join(work, name), bytes);
+  const moved = (g, holder, own) => `lucca1.kcf's cels read group ${g}, which now holds ${holder}; ` +
+    `lucca1.kcf's own group ${g} is group ${own} of the merged palette.`;
+  const shows = 'Set 0 shows group 0; set 1 shows group 1; set 2 shows group 2.';
+  const rows = [
+    { merged: ['lucca1.kcf'], lines: ['Groups 0–2 of merged.kcf are lucca1.kcf\'s groups 0–2.', shows] },
+    { merged: ['l2.kcf', 'lucca1.kcf'], lines: ['Groups 0–2 of merged.kcf are l2.kcf\'s groups 0–2.',
+      'Groups 3–5 of merged.kcf are lucca1.kcf\'s groups 0–2.', shows,
+      ...[0, 1, 2].map((g) => moved(g, `l2.kcf's group ${g}`, g + 3))] },
+    { merged: ['ten.kcf', 'lucca1.kcf'], lines: ['Groups 0–9 of merged.kcf are ten.kcf\'s groups 0–9.',
+      'Groups 10–12 of merged.kcf are lucca1.kcf\'s groups 0–2.', shows,
+      'Groups 10–12 of merged.kcf (from lucca1.kcf) cannot be shown by any set: a set line names a group of 0–9 only.',
+      ...[0, 1, 2].map((g) => moved(g, `ten.kcf's group ${g}`, g + 10))] },
+    { merged: ['l2.kcf'], lines: ['Groups 0–2 of merged.kcf are l2.kcf\'s groups 0–2.', shows,
+      'lucca1.kcf is not one of the files merged into merged.kcf: its cels read the merged palette\'s colours, not their own.'] },
+  ];
+  for (const r of rows) {
+    const page = await openPage(t);
+    await page.setInputFiles('#choose', r.merged.map((n) => join(work, n)));
+    await idle(page);
+    await page.click('#run');
+    await page.waitForSelector('#download-line:not([hidden])');
+    await chooseDoll(page, ['luc.cnf', 'lucca1.kcf', 'a.cel']);
+    assert.equal(await page.isHidden('#doll-explain'), true, `${r.merged}: nothing replaced, nothing to explain`);
+    await page.check('#doll-replace input[value="lucca1.kcf"]');
+    await page.waitForSelector('#doll-explain:not([hidden])');
+    assert.deepEqual(await page.$$eval('#doll-explain li', (l) => l.map((e) => e.textContent)), r.lines, r.merged.join(' '));
   }
 });

@@ -7,6 +7,8 @@ import { state } from './state.js';
 const number = { en: new Intl.NumberFormat('en'), ja: new Intl.NumberFormat('ja') };
 const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 const range = (a, b) => (a === b ? `${a}` : `${a}–${b}`);
+const cap = text => text.charAt(0).toUpperCase() + text.slice(1);
+const groupWords = (from, to) => (from === to ? `group ${from}` : `groups ${range(from, to)}`);
 const list = names => (names.length < 2 ? names.join('')
   : `${names.slice(0, -1).join(', ')} and ${names.at(-1)}`);
 
@@ -123,6 +125,20 @@ const en = {
     'Page Up and Page Down move it 100 up or down; Home and End to the row\'s ends, with Ctrl to the corners.',
   dollReports: 'What is wrong with the doll',
   dollReportOfSets: (sets, line) => `${sets.length === 1 ? 'Set' : 'Sets'} ${sets.join(', ')}: ${line}`,
+  dollExplain: 'What the merge does to the doll',
+  dollGroupsFrom: (merged, from, to, file, ownFrom, ownTo) =>
+    `${cap(groupWords(from, to))} of ${merged} ${from === to ? 'is' : 'are'} ${file}'s ${groupWords(ownFrom, ownTo)}.`,
+  dollGroupsAdded: (merged, from, to) => `${cap(groupWords(from, to))} of ${merged} ${from === to ? 'was' : 'were'} added by /p, black.`,
+  dollSetsShow: shows => `${cap(shows.map(([group, sets]) =>
+    `${sets.length === 1 ? 'set' : 'sets'} ${list(sets.map(String))} ${sets.length === 1 ? 'shows' : 'show'} group ${group}`).join('; '))}.`,
+  dollUnselectable: (merged, from, to, files) =>
+    `${cap(groupWords(from, to))} of ${merged} (from ${list(files)}) cannot be shown by any set: a set line names a group of 0–9 only.`,
+  dollMovedColours: (file, group, holder, ownAt) =>
+    `${file}'s cels read group ${group}, which now holds ${holder ? `${holder.file}'s group ${holder.group}` : 'no colours of any file (added by /p)'}` +
+    (ownAt === null ? '.' : `; ${file}'s own group ${group} is group ${ownAt} of the merged palette.`),
+  dollMissingGroup: (file, group, merged, count) =>
+    `${file}'s cels read group ${group}, which ${merged} lacks (it has ${plural(count, 'group', 'groups')}): its group 0 is drawn.`,
+  dollNotMerged: (file, merged) => `${file} is not one of the files merged into ${merged}: its cels read the merged palette's colours, not their own.`,
   // One of the core's reports, as it is: { text, lang }.
   dollReport: line => ({ text: line, lang: 'en' }),
   dollNone: 'none',
@@ -271,6 +287,19 @@ const ja = {
     'Page Up と Page Down で 上下に 100、 Home と End で 行の 端へ、 Ctrl と 一緒なら 隅へ 動きます。',
   dollReports: '人形の 問題点',
   dollReportOfSets: (sets, line) => `セット ${sets.join('、 ')}: ${line}`,
+  dollExplain: '結合が 人形に すること',
+  dollGroupsFrom: (merged, from, to, file, ownFrom, ownTo) =>
+    `${merged} の ${range(from, to)} 組目は ${file} の ${range(ownFrom, ownTo)} 組目です。`,
+  dollGroupsAdded: (merged, from, to) => `${merged} の ${range(from, to)} 組目は /p で 追加した 黒です。`,
+  dollSetsShow: shows => `${shows.map(([group, sets]) => `セット ${sets.join('、 ')} は ${group} 組目`).join('、 ')}を 表示します。`,
+  dollUnselectable: (merged, from, to, files) =>
+    `${merged} の ${range(from, to)} 組目（${files.join('、 ')} から）は どの セットも 表示 できません。 セット行が 選べるのは 0～9 組目 だけです。`,
+  dollMovedColours: (file, group, holder, ownAt) =>
+    `${file} の セルが 読む ${group} 組目には 今 ${holder ? `${holder.file} の ${holder.group} 組目` : 'どの ファイルの 色も ない 組（/p で 追加）'}が あります` +
+    (ownAt === null ? '。' : `。 ${file} 自身の ${group} 組目は 結合した パレットの ${ownAt} 組目です。`),
+  dollMissingGroup: (file, group, merged, count) =>
+    `${file} の セルが 読む ${group} 組目は ${merged} に ありません（${count} 組）。 その 0 組目で 描画します。`,
+  dollNotMerged: (file, merged) => `${file} は ${merged} に 結合した ファイルでは ありません。 その セルは 自身の 色でなく 結合した パレットの 色を 読みます。`,
   dollReport: line => japaneseReport(line),
   dollNone: 'なし',
   dollSetOption: s => `セット ${s}`,

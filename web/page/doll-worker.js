@@ -60,24 +60,29 @@ export function dollRequests(zova) {
       return {};
     },
 
-    // { cnf, extra: null or { name, bytes }, replacements: { palette file: name } }
+    // { cnf, extra: null or { name, bytes }, replacements: { palette file: name },
+    //   group: null (each set's own) or a palette group, sets: null (every
+    //   set) or one set, groups: null or a count }
     //   → { drawings: [{ set, drawn, width, height, group, setCount, cels,
     //   palettes, reports, rgba, cel, index, diff: null or { mask, count } }] }
-    // Every set is drawn. Drawn with no replacement, the sets are the
-    // originals that later drawings with replacements are compared with.
-    dollDraw({ cnf, extra, replacements }) {
+    // Every set is drawn, or one set in each group 0 to groups - 1. Drawn
+    // with no replacement, the sets are the originals that later drawings
+    // of them with replacements are compared with.
+    dollDraw({ cnf, extra, replacements, group = null, set: only = null, groups = null }) {
       const sources = extra ? new Map([...files, [extra.name, extra.bytes]]) : files;
       const replacing = Object.keys(replacements).length > 0;
-      if (!replacing) {
+      const inGroups = groups !== null;
+      if (!replacing && !inGroups) {
         originals = new Map();
         originalsOf = cnf;
       }
       const drawings = [];
       const transfer = [];
-      const draw = set => {
-        const d = zova.drawSet(sources, cnf, set, replacements);
-        if (!replacing) originals.set(set, d.rgb);
-        const diff = replacing ? differing(originalsOf === cnf ? originals.get(set) : null, d.rgb) : null;
+      const draw = (set, inGroup = group) => {
+        const d = inGroup === null ? zova.drawSet(sources, cnf, set, replacements)
+          : zova.drawSet(sources, cnf, set, replacements, inGroup);
+        if (!replacing && !inGroups) originals.set(set, d.rgb);
+        const diff = replacing && !inGroups ? differing(originalsOf === cnf ? originals.get(set) : null, d.rgb) : null;
         const rgba = rgbaOf(d.rgb);
         transfer.push(rgba.buffer, d.cel.buffer, d.index.buffer);
         if (diff) transfer.push(diff.mask.buffer);
@@ -85,8 +90,12 @@ export function dollRequests(zova) {
         drawings.push({ set, ...rest, rgba, diff });
         return d;
       };
-      const first = draw(0);
-      for (let set = 1; set < first.setCount; ++set) draw(set);
+      if (inGroups) {
+        for (let g = 0; g < groups; ++g) draw(only, g);
+      } else {
+        const first = draw(0);
+        for (let set = 1; set < first.setCount; ++set) draw(set);
+      }
       return { drawings, transfer };
     },
   };

@@ -88,7 +88,7 @@ export async function drawDoll() {
   const generation = ++doll.generation;
   doll.drawings = doll.mergedDrawings = null;
   if (!doll.cnf) return render();
-  const reply = await ask('dollDraw', { cnf: doll.cnf, extra: null, replacements: {} });
+  const reply = await ask('dollDraw', { cnf: doll.cnf, extra: null, replacements: {}, group: doll.group });
   if (generation !== doll.generation || reply.failure !== undefined) return render();
   doll.drawings = reply.drawings;
   const palettes = new Set(paletteFiles());
@@ -96,20 +96,39 @@ export async function drawDoll() {
   await drawMerged(generation);
 }
 
+// The groups offered: those of the merged palette where it replaces a
+// file, else those of the doll's largest palette file.
+function groupCount() {
+  const merged = mergedPalette();
+  if (doll.replace.length > 0 && merged) return state.result.output.palette.groupCount;
+  return Math.max(0, ...(doll.drawings?.[0]?.palettes ?? []).map(p => p.groupCount));
+}
+
 // Draws every set again with the merged palette in place of the files chosen.
 async function drawMerged(generation = ++doll.generation) {
-  doll.mergedDrawings = null;
+  doll.mergedDrawings = doll.groupDrawings = null;
   const merged = mergedPalette();
-  if (doll.replace.length > 0 && merged && doll.drawings) {
-    // The merged file under a name no doll file has.
-    const name = `:merged:${merged.name}`;
-    const replacements = Object.fromEntries(doll.replace.map(from => [from, name]));
-    const reply = await ask('dollDraw', { cnf: doll.cnf, extra: { name, bytes: merged.bytes }, replacements });
+  const replacing = doll.replace.length > 0 && merged;
+  // The merged file under a name no doll file has.
+  const name = merged && `:merged:${merged.name}`;
+  const extra = replacing ? { name, bytes: merged.bytes } : null;
+  const replacements = replacing ? Object.fromEntries(doll.replace.map(from => [from, name])) : {};
+  if (replacing && doll.drawings) {
+    const reply = await ask('dollDraw', { cnf: doll.cnf, extra, replacements, group: doll.group });
     if (generation !== doll.generation) return;
     if (reply.failure === undefined) doll.mergedDrawings = reply.drawings;
   }
+  if (doll.view === 'groups' && doll.drawings) {
+    const reply = await ask('dollDraw', { cnf: doll.cnf, extra, replacements, set: doll.set,
+      groups: Math.min(groupCount(), MaxGroupsShown) });
+    if (generation !== doll.generation) return;
+    if (reply.failure === undefined) doll.groupDrawings = reply.drawings;
+  }
   render();
 }
+
+// A merged palette holds 32 groups at most.
+const MaxGroupsShown = 32;
 
 const paletteFiles = () => (doll.drawings?.[0]?.palettes ?? []).map(p => p.name);
 
@@ -275,6 +294,25 @@ function setFigure(d, merged, highlight) {
   return figure;
 }
 
+// One set in each group, side by side: with the replacements where there are any.
+function groupsFigure(drawings) {
+  const figure = element('figure', 'doll-set');
+  const w = words();
+  const set = drawings[0]?.set ?? doll.set;
+  figure.append(element('figcaption', '', w.dollInGroups(set)));
+  const row = element('div', 'doll-pair');
+  const replaced = doll.replace.length > 0 && mergedPalette();
+  for (const d of drawings) {
+    if (!d.drawn) continue;
+    const caption = w.dollCaption(d.set, d.group);
+    row.append(replaced
+      ? canvasOf(d, w.dollReplaced(caption, doll.replace), w.dollGroupLabel(d.group, doll.replace), null)
+      : canvasOf(d, w.dollOriginal(caption), w.dollGroupLabel(d.group, []), null));
+  }
+  figure.append(row);
+  return figure;
+}
+
 // The reports of every set: those of all sets once, the others after the
 // sets they were made in.
 function reportsOf(drawings) {
@@ -347,7 +385,7 @@ function explanation(merged) {
 let drawn = null;
 
 export function renderDoll() {
-  const key = [doll.drawings, doll.mergedDrawings, doll.view, doll.set, doll.highlight, doll.error,
+  const key = [doll.drawings, doll.mergedDrawings, doll.groupDrawings, doll.group, doll.view, doll.set, doll.highlight, doll.error,
     doll.files, doll.replace, state.result, state.language];
   if (drawn && key.every((k, i) => k === drawn[i])) return;
   // A readout in the language before is stale; the next pointer move or key tells it again.
@@ -385,7 +423,12 @@ export function renderDoll() {
   const sets = doll.drawings?.length ?? 0;
   const setChoice = $('doll-set');
   setChoice.replaceChildren(...[...Array(sets).keys()].map(s => new Option(w.dollSetOption(s), String(s), false, s === doll.set)));
-  setChoice.disabled = doll.view !== 'one' || sets === 0;
+  setChoice.disabled = doll.view === 'all' || sets === 0;
+  const groupChoice = $('doll-group');
+  const groups = groupCount();
+  groupChoice.replaceChildren(new Option(w.dollGroupAsSet, '', false, doll.group === null),
+    ...[...Array(groups).keys()].map(g => new Option(w.dollGroupOption(g), String(g), false, g === doll.group)));
+  groupChoice.disabled = sets === 0 || doll.view === 'groups';
   $('doll-highlight').checked = doll.highlight;
   $('doll-view').value = doll.view;
 
@@ -402,6 +445,10 @@ export function renderDoll() {
     return item;
   }));
   reports.hidden = listed.length === 0;
+  if (doll.view === 'groups') {
+    $('doll-sets').replaceChildren(...(doll.groupDrawings ? [groupsFigure(doll.groupDrawings)] : []));
+    return;
+  }
   const shown = (doll.drawings ?? []).filter(d => doll.view === 'all' || d.set === doll.set);
   $('doll-sets').replaceChildren(...shown.map(d =>
     setFigure(d, doll.mergedDrawings?.find(m => m.set === d.set) ?? null, doll.highlight)));
@@ -464,11 +511,18 @@ export function mountDoll() {
   $('doll-clear').addEventListener('click', () => clearDoll());
   $('doll-set').addEventListener('change', e => {
     doll.set = Number(e.target.value);
-    render();
+    if (doll.view === 'groups') drawMerged();
+    else render();
   });
   $('doll-view').addEventListener('change', e => {
-    doll.view = e.target.value === 'one' ? 'one' : 'all';
-    render();
+    const was = doll.view;
+    doll.view = ['one', 'groups'].includes(e.target.value) ? e.target.value : 'all';
+    if (doll.view === 'groups' || was === 'groups') drawMerged();
+    else render();
+  });
+  $('doll-group').addEventListener('change', e => {
+    doll.group = e.target.value === '' ? null : Number(e.target.value);
+    drawDoll();
   });
   $('doll-highlight').addEventListener('change', e => {
     doll.highlight = e.target.checked;

@@ -93,7 +93,7 @@ export async function drawDoll() {
   doll.drawings = reply.drawings;
   const palettes = new Set(paletteFiles());
   doll.replace = doll.replace.filter(name => palettes.has(name));
-  await drawMerged(generation);
+  await drawMerged();
 }
 
 // The groups offered: those of the merged palette where it replaces a
@@ -105,7 +105,13 @@ function groupCount() {
 }
 
 // Draws every set again with the merged palette in place of the files chosen.
-async function drawMerged(generation = ++doll.generation) {
+// A reply to a request older than the last is dropped: `mergedRequest`
+// counts these drawings, doll.generation the doll's own.
+let mergedRequest = 0;
+async function drawMerged() {
+  const request = ++mergedRequest;
+  const generation = doll.generation;
+  const stale = () => request !== mergedRequest || generation !== doll.generation;
   doll.mergedDrawings = doll.groupDrawings = null;
   const merged = mergedPalette();
   const replacing = doll.replace.length > 0 && merged;
@@ -113,15 +119,15 @@ async function drawMerged(generation = ++doll.generation) {
   const name = merged && `:merged:${merged.name}`;
   const extra = replacing ? { name, bytes: merged.bytes } : null;
   const replacements = replacing ? Object.fromEntries(doll.replace.map(from => [from, name])) : {};
-  if (replacing && doll.drawings) {
+  if (replacing && doll.drawings && doll.view !== 'groups') {
     const reply = await ask('dollDraw', { cnf: doll.cnf, extra, replacements, group: doll.group });
-    if (generation !== doll.generation) return;
+    if (stale()) return;
     if (reply.failure === undefined) doll.mergedDrawings = reply.drawings;
   }
   if (doll.view === 'groups' && doll.drawings) {
     const reply = await ask('dollDraw', { cnf: doll.cnf, extra, replacements, set: doll.set,
       groups: Math.min(groupCount(), MaxGroupsShown) });
-    if (generation !== doll.generation) return;
+    if (stale()) return;
     if (reply.failure === undefined) doll.groupDrawings = reply.drawings;
   }
   render();

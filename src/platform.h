@@ -30,6 +30,10 @@ bool write(File file, const void* from, std::size_t size, std::int32_t& error);
 // Closes a file opened by openRead; console() is never closed.
 void close(File file);
 
+// True when `name` names an existing regular file (not a directory, a
+// device or a pipe), by whatever link or name.
+bool isExistingFile(const char* name);
+
 // Opens the output file `name` for binary writing. A new file, a device, a
 // link or anything but an existing regular file with one link is written
 // in place, and so is a file whose owner and group this process cannot
@@ -52,8 +56,8 @@ void close(File file);
 // (every signal sent from outside whose default action ends a process and
 // that is not ignored: interrupt, termination, hang-up, quit, alarms, the
 // user and real-time signals and the rest of that kind; Ctrl-C,
-// Ctrl-Break, a closed console) removes it first, and the run then ends as
-// that signal or event ends it.
+// Ctrl-Break, a closed console) removes it first, or waits until it is in
+// place, and the run then ends as that signal or event ends it.
 File createOutput(const char* name);
 
 // Closes the output and, for a temporary, gives it everything the old file

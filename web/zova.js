@@ -224,6 +224,14 @@ class Zova {
         open.get(handle)?.source?.close?.();
         open.delete(handle);
       },
+      // An existing regular file: the files' own isFile(name) where they have
+      // one (a launcher's disk); any file they hold otherwise.
+      is_file: (ptr, size) => {
+        const files = this.#call.files;
+        const fileName = name(ptr, size);
+        if (files != null && typeof files.isFile === 'function') return files.isFile(fileName) ? 1 : 0;
+        return contains(files, fileName) ? 1 : 0;
+      },
       create_output: (ptr, size) => {
         const c = this.#call;
         const outputName = name(ptr, size);

@@ -207,6 +207,13 @@ function writeOutput(name, bytes, whole) {
 const files = {
   get: diskFile,
   has: (name) => fs.existsSync(name),
+  isFile: (name) => {
+    try {
+      return fs.statSync(name).isFile();
+    } catch {
+      return false;
+    }
+  },
   create: openOutput,
   write: writeOutput,
 };

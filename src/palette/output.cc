@@ -24,6 +24,9 @@ void prepareOutput(const char* name, const Overrides& overrides, PaletteStore& s
 }
 
 void OutputFile::write(const PaletteStore& store) {
+  // Depth 0: no input was read and no depth forced. Such a palette never
+  // takes the place of a file: a mistyped input name would cost the old one.
+  if (store.header.bitsPerColor == 0 && platform::isExistingFile(name_)) raise(ErrorBadFile);
   file_ = platform::createOutput(name_);
   if (file_ == platform::NoFile) raise(ErrorOpen);
   device_ = FileDevice(file_);

@@ -30,7 +30,8 @@ class OutputFile {
       : name_(name), device_(platform::NoFile), out_(device_, buffer, capacity) {}
 
   // Opens the file, writes the store to it and closes it. Raises ErrorOpen
-  // when it cannot be opened, ErrorBadFile from the writer, and ErrorFatal
+  // when it cannot be opened, ErrorBadFile from the writer or, leaving the
+  // file untouched, when a store of depth 0 would replace an existing file, and ErrorFatal
   // with the system's error number (0 where unknown) when a write, the close
   // or the replacing of an existing file fails.
   void write(const PaletteStore& store);

@@ -135,6 +135,42 @@ TEST(Run, NoDepthWithCountsKeepsTheHeaderAndFails) {
             std::string("\0\0\0\0\0\0\0\0\x04\0\x02\0", 12) + std::string(20, '\0'));
 }
 
+// A merge of nothing (no input read, no depth forced) never takes the place
+// of an existing file: a mistyped input name would cost the old palette.
+TEST(Run, AnEmptyMergeNeverReplacesAFile) {
+  const std::string keep = kcfFile(12, 16, 10, 7);  // 352 bytes
+  const std::string badFile = "KCFファイルが不正です。\n";
+  const struct {
+    const char* label;
+    std::vector<std::string> args;  // then /okeep.kcf
+    std::string before;             // what the run prints before the output line
+    int status;
+    unsigned groups, colors, bits;  // of the output's summary line
+    bool replaced;
+  } rows[] = {
+      {"a mistyped input", {"typo.kcf"},
+       analysing("typo.kcf") + console(openFailed) + skipped("typo.kcf"), 1, 0, 0, 0, false},
+      {"no input at all", {}, "", 1, 0, 0, 0, false},
+      {"an absolute name, taken for a switch", {"/pal/a.kcf"}, "", 1, 0, 0, 0, false},
+      {"counts but no depth", {"/p2", "/c4"}, "", 1, 2, 4, 0, false},
+      {"a depth forced", {"/b12"}, "", 0, 0, 0, 12, true},
+  };
+  for (const auto& row : rows) {
+    Sandbox box;
+    box.write("keep.kcf", keep);
+    std::vector<std::string> args = row.args;
+    args.push_back("/okeep.kcf");
+    const Result r = box.run(args);
+    EXPECT_EQ(r.status, row.status) << row.label;
+    EXPECT_EQ(r.out, row.before + writing("keep.kcf") + info(row.groups, row.colors, row.bits) +
+                         (row.status == 0 ? "" : console(badFile)))
+        << row.label;
+    std::string depthOnly(32, '\0');
+    depthOnly[5] = 12;
+    EXPECT_EQ(box.read("keep.kcf"), row.replaced ? depthOnly : keep) << row.label;
+  }
+}
+
 TEST(Run, OverridesForceDepthGroupsAndColours) {
   Sandbox box;
   box.write("deep.kcf", kcfHeader(24, 1, 1) + "\xF0\x80\x0F"s);

@@ -115,7 +115,7 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
   if (dos()) {
     if (to != Stdout::File || user != User::Same || limits.stackBytes != 0 ||
         limits.fileBytes != 0 || limits.openFiles != 0 || !limits.inject.empty() ||
-        !limits.trace.empty()) {
+        !limits.trace.empty() || limits.closedStdin) {
       ADD_FAILURE() << "DOS runs write standard output to a file, as this user, with no limits";
       return {};
     }
@@ -177,6 +177,7 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
                                      "WINEPREFIX=" ZOVA_E2E_UNPRIVILEGED_WINE "/prefix"});
     }
   }
+  if (limits.closedStdin) command.insert(command.end(), {"sh", "-c", "exec \"$0\" \"$@\" 0<&-"});
   for (std::string& w : words(launcher())) command.push_back(w);
   command.push_back(program);
   command.insert(command.end(), args.begin(), args.end());

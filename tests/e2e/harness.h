@@ -34,6 +34,9 @@ struct Limits {
   // Where strace writes the run's open and close calls, when there is no
   // fault to inject; or empty.
   std::string trace;
+  // The run starts with standard input closed, so that the first file it
+  // opens gets descriptor 0.
+  bool closedStdin = false;
 };
 
 // True when the binary under test is the Win32 build (run under a launcher).

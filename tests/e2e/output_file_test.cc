@@ -1,4 +1,5 @@
 // How the output file takes the place of what stood under its name.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -770,14 +771,133 @@ TEST(OutputFile, LinksAreWrittenThrough) {
 
 TEST(OutputFile, InADirectoryClosedToNewFilesAFileIsWrittenInPlace) {
   if (dos()) GTEST_SKIP() << "permissions through setpriv and chmod";
+  const std::string in = kcfFile(12, 16, 1);  // 64 bytes
+  const struct {
+    const char* label;
+    std::string old;
+  } rows[] = {
+      {"a longer new file", "old"},
+      {"a shorter new file", std::string(400, 'o')},
+  };
+  for (const auto& row : rows) {
+    Sandbox box;
+    box.write("in.kcf", in);
+    box.write("out.kcf", row.old);
+    chmod(box.path("out.kcf").c_str(), 0666);
+    // The unprivileged user may write out.kcf but create nothing beside it.
+    const Result r = box.run({"in.kcf", "/oout.kcf"}, Stdout::File, User::Unprivileged);
+    EXPECT_EQ(r.status, 0) << row.label;
+    EXPECT_EQ(box.read("out.kcf"), in) << row.label;
+  }
+}
+
+// The last steps of a write in place: cutting the file to its new length,
+// copying the new bytes down over the old ones, closing it. A failure of
+// any is reported, never taken for success.
+TEST(OutputFile, AFailedLastStepOfAWriteInPlaceIsReported) {
+  if (win32() || dos()) GTEST_SKIP() << "faults of Linux calls, injected through strace";
+  if (web()) GTEST_SKIP() << "the launcher's own steps";
+  if (!straceUnusable().empty()) GTEST_SKIP() << straceUnusable();
+  const std::string in = kcfFile(24, 256, 10, 3);  // 7,712 bytes
+  const std::string failed = "致命的なエラーが発生しました。\ntype=1 num=";
+  const struct {
+    const char* label;
+    std::string old;
+    std::string inject;
+    std::string number;
+  } rows[] = {
+      {"cutting to the new length", std::string(9000, 'o'), "ftruncate:error=EIO:when=1", "5"},
+      {"closing", "old palette", "close:error=EIO:when=CLOSE", "5"},
+  };
+  const auto prepare = [&](const Sandbox& box, const std::string& old) {
+    box.write("in.kcf", in);
+    box.write("out.kcf", old);
+    fs::create_hard_link(box.path("out.kcf"), box.path("two.kcf"));  // written in place
+  };
+  for (const auto& row : rows) {
+    Sandbox box;
+    prepare(box, row.old);
+    Limits limits;
+    limits.inject = row.inject;
+    if (const std::size_t at = limits.inject.find("CLOSE"); at != std::string::npos) {
+      // Which close is the output's depends on the build (a loader's own).
+      Sandbox scout;
+      prepare(scout, row.old);
+      Limits tracing;
+      tracing.trace = scout.dir() + ".trace";
+      scout.run({"in.kcf", "/oout.kcf"}, Stdout::File, User::Same, tracing);
+      std::ifstream file(tracing.trace);
+      const int number = outputClose({std::istreambuf_iterator<char>(file), {}});
+      fs::remove(tracing.trace);
+      ASSERT_NE(number, 0) << row.label;
+      limits.inject.replace(at, 5, std::to_string(number));
+    }
+    const Result r = box.run({"in.kcf", "/oout.kcf"}, Stdout::File, User::Same, limits);
+    EXPECT_EQ(r.status, 1) << row.label;
+    EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("out.kcf") +
+                         info(10, 256, 24) + console(failed + row.number + "\n"))
+        << row.label;
+  }
+}
+
+// Standard input closed: the first file the run opens gets descriptor 0,
+// and is read and written as any other.
+TEST(OutputFile, ARunWithStandardInputClosed) {
+  if (win32() || dos() || web()) GTEST_SKIP() << "descriptors of a POSIX process";
   Sandbox box;
-  box.write("in.kcf", kcfFile(12, 16, 1));
-  box.write("out.kcf", "old");
-  chmod(box.path("out.kcf").c_str(), 0666);
-  // The unprivileged user may write out.kcf but create nothing beside it.
-  const Result r = box.run({"in.kcf", "/oout.kcf"}, Stdout::File, User::Unprivileged);
+  const std::string in = kcfFile(12, 16, 2, 5);
+  box.write("in.kcf", in);
+  box.write("out.kcf", "old palette");
+  Limits limits;
+  limits.closedStdin = true;
+  const Result r = box.run({"in.kcf", "/oout.kcf"}, Stdout::File, User::Same, limits);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(box.read("out.kcf"), kcfFile(12, 16, 1));
+  EXPECT_EQ(r.out, analysing("in.kcf") + info(2, 16, 12) + writing("out.kcf") + info(2, 16, 12));
+  EXPECT_EQ(box.read("out.kcf"), in);
+  EXPECT_EQ(names(box), (std::vector<std::string>{"in.kcf", "out.kcf"}));
+}
+
+// An output whose directory part leaves no room in a path for the
+// temporary's name beside it is written in place. The paths are longer than
+// an absolute one may be: they are made relative to the sandbox.
+TEST(OutputFile, AnOutputDeepInALongPathIsWrittenInPlace) {
+  if (win32() || dos() || web()) GTEST_SKIP() << "path lengths of Linux";
+  const std::string in = kcfFile(12, 16, 1);
+  for (const std::size_t dirPart : {std::size_t{4084}, std::size_t{4094}}) {
+    Sandbox box;
+    box.write("in.kcf", in);
+    const int top = open(box.dir().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(top, 0);
+    // Components of 200 bytes and one shorter, each ended by '/'.
+    std::string dir;
+    while (dir.size() < dirPart) {
+      const std::size_t n = std::min<std::size_t>(200, dirPart - dir.size() - 1);
+      dir += std::string(n, 'd') + "/";
+      ASSERT_EQ(mkdirat(top, dir.c_str(), 0755), 0) << dir.size();
+    }
+    const std::string name = dir + "o";
+    const auto put = [&](const std::string& bytes) {
+      const int fd = openat(top, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+      close(fd);
+    };
+    const auto get = [&] {
+      std::string bytes(4096, '\0');
+      const int fd = openat(top, name.c_str(), O_RDONLY);
+      const ssize_t n = fd < 0 ? 0 : ::read(fd, bytes.data(), bytes.size());
+      if (fd >= 0) close(fd);
+      bytes.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+      return bytes;
+    };
+    put("old palette");
+    const Result r = box.run({"in.kcf", "/o" + name});
+    EXPECT_EQ(r.status, 0) << dirPart;
+    EXPECT_EQ(r.out, analysing("in.kcf") + info(1, 16, 12) + writing(name) + info(1, 16, 12))
+        << dirPart;
+    EXPECT_EQ(get(), in) << dirPart;
+    close(top);
+  }
 }
 
 TEST(OutputFile, AFileSizeLimitFailsTheWriteAndTheOldFileStays) {
@@ -808,7 +928,7 @@ TEST(OutputFile, EveryInputIsClosedOnceRead) {
   std::vector<std::string> args;
   std::string expected = test::kcfHeader(12, 16, 20);
   for (int n = 0; n < 20; ++n) {
-    const std::string name = "f" + std::to_string(n) + ".kcf";
+    const std::string name = std::string("f").append(std::to_string(n)).append(".kcf");
     box.write(name, kcfFile(12, 16, 1, static_cast<std::uint8_t>(n)));
     expected += kcfFile(12, 16, 1, static_cast<std::uint8_t>(n)).substr(32);
     args.push_back(name);

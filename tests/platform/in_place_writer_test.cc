@@ -64,6 +64,8 @@ TEST(InPlaceWriter, TheOldBytesStayUntilTheNewOnesAllFit) {
       {"abandoned after growing", "abc", "0123456789", 4, 16, true, 64, true, 0, "abc"},
       {"old file beyond the buffer: after the old bytes, then copied down", old10, new12, 3, 4,
        true, 22, false, 0, new12},
+      {"old file beyond the buffer: copied down in pieces, the last one partial", old10,
+       "0123456789ABCD", 3, 4, true, 24, false, 0, "0123456789ABCD"},
       {"old file beyond the buffer, a byte short of room", old10, new12, 3, 4, true, 21, false, 28,
        old10},
       {"old file beyond the buffer, abandoned", old10, new12, 3, 4, true, 64, true, 0, old10},

@@ -187,6 +187,20 @@ void close(File file) {
   dos(r);
 }
 
+bool isExistingFile(const char* name) {
+  // A pattern names no one file.
+  for (const char* p = name; *p != '\0'; ++p) {
+    if (*p == '*' || *p == '?') return false;
+  }
+  Registers attributes{.ax = 0x4300, .dx = at(name)};
+  if (!dos(attributes) || (attributes.cx & Directory) != 0) return false;
+  const File existing = openRead(name);
+  if (existing == NoFile) return false;
+  const bool device = isDevice(existing);
+  close(existing);
+  return !device;
+}
+
 File createOutput(const char* name) {
   // DOS takes * and ? as a pattern: a delete would remove every match.
   for (const char* p = name; *p != '\0'; ++p) {

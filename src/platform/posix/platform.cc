@@ -17,15 +17,14 @@
 namespace zova::platform {
 namespace {
 
-// The output's temporary, while `replacing`; one output a run. The signal
-// handler reads both.
+// The output's temporary, while `replacing`; one output a run.
 char temporary[4096];
-volatile sig_atomic_t replacing = 0;
+bool replacing = false;
+int temporaryFd = -1;
 struct stat old;  // the file being replaced
 
 // The output written in place over an existing regular file, while
-// `placing`; the signal handler gives it back its old length while
-// `placedKept`.
+// `placing`.
 class Descriptor final : public FileAccess {
  public:
   int fd = -1;
@@ -37,8 +36,12 @@ Descriptor placed;
 InPlaceWriter placer;
 unsigned char heldBytes[65536];  // the new bytes bound for the old file's extent
 bool placing = false;
-volatile sig_atomic_t placedKept = 0;
-off_t placedOld = 0;
+
+// The temporary's bytes, kept as they are written (its mode may let nobody
+// open it by name) for a write in place should the rename be refused.
+unsigned char bytes[65536];  // more than the largest palette file
+std::size_t byteCount = 0;
+bool bytesLost = false;  // more came than `bytes` holds
 
 // The output that could not be made: its writes fail with `unmadeError`.
 constexpr File Unmade = -2;
@@ -76,47 +79,40 @@ int fd(File file) { return static_cast<int>(file); }
 // The room ran out: the old file must not be touched.
 bool noRoom(int error) { return error == ENOSPC || error == EDQUOT; }
 
-void onSignal(int signal) {
-  if (replacing) unlink(temporary);
-  if (placedKept) ftruncate(placed.fd, placedOld);
-  // SA_RESETHAND has restored the default action: the run ends as the
-  // signal would have ended it.
-  raise(signal);
+// While an old file is at stake (a temporary beside it, or its bytes being
+// rewritten) the signals above are held off: one that comes meanwhile waits
+// until the old file is safe again, the temporary gone or in place, and then
+// ends the run as it would have. Two calls, however many signals there are.
+sigset_t unheld;
+bool holding = false;
+
+void holdSignals() {
+  if (holding) return;
+  const sigset_t set = caughtSet();
+  holding = sigprocmask(SIG_BLOCK, &set, &unheld) == 0;
 }
 
-// Signals that would end the run remove the temporary first. One left
-// ignored by whoever started zova (nohup) stays ignored.
-void catchSignals() {
-  static bool caught = false;
-  if (caught) return;
-  caught = true;
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  action.sa_flags = SA_RESETHAND;
-  action.sa_mask = caughtSet();
+void releaseSignals() {
+  if (!holding) return;
+  holding = false;
+  sigprocmask(SIG_SETMASK, &unheld, nullptr);
+}
+
+// True when a held signal will end the run once released: one that came
+// and is not ignored (PIPE and XFSZ, and whatever nohup left ignored).
+bool endingSignalWaits() {
+  sigset_t waiting;
+  if (!holding || sigpending(&waiting) != 0) return false;
+  const sigset_t caught = caughtSet();
   for (int s = 1; s < NSIG; ++s) {
-    struct sigaction before {};
-    if (sigismember(&action.sa_mask, s) == 1 && sigaction(s, nullptr, &before) == 0 &&
-        before.sa_handler != SIG_IGN) {
-      sigaction(s, &action, nullptr);
+    struct sigaction action {};
+    if (sigismember(&waiting, s) == 1 && sigismember(&caught, s) == 1 &&
+        sigaction(s, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) {
+      return true;
     }
   }
+  return false;
 }
-
-// Holds off the signals above while the temporary comes and goes.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    const sigset_t set = caughtSet();
-    sigprocmask(SIG_BLOCK, &set, &before_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
-};
 
 // True when a new file of this process can have the owner and group of
 // `st`: root can give any, another user only itself and one of its groups.
@@ -143,8 +139,7 @@ int openTemporary(const char* name) {
     errno = ENAMETOOLONG;
     return -1;
   }
-  catchSignals();
-  const SignalsHeld held;
+  holdSignals();
   std::memcpy(temporary, name, dir);
   std::memcpy(temporary + dir, Pattern, sizeof Pattern);
   // mkstemp's mode 0600 opens the temporary to its owner alone while it is
@@ -152,14 +147,23 @@ int openTemporary(const char* name) {
   // to nothing, so no inherited entry grants anyone access. (Mode 0 would
   // keep the owner itself from setting its user. attributes.)
   const int out = mkstemp(temporary);
-  if (out >= 0) replacing = 1;
+  if (out >= 0) {
+    replacing = true;
+    temporaryFd = out;
+    byteCount = 0;
+    bytesLost = false;
+  } else {
+    const int error = errno;
+    releaseSignals();
+    errno = error;
+  }
   return out;
 }
 
 void removeTemporary() {
-  const SignalsHeld held;
   unlink(temporary);
-  replacing = 0;
+  replacing = false;
+  temporaryFd = -1;
 }
 
 // True when the list of attribute names `list` (`size` bytes, each name
@@ -239,7 +243,6 @@ std::int32_t Descriptor::resize(std::uint64_t size) {
 // (a new file, a device, a pipe) takes the bytes as they come.
 int openInPlace(const char* name) {
   placing = false;
-  placedKept = 0;
   struct stat st;
   if (stat(name, &st) == 0 && S_ISREG(st.st_mode)) {
     bool readable = true;
@@ -251,13 +254,11 @@ int openInPlace(const char* name) {
     }
     if (out >= 0) {
       if (fstat(out, &st) == 0 && S_ISREG(st.st_mode)) {
-        catchSignals();
+        holdSignals();
         placed.fd = out;
-        placedOld = st.st_size;
         placer.begin(placed, static_cast<std::uint64_t>(st.st_size), readable, heldBytes,
                      sizeof heldBytes);
         placing = true;
-        placedKept = 1;
       }
       return out;
     }
@@ -267,39 +268,22 @@ int openInPlace(const char* name) {
 }
 
 // Ends the write in place: the new bytes take the old ones' place, or, with
-// `keep`, the old file gets its length back. 0, or the error number; after
-// a failed write, that write's.
+// `keep` or a signal waiting to end the run, the old file gets its length
+// back. 0, or the error number; after a failed write, that write's.
 std::int32_t endPlacing(bool keep) {
   if (!placing) return 0;
-  const SignalsHeld held;
+  if (!keep && endingSignalWaits() && placer.keepsOldFile()) keep = true;
   const std::int32_t error = keep ? placer.takeBack() : placer.finish();
   placing = false;
-  placedKept = 0;
   return error;
 }
 
-// The complete temporary's bytes, read back through its descriptor (its
-// mode may let nobody open it by name) for a write in place.
-unsigned char bytes[65536];  // more than the largest palette file
-std::size_t byteCount = 0;
-
-int readBack(int out) {
-  byteCount = 0;
-  ssize_t n = 0;
-  while (byteCount < sizeof bytes && (n = pread(out, bytes + byteCount, sizeof bytes - byteCount,
-                                                static_cast<off_t>(byteCount))) > 0) {
-    byteCount += static_cast<std::size_t>(n);
-  }
-  if (n < 0) return errno;
-  return byteCount == sizeof bytes ? EFBIG : 0;
-}
-
-// Writes the temporary's bytes that readBack took to `name` in place, the
-// temporary removed first: its room is then free for them. 0, or the error
-// number.
+// Writes the temporary's bytes to `name` in place, the temporary removed
+// first: its room is then free for them. 0, or the error number.
 int writeInPlace(const char* name) {
   const std::size_t size = byteCount;
   removeTemporary();
+  if (bytesLost) return EFBIG;
   const int out = openInPlace(name);
   if (out < 0) return errno;
   std::int32_t error = 0;
@@ -337,8 +321,15 @@ bool write(File file, const void* from, std::size_t size, std::int32_t& error) {
   }
   if (placing && fd(file) == placed.fd) {
     error = placer.write(static_cast<const unsigned char*>(from), size);
-    placedKept = placer.keepsOldFile() ? 1 : 0;
     return error == 0;
+  }
+  if (replacing && fd(file) == temporaryFd) {
+    if (size <= sizeof bytes - byteCount) {
+      std::memcpy(bytes + byteCount, from, size);
+      byteCount += size;
+    } else {
+      bytesLost = true;
+    }
   }
   const auto* p = static_cast<const char*>(from);
   while (size > 0) {
@@ -363,28 +354,15 @@ bool write(File file, const void* from, std::size_t size, std::int32_t& error) {
 
 void close(File file) { ::close(fd(file)); }
 
-File createOutput(const char* name) {
-  replacing = 0;
-  if (lstat(name, &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink == 1) {
-    // Whoever may not write the file may not replace it either.
-    const int probe = open(name, O_WRONLY | O_NOCTTY);
-    if (probe < 0) return NoFile;
-    ::close(probe);
-    if (canOwnAs(old)) {
-      const int out = openTemporary(name);
-      if (out >= 0) return out;
-      // Only a directory closed to new files sends the output in place.
-      if (errno != EACCES && errno != EPERM && errno != EROFS) {
-        unmadeError = errno;
-        return Unmade;
-      }
-    }
-  }
-  const int out = openInPlace(name);
-  return out < 0 ? NoFile : out;
+bool isExistingFile(const char* name) {
+  struct stat st;
+  return stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool commitOutput(File file, const char* name, std::int32_t& error) {
+namespace {
+
+// commitOutput's work, with the signals still held.
+bool commit(File file, const char* name, std::int32_t& error) {
   if (file == Unmade) {
     error = unmadeError;
     return false;
@@ -396,24 +374,27 @@ bool commitOutput(File file, const char* name, std::int32_t& error) {
     return error == 0;
   }
   const int carried = carryOver(fd(file), name);
-  const int kept = readBack(fd(file));
   const int closed = ::close(fd(file)) == 0 ? 0 : errno;
-  if (closed != 0 || kept != 0 || noRoom(carried)) {
-    error = closed != 0 ? closed : kept != 0 ? kept : carried;
+  if (closed != 0 || noRoom(carried)) {
+    error = closed != 0 ? closed : carried;
     removeTemporary();
     return false;
   }
+  if (endingSignalWaits()) {
+    // The run is to end: the old file stays as it was.
+    removeTemporary();
+    error = EINTR;
+    return false;
+  }
   if (carried == 0) {
-    const SignalsHeld held;
     if (std::rename(temporary, name) == 0) {
-      replacing = 0;
+      replacing = false;
       return true;
     }
     const int refused = errno;
     if (!renameRefused(refused)) {
       error = refused;
-      unlink(temporary);
-      replacing = 0;
+      removeTemporary();
       return false;
     }
   }
@@ -424,11 +405,42 @@ bool commitOutput(File file, const char* name, std::int32_t& error) {
   return error == 0;
 }
 
+}  // namespace
+
+File createOutput(const char* name) {
+  replacing = false;
+  if (lstat(name, &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink == 1) {
+    // Whoever may not write the file may not replace it either.
+    if (faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) return NoFile;
+    if (canOwnAs(old)) {
+      const int out = openTemporary(name);
+      if (out >= 0) return out;
+      // Only a directory closed to new files, or a path with no room for
+      // the temporary's name, sends the output in place.
+      if (errno != EACCES && errno != EPERM && errno != EROFS && errno != ENAMETOOLONG) {
+        unmadeError = errno;
+        return Unmade;
+      }
+    }
+  }
+  const int out = openInPlace(name);
+  return out < 0 ? NoFile : out;
+}
+
+bool commitOutput(File file, const char* name, std::int32_t& error) {
+  const bool done = commit(file, name, error);
+  // A signal that waited ends the run here, the old file safe or replaced.
+  releaseSignals();
+  return done;
+}
+
 void abandonOutput(File file) {
-  if (file == Unmade) return;
-  endPlacing(true);
-  ::close(fd(file));
-  if (replacing) removeTemporary();
+  if (file != Unmade) {
+    endPlacing(true);
+    ::close(fd(file));
+    if (replacing) removeTemporary();
+  }
+  releaseSignals();
 }
 
 }  // namespace zova::platform

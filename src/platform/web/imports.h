@@ -24,6 +24,8 @@ ZOVA_IMPORT("read") std::int32_t importRead(std::int32_t file, void* to, std::si
 ZOVA_IMPORT("write")
 std::int32_t importWrite(std::int32_t file, const void* from, std::size_t size);
 ZOVA_IMPORT("close") void importClose(std::int32_t file);
+// 1 when `name` is an existing regular file, 0 otherwise.
+ZOVA_IMPORT("is_file") std::int32_t importIsFile(const char* name, std::size_t size);
 // Starts collecting the output file `name`; -1 when it cannot be made.
 ZOVA_IMPORT("create_output") std::int32_t importCreateOutput(const char* name, std::size_t size);
 // Ends the output: kept as the file written. 0, or an error number.

@@ -26,6 +26,10 @@ bool write(File file, const void* from, std::size_t size, std::int32_t& error) {
 
 void close(File file) { importClose(static_cast<std::int32_t>(file)); }
 
+bool isExistingFile(const char* name) {
+  return importIsFile(name, std::strlen(name)) != 0;
+}
+
 File createOutput(const char* name) {
   const std::int32_t file = importCreateOutput(name, std::strlen(name));
   return file < 0 ? NoFile : file;

@@ -421,6 +421,22 @@ bool write(File file, const void* from, std::size_t size, std::int32_t& error) {
 
 void close(File file) { _close(fd(file)); }
 
+bool isExistingFile(const char* name) {
+  // A pattern names no one file.
+  if (std::strpbrk(name, "*?") != nullptr) return false;
+  const DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return false;
+  }
+  HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+  CloseHandle(file);
+  return disk;
+}
+
 File createOutput(const char* name) {
   // A pattern would name whatever files match it.
   if (std::strpbrk(name, "*?") != nullptr) return NoFile;

@@ -58,7 +58,7 @@ async function measured(count) {
   return { ms: b.done - b.start, longest: b.longest };
 }
 
-const results = { files: [], folder: [], replace: [], replaceLongest: [], chooseLongest: [] };
+const results = { files: [], folder: [], replace: [], replaceLongest: [], chooseLongest: [], group: [], groupLongest: [] };
 for (let r = 0; r < rounds + 1; ++r) {
   await fresh(10);
   await page.setInputFiles('#doll-choose', names);
@@ -74,12 +74,29 @@ for (let r = 0; r < rounds + 1; ++r) {
   await page.evaluate(() => Object.assign(window.bench, { done: 0, want: 20, longest: 0 }));
   await page.check('#doll-replace input[value="big.kcf"]');
   const replace = await measured(20);
+  // Then every set in another group, with the replacement: both drawn
+  // again, the comparison last. (No count of canvases is awaited here.)
+  await page.evaluate(() => Object.assign(window.bench, { done: 0, want: -1, longest: 0, start: 0 }));
+  await page.evaluate(() => {
+    new MutationObserver((_, observer) => {
+      if (document.querySelectorAll('#doll-sets canvas').length === 0) return;
+      if (document.querySelectorAll('#doll-sets .doll-diff').length === 10) {
+        window.bench.done = performance.now();
+        observer.disconnect();
+      }
+    }).observe(document.getElementById('doll-sets'), { childList: true, subtree: true });
+  });
+  await page.selectOption('#doll-group', '1');
+  await page.waitForFunction(() => window.bench.done > 0);
+  const group = await page.evaluate(() => ({ ms: window.bench.done - window.bench.start, longest: window.bench.longest }));
   if (r === 0) continue; // warm-up
   results.files.push(files.ms);
   results.folder.push(inFolder.ms);
   results.replace.push(replace.ms);
   results.replaceLongest.push(replace.longest);
   results.chooseLongest.push(Math.max(files.longest, inFolder.longest));
+  results.group.push(group.ms);
+  results.groupLongest.push(group.longest);
 }
 await browser.close();
 fs.rmSync(dir, { recursive: true, force: true });
@@ -90,3 +107,5 @@ console.log(`chosen as a folder, drawn:       median ${median(results.folder).to
 console.log(`replacement chosen, drawn:       median ${median(results.replace).toFixed(1)} ms, worst ${max(results.replace).toFixed(1)} ms`);
 console.log(`longest main-thread task choosing the doll: worst ${max(results.chooseLongest).toFixed(1)} ms`);
 console.log(`longest main-thread task choosing the replacement: worst ${max(results.replaceLongest).toFixed(1)} ms (0: none over 50 ms)`);
+console.log(`group chosen, both drawn again:  median ${median(results.group).toFixed(1)} ms, worst ${max(results.group).toFixed(1)} ms`);
+console.log(`longest main-thread task choosing the group: worst ${max(results.groupLongest).toFixed(1)} ms`);

@@ -1,7 +1,9 @@
 // "Try it on a doll" on zova's page in chromium: the sets it shows are the
-// module's drawings pixel for pixel, from chosen files, a .zip and a .lzh, with
-// the merged palette beside the originals, and the pixel under the pointer
-// or the keyboard cursor named.
+// module's drawings pixel for pixel, from chosen files, a .zip and a .lzh, on
+// playfields large and small, with the merged palette in place of one or more
+// files beside the originals and what that does explained; one doll at a
+// time; the pixel under the pointer, a tap or the keyboard cursor named
+// beside it, inside the window.
 //
 // ZOVA_WEB_DIR  the web build, with zova.html and zova.js
 // ZOVA_CHROMIUM the browser (default: chromium on PATH)

@@ -4,7 +4,7 @@
 // under the pointer or the keyboard cursor.
 
 import { describePixel } from '../zova.js';
-import { $, element } from './dom.js';
+import { $, element, isolated } from './dom.js';
 import { rowSources } from './outcome.js';
 import { render, state } from './state.js';
 import { words } from './words.js';
@@ -234,12 +234,13 @@ function canvasOf(d, label, shortLabel, diff) {
     if (!p) return false;
     const w = words();
     const colour = `(${p.rgb.join(', ')})`;
-    const at = w.dollAt(label, cursor.x, cursor.y);
-    $('doll-pixel').textContent = p.cel === null
-      ? w.dollBackground(at, p.palette, p.group, colour)
+    const at = { name: w.dollAt(label, cursor.x, cursor.y) };
+    const name = n => (n === null ? n : { name: n });
+    $('doll-pixel').replaceChildren(...(p.cel === null
+      ? isolated(w.dollBackground, at, name(p.palette), p.group, colour)
       : p.index === null
-        ? w.dollTrueColour(at, p.cel, colour)
-        : w.dollIndexed(at, p.cel, p.palette, p.group, p.index, colour);
+        ? isolated(w.dollTrueColour, at, name(p.cel), colour)
+        : isolated(w.dollIndexed, at, name(p.cel), name(p.palette), p.group, p.index, colour)));
     return true;
   };
   // The pixel under a pointer, a pen or a finger, named beside it.
@@ -388,6 +389,37 @@ function explanation(merged) {
   return lines;
 }
 
+// The names in a report of the core: the configuration's at its start,
+// and the file the text names, before the words that follow a name.
+const NamedInReport = [
+  /^(more than \d+ (?:cels|palette files): )(.*)( is ignored)$/s,
+  new RegExp('^()(.*?)( cannot be opened| ends before its pixels do: not drawn| is not a cel: not drawn'
+    + '| ends before its colours do| is not a palette file zova reads| uses palette file \\d+ of \\d+: .*'
+    + '| has \\d+ groups?, the set uses group .*| lies (?:partly )?outside the playfield'
+    + '| uses colour \\d+ beyond .*| is not a palette file of the configuration: .*|: a colon with no set after it: .*)$', 's'),
+];
+
+// A report line as nodes, its names isolated.
+function reportParts(line) {
+  const head = line.startsWith(doll.cnf) ? /^(:\d+)?: (.*)$/s.exec(line.slice(doll.cnf.length)) : null;
+  if (!head) return [line];
+  const parts = [element('bdi', '', doll.cnf), `${head[1] ?? ''}: `];
+  const named = NamedInReport.map(r => r.exec(head[2])).find(Boolean);
+  if (!named) return [...parts, head[2]];
+  return [...parts, named[1], element('bdi', '', named[2]), named[3]];
+}
+
+// A report line as nodes, in the page's language where its words have the
+// report's pattern, else as the core said it: { parts, lang }.
+function reportItem(line) {
+  const head = line.startsWith(doll.cnf) ? /^(:\d+)?: (.*)$/s.exec(line.slice(doll.cnf.length)) : null;
+  const said = head && words().dollReport(head[2]);
+  if (!said) return { parts: reportParts(line), lang: 'en' };
+  const args = said.args.map(a => (/^\d+$/.test(a) ? a : { name: a }));
+  return { parts: [element('bdi', '', doll.cnf), `${head[1] ?? ''}: `, ...isolated(said.say, ...args)],
+    lang: state.language };
+}
+
 let drawn = null;
 
 export function renderDoll() {
@@ -400,8 +432,9 @@ export function renderDoll() {
   const w = words();
   $('doll-or-drop').replaceChildren(...w.dollOrDrop.map((part, i) => (i % 2 ? element('code', '', part) : part)));
   const fault = doll.error && w.dollFault[doll.error.fault];
-  $('doll-error').textContent = !doll.error ? ''
-    : `${doll.error.file}: ${fault ? fault(...doll.error.details) : doll.error.message}`;
+  const details = doll.error ? doll.error.details.map(d => (typeof d === 'string' ? { name: d } : d)) : [];
+  $('doll-error').replaceChildren(...(!doll.error ? []
+    : [element('bdi', '', doll.error.file), ': ', ...(fault ? isolated(fault, ...details) : [doll.error.message])]));
   $('doll-count').textContent = doll.files.length === 0 ? '' : w.dollCount(doll.files.length);
   $('doll-clear').disabled = doll.files.length === 0;
   const cnf = $('doll-cnf');
@@ -442,12 +475,11 @@ export function renderDoll() {
   reports.setAttribute('aria-label', w.dollReports);
   const listed = reportsOf(doll.drawings ?? []);
   reports.replaceChildren(...listed.map(({ line, sets: of }) => {
-    const said = w.dollReport(line);
-    const item = element('li', '', of ? w.dollReportOfSets(of, said.text) : said.text);
-    if (said.lang !== state.language) {
-      // The core's words, where the page has none of its own, in English.
-      item.lang = said.lang;
-    }
+    const said = reportItem(line);
+    const item = element('li');
+    item.append(...(of ? [w.dollReportOfSets(of)] : []), ...said.parts);
+    // The core's words, where the page has none of its own, in English.
+    if (said.lang !== state.language) item.lang = said.lang;
     return item;
   }));
   reports.hidden = listed.length === 0;

@@ -61,6 +61,7 @@ const en = {
   outputLine: ' written:',
   groupsOf: (from, to) => (from === to ? `group ${from}` : `groups ${range(from, to)}`),
   noOutput: 'No output file (no name given):',
+  nothingMerged: 'Nothing was merged: there is no palette to download.',
   droppedByGroups: (p, first, last) => `/p${p} left out merged ${first === last ? 'group' : 'groups'} ${range(first, last)}:`,
   fromFile: (name, group) => [name, `, group ${group}`],
   addedGroup: 'added by /p: black',
@@ -130,7 +131,7 @@ const en = {
   dollKeys: 'On a picture, the arrow keys move the cursor one pixel, ten with Shift; ' +
     'Page Up and Page Down move it 100 up or down; Home and End to the row\'s ends, with Ctrl to the corners.',
   dollReports: 'What is wrong with the doll',
-  dollReportOfSets: (sets, line) => `${sets.length === 1 ? 'Set' : 'Sets'} ${sets.join(', ')}: ${line}`,
+  dollReportOfSets: sets => `${sets.length === 1 ? 'Set' : 'Sets'} ${sets.join(', ')}: `,
   dollExplain: 'What the merge does to the doll',
   dollGroupsFrom: (merged, from, to, file, ownFrom, ownTo) =>
     `${cap(groupWords(from, to))} of ${merged} ${from === to ? 'is' : 'are'} ${file}'s ${groupWords(ownFrom, ownTo)}.`,
@@ -145,8 +146,9 @@ const en = {
   dollMissingGroup: (file, group, merged, count) =>
     `${file}'s cels read group ${group}, which ${merged} lacks (it has ${plural(count, 'group', 'groups')}): its group 0 is drawn.`,
   dollNotMerged: (file, merged) => `${file} is not one of the files merged into ${merged}: its cels read the merged palette's colours, not their own.`,
-  // One of the core's reports, as it is: { text, lang }.
-  dollReport: line => ({ text: line, lang: 'en' }),
+  // What a report of the core says after its configuration and line, in
+  // these words: { say, args } for isolated(), or null to show it as it is.
+  dollReport: () => null,
   dollNone: 'none',
   dollSetOption: s => `Set ${s}`,
   dollMerged: name => `The merged palette: ${name}, from the merge above.`,
@@ -174,6 +176,9 @@ const en = {
     zipMethod: (name, method) => `${name}: packed by method ${method}, which this page cannot unpack`,
     zipData: name => `${name}: its packed data is damaged`,
     zipSize: (name, got, want) => `${name}: unpacks to ${got} bytes, not ${want}`,
+    zipTooLarge: name => `${name}: too large to unpack (over 16 MiB)`,
+    zipTooLargeAll: () => 'its files are too large to unpack together (over 64 MiB)',
+    zipEncrypted: name => `${name}: encrypted, which this page cannot unpack`,
     notLzh: () => 'not an LZH archive',
     lzhDamaged: name => `${name} is damaged; it and the files after it are left out`,
     lzhTooLarge: name => `${name} is too large to unpack; it and the files after it are left out`,
@@ -235,6 +240,7 @@ const ja = {
   outputLine: ' に 出力:',
   groupsOf: (from, to) => `${range(from, to)} 組目`,
   noOutput: '出力ファイルなし（名前が 空欄）:',
+  nothingMerged: '何も 結合されませんでした。 ダウンロードする パレットは ありません。',
   droppedByGroups: (p, first, last) => `/p${p} で 結合した ${range(first, last)} 組目は 出力されません:`,
   fromFile: (name, group) => [name, ` の ${group} 組目`],
   addedGroup: '/p で 追加（黒）',
@@ -302,7 +308,7 @@ const ja = {
   dollKeys: '画像の 上では 矢印キーで カーソルが １ピクセル、 Shift と 一緒なら 10 ピクセル 動きます。 ' +
     'Page Up と Page Down で 上下に 100、 Home と End で 行の 端へ、 Ctrl と 一緒なら 隅へ 動きます。',
   dollReports: '人形の 問題点',
-  dollReportOfSets: (sets, line) => `セット ${sets.join('、 ')}: ${line}`,
+  dollReportOfSets: sets => `セット ${sets.join('、 ')}: `,
   dollExplain: '結合が 人形に すること',
   dollGroupsFrom: (merged, from, to, file, ownFrom, ownTo) =>
     `${merged} の ${range(from, to)} 組目は ${file} の ${range(ownFrom, ownTo)} 組目です。`,
@@ -316,7 +322,7 @@ const ja = {
   dollMissingGroup: (file, group, merged, count) =>
     `${file} の セルが 読む ${group} 組目は ${merged} に ありません（${count} 組）。 その 0 組目で 描画します。`,
   dollNotMerged: (file, merged) => `${file} は ${merged} に 結合した ファイルでは ありません。 その セルは 自身の 色でなく 結合した パレットの 色を 読みます。`,
-  dollReport: line => japaneseReport(line),
+  dollReport: what => japaneseReport(what),
   dollNone: 'なし',
   dollSetOption: s => `セット ${s}`,
   dollMerged: name => `結合した パレット: ${name}（上の 結合の 結果）`,
@@ -343,6 +349,9 @@ const ja = {
     zipMethod: (name, method) => `${name}: 圧縮方式 ${method} は この ページでは 展開 できません`,
     zipData: name => `${name}: 圧縮データが 壊れています`,
     zipSize: (name, got, want) => `${name}: 展開すると ${want} バイトでなく ${got} バイトに なります`,
+    zipTooLarge: name => `${name}: 大きすぎて 展開 できません（16 MiB 超）`,
+    zipTooLargeAll: () => '中の ファイルは 合わせると 大きすぎて 展開 できません（64 MiB 超）',
+    zipEncrypted: name => `${name}: 暗号化 されていて、 この ページでは 展開 できません`,
     notLzh: () => 'LZH 書庫では ありません',
     lzhDamaged: name => `${name} が 壊れています。 これと 後の ファイルは 除きました`,
     lzhTooLarge: name => `${name} は 大きすぎて 展開 できません。 これと 後の ファイルは 除きました`,
@@ -356,7 +365,8 @@ const ja = {
 };
 
 // The core's reports of a doll ("doll.cnf:12: what is wrong"), their
-// English told again in Japanese; a report of no pattern here stays as it is.
+// English told again in Japanese; a report of no pattern here stays as it
+// is. A capture of digits is a number, any other a name.
 const reportsInJapanese = [
   [/^cannot be opened or read$/, () => '開けないか 読めません'],
   [/^line longer than (\d+) bytes: the rest is ignored$/, n => `行が ${n} バイトより 長い: 残りは 無視します`],
@@ -391,14 +401,13 @@ const reportsInJapanese = [
   [/^(\d+) more reports$/, n => `ほかに ${n} 件`],
 ];
 
-// A report in Japanese: { text, lang } ('en' where no pattern fits).
-function japaneseReport(line) {
-  const [, where, what] = line.match(/^(.*?(?::\d+)?): (.*)$/) ?? [null, null, line];
+// What a report says, in Japanese: { say, args: the pattern's captures }, or null.
+function japaneseReport(what) {
   for (const [pattern, say] of reportsInJapanese) {
     const m = what.match(pattern);
-    if (m) return { text: where === null ? say(...m.slice(1)) : `${where}: ${say(...m.slice(1))}`, lang: 'ja' };
+    if (m) return { say, args: m.slice(1) };
   }
-  return { text: line, lang: 'en' };
+  return null;
 }
 
 export const languages = { en, ja };

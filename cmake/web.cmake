@@ -1,6 +1,6 @@
 # zova.wasm: the core and src/platform/web as one WebAssembly module with a
-# memory that only the doll's canvas grows, beside the JavaScript API
-# (zova.js) and the Node launcher (zova.mjs) that drive it.
+# fixed memory, beside the JavaScript API (zova.js) and the Node launcher
+# (zova.mjs) that drive it.
 
 if(ZOVA_UTF8_MESSAGES)
   message(WARNING "ZOVA_UTF8_MESSAGES is ignored: the web build prints Shift-JIS")
@@ -11,12 +11,12 @@ if(ZOVA_MESSAGES STREQUAL "English")
 endif()
 
 # Memory: the stack first, then the module's static data (the merge
-# buffers, the argument areas, the doll's tables); 8 MiB at start. The doll's
-# canvas lies past them and grows with the playfield, up to 4096 x 4096
-# pixels of 6 bytes: 96 MiB more at most.
+# buffers, the argument areas, the doll's tables), 8 MiB at start; then the
+# doll's canvas, for which it grows as a playfield needs, up to 4096 x 4096
+# pixels of 6 bytes (112 MiB in all).
 set(ZOVA_WEB_STACK 65536)
 set(ZOVA_WEB_MEMORY 8388608)
-set(ZOVA_WEB_MAX_MEMORY 109051904)
+set(ZOVA_WEB_MAX_MEMORY 117440512)
 
 add_executable(zova_wasm ${zova_core_sources} ${zova_doll_sources} ${zova_exchange_sources}
   src/platform/web/doll.cc src/platform/web/exchange.cc
@@ -28,6 +28,10 @@ set_target_properties(zova_wasm PROPERTIES OUTPUT_NAME zova.wasm)
 set(zova_web_exchange ${zova_exchange_sources} src/platform/web/exchange.cc)
 list(TRANSFORM zova_web_exchange PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 set_source_files_properties(${zova_web_exchange} TARGET_DIRECTORY zova_wasm PROPERTIES COMPILE_OPTIONS -Oz)
+# So is the doll's reader: it runs once a drawing.
+set(zova_web_doll_reader src/doll/config.cc src/doll/report.cc)
+list(TRANSFORM zova_web_doll_reader PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+set_source_files_properties(${zova_web_doll_reader} TARGET_DIRECTORY zova_wasm PROPERTIES COMPILE_OPTIONS -Oz)
 target_include_directories(zova_wasm PRIVATE src src/platform/web)
 # -Os comes after the flags of the build type and wins.
 target_compile_options(zova_wasm PRIVATE -Os -fno-exceptions -fno-rtti -ffreestanding

@@ -459,12 +459,12 @@ test('a playfield of 1500 x 600 is drawn, and every set\'s reports are listed, i
   const reports = () => page.$$eval('#doll-reports li', (l) => l.map((e) => [e.textContent, e.lang]));
   assert.deepEqual(await reports(), [
     ['Set 1: WIDE.CNF:3: q.kcf has 1 group, the set uses group 1: its group 0 is drawn', ''],
-    ['Set 1: WIDE.CNF:4: a.cel lies outside the playfield', ''],
+    ['Set 1: WIDE.CNF:7: object 0 of set 1 lies past an edge of the playfield: moved to 1499,0', ''],
   ]);
   await page.selectOption('#language', 'ja');
   assert.deepEqual(await reports(), [
     ['セット 1: WIDE.CNF:3: q.kcf は 1 組で、 セットは 1 組目を 使います: その 0 組目で 描画します', ''],
-    ['セット 1: WIDE.CNF:4: a.cel は プレイフィールドの 外に あります', ''],
+    ['セット 1: WIDE.CNF:7: セット 1 の オブジェクト 0 は プレイフィールドの 端を 越えています: 1499,0 に 移します', ''],
   ]);
 });
 
@@ -670,4 +670,42 @@ test('the merge explained on the doll: where its groups came from, which each se
     await page.waitForSelector('#doll-explain:not([hidden])');
     assert.deepEqual(await page.$$eval('#doll-explain li', (l) => l.map((e) => e.textContent)), r.lines, r.merged.join(' '));
   }
+});
+
+test('any set in any palette group, and one set in each group of the merged palette side by side', async (t) => {
+  const page = await openPage(t);
+  await chooseDoll(page, doll);
+  const options = () => page.$$eval('#doll-group option', (l) => l.map((o) => o.textContent));
+  const pictures = async () => ({ labels: await labelsOf(page),
+    shown: await page.$$eval('.doll-label', (l) => l.map((e) => e.textContent)) });
+  assert.deepEqual(await options(), ['as the set says', 'group 0', 'group 1']);
+  await page.selectOption('#doll-group', '1');
+  await page.waitForFunction(() => document.querySelector('#doll-sets canvas')?.getAttribute('aria-label') ===
+    'Set 0, group 1, original');
+  await idle(page);
+  assert.deepEqual((await canvases(page)).map((c) => c.rgb), [0, 1].map((set) =>
+    Array.from(zova.drawSet(smallDoll(), 'DOLL.CNF', set, {}, 1).rgb)));
+
+  // The merged palette: merged.kcf's group, then BODY.KCF's two.
+  await page.setInputFiles('#choose', ['merged.kcf', 'BODY.KCF'].map((n) => join(work, n)));
+  await idle(page);
+  await drawnAfter(page, () => page.click('#run'), '#summary');
+  await page.check('#doll-replace input[value="body.kcf"]');
+  await page.waitForSelector('.doll-diff');
+  assert.deepEqual(await options(), ['as the set says', 'group 0', 'group 1', 'group 2']);
+  await page.selectOption('#doll-group', '');
+  await page.selectOption('#doll-view', 'groups');
+  await page.waitForFunction(() => document.querySelectorAll('#doll-sets canvas').length === 3);
+  await idle(page);
+  assert.deepEqual(await pictures(), {
+    labels: [0, 1, 2].map((g) => `Set 0, group ${g}, with body.kcf replaced`),
+    shown: [0, 1, 2].map((g) => `group ${g}, with body.kcf replaced`),
+  });
+  const files = smallDoll();
+  files.set('three.kcf', zova.run(['merged.kcf', 'BODY.KCF', '/othree.kcf'], smallDoll()).files.get('three.kcf'));
+  assert.deepEqual((await canvases(page)).map((c) => c.rgb), [0, 1, 2].map((g) =>
+    Array.from(zova.drawSet(files, 'DOLL.CNF', 0, { 'body.kcf': 'three.kcf' }, g).rgb)));
+  await page.selectOption('#doll-set', '1');
+  await page.waitForFunction(() => document.querySelector('#doll-sets canvas')?.getAttribute('aria-label') ===
+    'Set 1, group 0, with body.kcf replaced');
 });

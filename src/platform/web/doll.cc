@@ -14,9 +14,8 @@ namespace {
 
 using namespace zova::doll;
 
-// The largest playfield drawn: 4096 x 4096, the largest a configuration gives.
+// The largest playfield drawn.
 constexpr std::size_t CanvasPixels = std::size_t{MaxPlayfieldSide} * MaxPlayfieldSide;
-constexpr std::size_t PixelBytes = 2 + 3 + 1;  // cel map, colour, index
 constexpr std::size_t PageBytes = 65536;
 constexpr std::size_t NameBytes = 8192;
 constexpr int MaxReplacements = 32;
@@ -27,6 +26,33 @@ char names[NameBytes];
 constinit Config config;
 constinit DollScratch scratch;
 constinit Reports reports;
+std::size_t canvasPixels = 0;  // what the memory past the static data holds
+
+}  // namespace
+
+// wasm-ld's: the first byte past the static data and the stack.
+extern "C" unsigned char __heap_base;
+
+namespace {
+
+// A canvas for `pixels` pixels past the static data, the memory grown for
+// it where it is short (it never shrinks); capacity 0 when it cannot grow.
+Canvas canvasFor(std::size_t pixels) {
+  const std::uintptr_t base =
+      (reinterpret_cast<std::uintptr_t>(&__heap_base) + 15) & ~std::uintptr_t{15};
+  if (pixels > canvasPixels) {
+    const std::size_t end = base + pixels * 6;
+    const std::size_t have = __builtin_wasm_memory_size(0) * PageBytes;
+    if (end > have && __builtin_wasm_memory_grow(0, (end - have + PageBytes - 1) / PageBytes) ==
+                          static_cast<std::size_t>(-1)) {
+      return Canvas{};
+    }
+    canvasPixels = pixels;
+  }
+  auto* cel = reinterpret_cast<std::uint16_t*>(base);
+  auto* rgb = reinterpret_cast<std::uint8_t*>(base + pixels * 2);
+  return Canvas{pixels, rgb, cel, rgb + pixels * 3};
+}
 
 class WebFiles final : public PlatformDollFiles {};
 
@@ -62,6 +88,7 @@ struct DollView {
   std::int32_t paletteCount;
   const PaletteFileView* palettes;
   std::int32_t setCount;
+  std::int32_t setGroup;  // the group the set's "$" line gives
 } view;
 
 // The next name of the area from `at`; null past its end.
@@ -74,26 +101,6 @@ const char* nextName(std::size_t& at) {
   return name;
 }
 
-// The canvas lies past the static data, in memory grown for the largest
-// playfield drawn so far: the cel map first, for its alignment.
-extern "C" unsigned char __heap_base;
-
-Canvas canvasFor(std::size_t pixels) {
-  if (pixels > CanvasPixels) pixels = CanvasPixels;
-  auto* base = &__heap_base;
-  const std::size_t start = reinterpret_cast<std::uintptr_t>(base);
-  const std::size_t end = __builtin_wasm_memory_size(0) * PageBytes;
-  const std::size_t room = end > start ? (end - start) / PixelBytes : 0;
-  if (room < pixels) {
-    const std::size_t want = (start + pixels * PixelBytes - end + PageBytes - 1) / PageBytes;
-    // Memory that cannot grow leaves the canvas as it was; the drawer says it is too small.
-    if (__builtin_wasm_memory_grow(0, want) != static_cast<std::size_t>(-1)) {
-      return canvasFor(pixels);
-    }
-  }
-  return Canvas{room, base + room * 2, reinterpret_cast<std::uint16_t*>(base), base + room * 5};
-}
-
 }  // namespace
 
 ZOVA_EXPORT("zova_doll_names") char* zovaDollNames() { return names; }
@@ -101,8 +108,10 @@ ZOVA_EXPORT("zova_doll_name_bytes") std::size_t zovaDollNameBytes() { return Nam
 ZOVA_EXPORT("zova_doll_canvas_pixels") std::size_t zovaDollCanvasPixels() { return CanvasPixels; }
 
 // Reads the configuration named first in the area and draws set `set` with
-// the `pairs` replacements named after it. The reports go to the console.
-ZOVA_EXPORT("zova_doll_draw") const DollView* zovaDollDraw(std::int32_t set, std::int32_t pairs) {
+// the `pairs` replacements named after it, in palette group `group` (-1: the
+// set's own). The reports go to the console.
+ZOVA_EXPORT("zova_doll_draw")
+const DollView* zovaDollDraw(std::int32_t set, std::int32_t pairs, std::int32_t group) {
   reports.clear();
   WebFiles files;
   std::size_t at = 0;
@@ -117,11 +126,13 @@ ZOVA_EXPORT("zova_doll_draw") const DollView* zovaDollDraw(std::int32_t set, std
   }
   SetInfo info{};
   bool drawn = false;
-  Canvas canvas;
-  if (cnf != nullptr && loadDoll(cnf, files, config, scratch, reports)) {
-    canvas = canvasFor(static_cast<std::size_t>(config.width) * config.height);
-    drawn = drawSet(config, set, replacements, count, files, canvas, info, scratch, reports);
+  const bool loaded = cnf != nullptr && loadDoll(cnf, files, config, scratch, reports);
+  Canvas canvas = canvasFor(loaded ? static_cast<std::size_t>(config.width) * config.height : 0);
+  if (loaded) {
+    drawn = drawSet(config, set, replacements, count, files, canvas, info, scratch, reports, group);
   }
+  const std::int32_t setGroup =
+      loaded && set >= 0 && set < MaxSets && config.sets[set].given ? config.sets[set].group : 0;
   zova::FileConsole console(zova::platform::console());
   printReports(console.console(), cnf != nullptr ? cnf : "", reports);
   console.console().flush();
@@ -142,8 +153,8 @@ ZOVA_EXPORT("zova_doll_draw") const DollView* zovaDollDraw(std::int32_t set, std
                        drawn ? info.bitsPerColor[p] : 0u,
                        drawn ? info.groupDrawn[p] : 0u};
   }
-  view = {drawn,        canvas.width,  canvas.height,   info.group, canvas.rgb,
-          canvas.cel,   canvas.index,  config.celCount, celViews,   config.paletteCount,
-          paletteViews, setsOf(config)};
+  view = {drawn,        canvas.width,   canvas.height,   info.group, canvas.rgb,
+          canvas.cel,   canvas.index,   config.celCount, celViews,   config.paletteCount,
+          paletteViews, setsOf(config), setGroup};
   return &view;
 }

@@ -24,7 +24,7 @@ add_executable(zova_wasm ${zova_core_sources} ${zova_doll_sources} ${zova_exchan
   src/platform/web/memory.cc src/platform/web/platform.cc src/platform/web/recover.cc)
 set_target_properties(zova_wasm PROPERTIES OUTPUT_NAME zova.wasm)
 # The palette exchange runs once a file: made as small as it goes, so that
-# the module stays within 48 KiB.
+# the module stays within 64 KiB.
 set(zova_web_exchange ${zova_exchange_sources} src/platform/web/exchange.cc)
 list(TRANSFORM zova_web_exchange PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 set_source_files_properties(${zova_web_exchange} TARGET_DIRECTORY zova_wasm PROPERTIES COMPILE_OPTIONS -Oz)

@@ -462,4 +462,17 @@ void abandonOutput(File file) {
   releaseSignals();
 }
 
+bool sameFile(const char* a, const char* b) {
+  struct stat sa;
+  struct stat sb;
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool exists(const char* name) {
+  struct stat st;
+  return lstat(name, &st) == 0;
+}
+
+bool removeFile(const char* name) { return unlink(name) == 0; }
+
 }  // namespace zova::platform

@@ -108,7 +108,7 @@ const en = {
   exportGroupOption: g => `group ${g}`,
   exportButton: 'Download',
   dollHeading: 'Try it on a doll',
-  dollIntro: 'See every set of a KiSS doll as KiSS shows it, and again with the merged palette in place of one of the doll\'s palette files.',
+  dollIntro: 'See every set of a KiSS doll as KiSS shows it, and again with the merged palette in place of one or more of the doll\'s palette files, in any palette group.',
   dollChoose: 'Choose the doll\'s files…',
   dollFolder: 'Choose its folder…',
   // Even parts are text, odd ones code.
@@ -286,7 +286,7 @@ const ja = {
   exportGroupOption: g => `${g} 組`,
   exportButton: 'ダウンロード',
   dollHeading: '人形で 試す',
-  dollIntro: 'KiSS 人形の 各セットを KiSS での 見え方で 表示し、 人形の パレットファイルの 一つを 結合した パレットに 置き換えた 見え方も 並べて 表示します。',
+  dollIntro: 'KiSS 人形の 各セットを KiSS での 見え方で 表示し、 人形の パレットファイルの 一つ以上を 結合した パレットに 置き換えた 見え方も、 どの パレット組でも 並べて 表示します。',
   dollChoose: '人形の ファイルを 選ぶ…',
   dollFolder: 'フォルダを 選ぶ…',
   dollOrDrop: ['または ファイルか その ', '.zip', ' か ', '.lzh', ' を ここに ドロップ'],

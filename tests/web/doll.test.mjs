@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { smallDoll, viewerDolls } from './doll_fixture.mjs';
+import { cel, kcf12, smallDoll, viewerDolls } from './doll_fixture.mjs';
 
 const webDir = process.env.ZOVA_WEB_DIR;
 const { loadZova, describePixel } = await import(path.join(webDir, 'zova.js'));
@@ -100,6 +100,23 @@ test('the pixel under a point names its cel, palette file, group and index', () 
     [['A.CEL', 3, 0, 4, 0x3ff], ['b.cel', 4, 1, 8, 2], ['c.cel', 5, 2, 32, 0x3ff]]);
   assert.deepEqual(d.palettes, [{ name: 'body.kcf', line: 2, groupCount: 2, colorCount: 3,
     bitsPerColor: 12, group: 1 }]);
+});
+
+test('playfields of every size up to 4096 x 4096 are drawn, a small one after a large', () => {
+  // One red pixel in the bottom right corner of a grey playfield.
+  const doll = (w, h) => new Map([
+    ['d.cnf', new TextEncoder().encode(`(${w},${h})\n%p.kcf\n#0 a.cel\n$0 ${w - 1},${h - 1}\n`)],
+    ['p.kcf', kcf12([[0x111, 0xf00]])], ['a.cel', cel(4, 1, 1, 0, 0, [1])]]);
+  for (const [w, h] of [[1500, 600], [1700, 700], [4096, 4096], [1024, 768], [3, 1]]) {
+    const label = `${w} x ${h}`;
+    const d = zova.drawSet(doll(w, h), 'd.cnf', 0);
+    assert.deepEqual([d.drawn, d.width, d.height, d.reports], [true, w, h, []], label);
+    assert.equal(d.rgb.length, 3 * w * h, label);
+    const last = w * h - 1;
+    assert.deepEqual(hex(d.rgb.subarray(0, 3)).concat(hex(d.rgb.subarray(3 * last - 3, 3 * last + 3))),
+      ['111111', '111111', 'ff0000'], label);
+    assert.deepEqual([d.cel[last], d.cel[last - 1], d.index[last]], [1, 0, 1], label);
+  }
 });
 
 test('bad input is reported and the rest drawn', () => {

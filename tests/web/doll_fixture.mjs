@@ -146,3 +146,17 @@ export function lzh(files, compressed) {
   out.reduce((at, part) => (archive.set(part, at), at + part.length), 0);
   return archive;
 }
+
+// A doll of a 1500 x 600 playfield and two palette files: set 0's cel in
+// the bottom right corner, set 1's past the right edge (moved inside, and
+// reported, in set 1 alone), in a group that q.kcf lacks.
+export function wideDoll() {
+  return new Map([
+    ['WIDE.CNF', text('(1500,600)\r\n%p.kcf\r\n%q.kcf\r\n#0 a.cel\r\n#1 b.cel *1\r\n' +
+      '$0 1499,599 0,0\r\n$1 1600,0 10,10\r\n')],
+    ['p.kcf', kcf12([[0x111, 0xf00], [0x222, 0x0f0]])],
+    ['q.kcf', kcf12([[0x333, 0x00f, 0xfff]])],
+    ['a.cel', cel(4, 1, 1, 0, 0, [1])],
+    ['b.cel', cel(4, 2, 2, 0, 0, [1, 2, 2, 1])],
+  ]);
+}

@@ -1,7 +1,9 @@
 // "Try it on a doll" on zova's page in chromium: the sets it shows are the
-// module's drawings pixel for pixel, from chosen files, a .zip and a .lzh, with
-// the merged palette beside the originals, and the pixel under the pointer
-// or the keyboard cursor named.
+// module's drawings pixel for pixel, from chosen files, a .zip and a .lzh, on
+// playfields large and small, with the merged palette in place of one or more
+// files beside the originals and what that does explained; one doll at a
+// time; the pixel under the pointer, a tap or the keyboard cursor named
+// beside it, inside the window.
 //
 // ZOVA_WEB_DIR  the web build, with zova.html and zova.js
 // ZOVA_CHROMIUM the browser (default: chromium on PATH)
@@ -9,13 +11,13 @@
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, join } from 'node:path';
+import { delimiter, dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { deflateRawSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 
-import { lzh, smallDoll } from './doll_fixture.mjs';
+import { cel, kcf12, lzh, smallDoll, wideDoll } from './doll_fixture.mjs';
 import { pngPixels } from './png.mjs';
 
 const webDir = process.env.ZOVA_WEB_DIR || '.';
@@ -39,7 +41,7 @@ before(async () => {
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   browser = await chromium.launch({ executablePath, args });
   work = mkdtempSync(join(tmpdir(), 'zova-doll-page-'));
-  for (const [name, bytes] of smallDoll()) writeFileSync(join(work, name), bytes);
+  for (const [name, bytes] of [...smallDoll(), ...wideDoll()]) writeFileSync(join(work, name), bytes);
   mkdirSync(join(work, 'folder'));
   for (const [name, bytes] of smallDoll()) {
     if (name !== 'bad.cnf') writeFileSync(join(work, 'folder', name), bytes);
@@ -130,8 +132,8 @@ function zip(files, { zip64 = false } = {}) {
   return Buffer.concat([...locals, directory, record, locator, end]);
 }
 
-async function openPage(t) {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+async function openPage(t, options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 }, ...options });
   t.after(() => context.close());
   const page = await context.newPage();
   const errors = [];
@@ -167,6 +169,30 @@ const canvases = (page) => page.$$eval('#doll-sets canvas', (list) => list.map((
 }));
 
 const module = (cnf, set, replacements = {}) => Array.from(zova.drawSet(smallDoll(), cnf, set, replacements).rgb);
+
+const doll = ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel'];
+const wide = [...wideDoll().keys()];
+
+// The page's merge of merged.kcf alone, written as merged.kcf.
+async function mergeOne(page) {
+  await page.setInputFiles('#choose', [join(work, 'merged.kcf')]);
+  await idle(page);
+  await drawnAfter(page, () => page.click('#run'), '#summary');
+}
+
+// The canvases' labels, as screen readers have them.
+const labelsOf = (page) => page.$$eval('#doll-sets canvas', (l) => l.map((c) => c.getAttribute('aria-label')));
+
+// Canvas n's pixels as RGB bytes, through base64: large ones too.
+const canvasRgb = (page, n) => page.evaluate((n) => {
+    const c = document.querySelectorAll('#doll-sets canvas')[n];
+    const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const rgb = new Uint8Array((rgba.length / 4) * 3);
+    for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) rgb.set(rgba.subarray(i, i + 3), o);
+    let text = '';
+    for (let i = 0; i < rgb.length; i += 8192) text += String.fromCharCode(...rgb.subarray(i, i + 8192));
+    return btoa(text);
+  }, n).then((b64) => Buffer.from(b64, 'base64'));
 
 // Gives the page the doll's files: chosen, as a folder, or dropped.
 async function give(page, how, names) {
@@ -211,10 +237,10 @@ test('the merged palette beside the originals, its differing pixels highlighted'
   await idle(page);
   await drawnAfter(page, () => page.click('#run'), '#summary');
   await chooseDoll(page, ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel']);
-  await page.selectOption('#doll-replace', 'body.kcf');
+  await page.check('#doll-replace input[value="body.kcf"]');
   await page.waitForSelector('#doll-sets .doll-diff');
   await idle(page);
-  await page.uncheck('#doll-highlight');
+  assert.equal(await page.isChecked('#doll-highlight'), false, 'no highlighting at first');
   const shown = await canvases(page);
   assert.deepEqual(shown.map((c) => c.label), ['Set 0, group 0, original',
     'Set 0, group 0, with body.kcf replaced', 'Set 1, group 1, original', 'Set 1, group 1, with body.kcf replaced']);
@@ -251,7 +277,7 @@ test('the pixel under the pointer and the keyboard cursor is named', async (t) =
     [{ colorScheme: 'dark' }, [255, 255, 255], [0, 0, 0]], [{ forcedColors: 'active' }, null, null]]) {
     const label = JSON.stringify(media);
     await page.emulateMedia(media);
-    const m = await page.$eval('#doll-sets .doll-canvas-box:nth-child(1)', () => {
+    const m = await page.$eval('#doll-sets .doll-canvas-box', () => {
       const canvas = document.querySelectorAll('#doll-sets canvas')[1];
       const mark = canvas.parentElement.querySelector('.doll-cursor');
       const r = canvas.getBoundingClientRect();
@@ -376,7 +402,7 @@ test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, 
   await idle(page);
   await drawnAfter(page, () => page.click('#run'), '#summary');
   await chooseDoll(page, ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel', 'junk.zip']);
-  await page.selectOption('#doll-replace', 'body.kcf');
+  await page.check('#doll-replace input[value="body.kcf"]');
   await page.waitForSelector('#doll-sets .doll-diff');
   await idle(page);
   const canvas = page.locator('#doll-sets canvas').nth(2);
@@ -389,8 +415,8 @@ test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, 
     ['heading', () => text('#doll-heading'), '人形で試す'],
     ['choose', () => text('label[for=doll-choose]'), '人形のファイルを選ぶ…'],
     ['configuration', () => text('label[for=doll-cnf]'), '構成ファイル'],
-    ['views', () => page.$$eval('#doll-view option', (l) => l.map((o) => o.textContent)), ['全てのセット', '一つのセット']],
-    ['replace options', () => page.$$eval('#doll-replace option', (l) => l.map((o) => o.textContent)), ['なし', 'body.kcf']],
+    ['views', () => page.$$eval('#doll-view option', (l) => l.map((o) => o.textContent)), ['全てのセット', '一つのセット', '一つのセットを各組で']],
+    ['replace legend', () => text('#doll-replace legend'), '結合したパレットで置き換えるファイル'],
     ['archive', () => text('#doll-error'), 'junk.zip: ZIP 書庫ではありません'],
     ['count', () => text('#doll-count'), '人形のファイル 5 個'],
     ['labels', () => canvases(page).then((l) => l.map((c) => c.label)), ['セット 0、0 組目、元のまま',
@@ -402,8 +428,8 @@ test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, 
   ];
   for (const [label, get, want] of rows) assert.deepEqual(await get(), want, label);
 
-  // Every text and aria-label of the section, less file names, KiSS and the
-  // archive kinds: no English word is left.
+  // Every text and aria-label of the section, less file names, KiSS, the
+  // archive kinds and the keys' names: no English word is left.
   const leftovers = await page.$eval('#doll', (section) => {
     const texts = [];
     const walk = document.createTreeWalker(section, NodeFilter.SHOW_TEXT);
@@ -411,7 +437,7 @@ test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, 
       if (!walk.currentNode.parentElement.closest('#doll-reports li')) texts.push(walk.currentNode.data);
     }
     for (const e of section.querySelectorAll('[aria-label]')) texts.push(e.getAttribute('aria-label'));
-    return texts.map((s) => s.replace(/[\w-]+\.(cnf|kcf|cel|zip)\b/gi, '').replace(/KiSS|ZIP|LZH|\.zip|\.lzh/g, ''))
+    return texts.map((s) => s.replace(/[\w-]+\.(cnf|kcf|cel|zip)\b/gi, '').replace(/KiSS|ZIP|LZH|\.zip|\.lzh|Shift|Page Up|Page Down|Home|End|Ctrl/g, ''))
       .filter((s) => /[A-Za-z]{2,}/.test(s));
   });
   assert.deepEqual(leftovers, []);
@@ -420,4 +446,266 @@ test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, 
   assert.equal(await text('#doll-heading'), 'Try it on a doll', 'back in English');
   assert.equal(await text('#doll-error'), 'junk.zip: not a zip archive', 'the archive, back in English');
   assert.equal((await canvases(page))[1].label, 'Set 0, group 0, with body.kcf replaced', 'a label, back in English');
+});
+
+test('a playfield of 1500 x 600 is drawn, and every set\'s reports are listed, in Japanese too', async (t) => {
+  const page = await openPage(t);
+  await chooseDoll(page, wide);
+  assert.deepEqual(await labelsOf(page), ['Set 0, group 0, original', 'Set 1, group 1, original']);
+  for (const set of [0, 1]) {
+    assert.ok((await canvasRgb(page, set)).equals(Buffer.from(zova.drawSet(wideDoll(), 'WIDE.CNF', set).rgb)),
+      `set ${set}, pixel for pixel`);
+  }
+  const reports = () => page.$$eval('#doll-reports li', (l) => l.map((e) => [e.textContent, e.lang]));
+  assert.deepEqual(await reports(), [
+    ['Set 1: WIDE.CNF:3: q.kcf has 1 group, the set uses group 1: its group 0 is drawn', ''],
+    ['Set 1: WIDE.CNF:7: object 0 of set 1 lies past an edge of the playfield: moved to 1499,0', ''],
+  ]);
+  await page.selectOption('#language', 'ja');
+  assert.deepEqual(await reports(), [
+    ['セット 1: WIDE.CNF:3: q.kcf は 1 組で、セットは 1 組目を使います: その 0 組目で描画します', ''],
+    ['セット 1: WIDE.CNF:7: セット 1 のオブジェクト 0 はプレイフィールドの端を越えています: 1499,0 に移します', ''],
+  ]);
+});
+
+test('a new doll replaces the one before, and the clear button removes it', async (t) => {
+  const page = await openPage(t);
+  await chooseDoll(page, doll);
+  await chooseDoll(page, wide);
+  const shown = async () => ({
+    count: await page.textContent('#doll-count'),
+    cnfs: await page.$$eval('#doll-cnf option', (l) => l.map((o) => o.value)),
+    labels: (await labelsOf(page)).length,
+    replace: await page.$$eval('#doll-replace input', (l) => l.map((i) => i.value)),
+  });
+  assert.deepEqual(await shown(), { count: '5 files of the doll', cnfs: ['WIDE.CNF'], labels: 2,
+    replace: ['p.kcf', 'q.kcf'] });
+  assert.ok((await canvasRgb(page, 0)).equals(Buffer.from(zova.drawSet(wideDoll(), 'WIDE.CNF', 0).rgb)));
+  await page.click('#doll-clear');
+  await page.waitForFunction(() => document.getElementById('doll-count').textContent === '');
+  await idle(page);
+  assert.deepEqual(await shown(), { count: '', cnfs: [], labels: 0, replace: [] });
+  assert.equal(await page.isDisabled('#doll-clear'), true, 'nothing left to clear');
+  assert.equal(await page.$$eval('#doll-reports li', (l) => l.length), 0, 'no reports left');
+});
+
+test('several palette files replaced at once, each picture labelled where it shows', async (t) => {
+  const page = await openPage(t);
+  await mergeOne(page);
+  await chooseDoll(page, wide);
+  await page.check('#doll-replace input[value="p.kcf"]');
+  await page.waitForSelector('.doll-diff');
+  await idle(page);
+  await page.check('#doll-replace input[value="q.kcf"]');
+  await page.waitForFunction(() => document.querySelector('.doll-label:nth-of-type(1)') &&
+    [...document.querySelectorAll('.doll-label')].some((e) => e.textContent.includes('q.kcf')));
+  await idle(page);
+  const visible = await page.$$eval('.doll-label', (l) => l.map((e) => [e.textContent, e.offsetHeight > 0]));
+  assert.deepEqual(visible, [['original', true], ['with p.kcf and q.kcf replaced', true],
+    ['original', true], ['with p.kcf and q.kcf replaced', true]]);
+  assert.equal((await labelsOf(page))[3], 'Set 1, group 1, with p.kcf and q.kcf replaced');
+  const files = wideDoll();
+  files.set('merged.kcf', smallDoll().get('merged.kcf'));
+  const both = { 'p.kcf': 'merged.kcf', 'q.kcf': 'merged.kcf' };
+  for (const set of [0, 1]) {
+    assert.ok((await canvasRgb(page, 2 * set + 1)).equals(Buffer.from(zova.drawSet(files, 'WIDE.CNF', set, both).rgb)),
+      `set ${set} with both replaced`);
+  }
+  // Set 0: the background and the corner differ (900,000 pixels), and light
+  // up in magenta once asked for.
+  assert.deepEqual(await page.$$eval('.doll-diff', (l) => l.map((e) => e.textContent)),
+    ['900000 pixels differ', '900000 pixels differ']);
+  await page.check('#doll-highlight');
+  await page.waitForFunction(() => {
+    const c = document.querySelectorAll('#doll-sets canvas')[1];
+    return [...c.getContext('2d').getImageData(0, 0, 1, 1).data].join() === '255,0,255,255';
+  });
+});
+
+test('the readout names the pixel pointed at, tapped or under the cursor, and stays inside the window', async (t) => {
+  const desktop = { viewport: { width: 1000, height: 900 } };
+  const phone = { viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+  // Set 1's bottom right pixel and set 0's top left one, with the canvas at
+  // the bottom and the top of the window.
+  const corners = [
+    { set: 1, x: 3, y: 1, block: 'end', text: 'Set 1, group 1, original, 3,1: c.cel (32-bit) (144, 144, 144)' },
+    { set: 0, x: 0, y: 0, block: 'start', text: 'Set 0, group 0, original, 0,0: A.CEL, body.kcf group 0, index 1 (255, 0, 0)' },
+  ];
+  for (const [size, options] of [['desktop', desktop], ['phone', phone]]) {
+    const page = await openPage(t, options);
+    await chooseDoll(page, doll);
+    for (const how of options.hasTouch ? ['tap', 'keyboard'] : ['pointer', 'keyboard']) {
+      for (const c of corners) {
+        const label = `${size}, ${how}, set ${c.set} at the ${c.block}`;
+        const canvas = page.locator('#doll-sets canvas').nth(c.set);
+        // Each step names another pixel than the one before, or the focus
+        // leaving a canvas has cleared the readout.
+        await page.locator('#doll-view').focus();
+        await canvas.evaluate((e, block) => e.scrollIntoView({ block }), c.block);
+        const box = await canvas.boundingBox();
+        if (c.block === 'end') {
+          assert.ok(box.y + box.height > options.viewport.height - 30, `${label}: the canvas at the window's foot`);
+        }
+        const at = [box.x + ((c.x + 0.5) * box.width) / 4, box.y + ((c.y + 0.5) * box.height) / 2];
+        if (how === 'pointer') await page.mouse.move(...at);
+        else if (how === 'tap') await page.touchscreen.tap(...at);
+        else {
+          await canvas.focus();
+          for (const key of c.x ? ['Control+End'] : ['Control+Home']) await page.keyboard.press(key);
+        }
+        await page.waitForFunction((text) => document.getElementById('doll-pixel').textContent === text, c.text);
+        const r = await page.$eval('#doll-pixel', (e) => {
+          const b = e.getBoundingClientRect();
+          return { left: b.left, top: b.top, right: b.right, bottom: b.bottom, hidden: e.hidden,
+            width: document.documentElement.clientWidth, height: document.documentElement.clientHeight };
+        });
+        assert.equal(r.hidden, false, label);
+        assert.ok(r.left >= 0 && r.top >= 0 && r.right <= r.width && r.bottom <= r.height,
+          `${label}: ${JSON.stringify(r)}`);
+        // Beside the pixel: within a few lines of it.
+        assert.ok(Math.abs((r.top + r.bottom) / 2 - at[1]) < 160, `${label}: near the pixel, ${JSON.stringify(r)}`);
+      }
+    }
+  }
+});
+
+test('the keyboard cursor moves by one, ten, a hundred pixels and to the edges', async (t) => {
+  const page = await openPage(t);
+  await chooseDoll(page, wide);
+  await page.locator('#doll-sets canvas').first().focus();
+  const at = async () => (await page.textContent('#doll-pixel')).match(/, (\d+),(\d+): /).slice(1).map(Number);
+  const rows = [
+    // keys pressed, in turn, and where the cursor is after them
+    [['ArrowRight'], [1, 0]],
+    [['Shift+ArrowRight', 'Shift+ArrowRight'], [21, 0]],
+    [['Shift+ArrowDown'], [21, 10]],
+    [['Shift+ArrowLeft', 'Shift+ArrowLeft', 'Shift+ArrowLeft'], [0, 10]],
+    [['PageDown'], [0, 110]],
+    [['PageUp', 'PageUp'], [0, 0]],
+    [['End'], [1499, 0]],
+    [['Home'], [0, 0]],
+    [['Control+End'], [1499, 599]],
+    [['Shift+ArrowRight', 'PageDown'], [1499, 599]],
+    [['Control+Home'], [0, 0]],
+  ];
+  // A key's handler names the new pixel before the press returns.
+  for (const [keys, want] of rows) {
+    for (const key of keys) await page.keyboard.press(key);
+    assert.deepEqual(await at(), want, keys.join(' '));
+  }
+  assert.equal(await page.textContent('#doll-pixel'),
+    'Set 0, group 0, original, 0,0: b.cel, q.kcf group 0, index 1 (0, 0, 255)');
+});
+
+const axeSource = readFileSync(join(dirname(fileURLToPath(import.meta.url)), 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+
+test('axe-core finds no violation in the doll section\'s states, at desktop and phone sizes', async (t) => {
+  for (const viewport of [{ width: 1000, height: 900 }, { width: 360, height: 640 }]) {
+    const page = await openPage(t, { viewport });
+    const states = [
+      ['a doll with reports', () => chooseDoll(page, wide)],
+      ['a merged palette replacing two files, highlighted', async () => {
+        await mergeOne(page);
+        await page.check('#doll-replace input[value="p.kcf"]');
+        await page.waitForSelector('.doll-diff');
+        await page.check('#doll-replace input[value="q.kcf"]');
+        await page.waitForFunction(() => document.querySelector('.doll-label')?.parentElement.parentElement
+          .querySelectorAll('.doll-label')[1]?.textContent.includes('q.kcf'));
+        await page.check('#doll-highlight');
+        await idle(page);
+      }],
+      ['the readout shown', async () => {
+        await page.locator('#doll-sets canvas').first().focus();
+        await page.keyboard.press('Shift+ArrowRight');
+        await page.waitForSelector('#doll-pixel:not([hidden])');
+      }],
+      ['in Japanese', () => page.selectOption('#language', 'ja')],
+      ['cleared', async () => {
+        await page.click('#doll-clear');
+        await page.waitForFunction(() => !document.querySelector('#doll-sets canvas'));
+      }],
+    ];
+    for (const [name, reach] of states) {
+      await reach();
+      if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: axeSource });
+      const violations = await page.evaluate(async () => {
+        const r = await axe.run(document.getElementById('doll'));
+        return r.violations.flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(' ')}`));
+      });
+      assert.deepEqual(violations, [], `${viewport.width} px, ${name}`);
+    }
+  }
+});
+
+test('the merge explained on the doll: where its groups came from, which each set shows, and what moved', async (t) => {
+  // Three sets in groups 0-2 of lucca1.kcf; files of 3 and 10 groups to merge before it.
+  const groups = (n, base) => [...Array(n).keys()].map((g) => [0x000, base + g]);
+  const files = [['luc.cnf', new TextEncoder().encode('(2,1)\n%lucca1.kcf\n#0 a.cel\n$0 0,0\n$1 0,0\n$2 0,0\n')],
+    ['lucca1.kcf', kcf12(groups(3, 0x100))], ['a.cel', cel(4, 1, 1, 0, 0, [1])],
+    ['l2.kcf', kcf12(groups(3, 0x200))], ['ten.kcf', kcf12(groups(10, 0x300))]];
+  for (const [name, bytes] of files) writeFileSync(join(work, name), bytes);
+  const moved = (g, holder, own) => `lucca1.kcf's cels read group ${g}, which now holds ${holder}; ` +
+    `lucca1.kcf's own group ${g} is group ${own} of the merged palette.`;
+  const shows = 'Set 0 shows group 0; set 1 shows group 1; set 2 shows group 2.';
+  const rows = [
+    { merged: ['lucca1.kcf'], lines: ['Groups 0–2 of merged.kcf are lucca1.kcf\'s groups 0–2.', shows] },
+    { merged: ['l2.kcf', 'lucca1.kcf'], lines: ['Groups 0–2 of merged.kcf are l2.kcf\'s groups 0–2.',
+      'Groups 3–5 of merged.kcf are lucca1.kcf\'s groups 0–2.', shows,
+      ...[0, 1, 2].map((g) => moved(g, `l2.kcf's group ${g}`, g + 3))] },
+    { merged: ['ten.kcf', 'lucca1.kcf'], lines: ['Groups 0–9 of merged.kcf are ten.kcf\'s groups 0–9.',
+      'Groups 10–12 of merged.kcf are lucca1.kcf\'s groups 0–2.', shows,
+      'Groups 10–12 of merged.kcf (from lucca1.kcf) cannot be shown by any set: a set line names a group of 0–9 only.',
+      ...[0, 1, 2].map((g) => moved(g, `ten.kcf's group ${g}`, g + 10))] },
+    { merged: ['l2.kcf'], lines: ['Groups 0–2 of merged.kcf are l2.kcf\'s groups 0–2.', shows,
+      'lucca1.kcf is not one of the files merged into merged.kcf: its cels read the merged palette\'s colours, not their own.'] },
+  ];
+  for (const r of rows) {
+    const page = await openPage(t);
+    await page.setInputFiles('#choose', r.merged.map((n) => join(work, n)));
+    await idle(page);
+    await drawnAfter(page, () => page.click('#run'), '#summary');
+    await chooseDoll(page, ['luc.cnf', 'lucca1.kcf', 'a.cel']);
+    assert.equal(await page.isHidden('#doll-explain'), true, `${r.merged}: nothing replaced, nothing to explain`);
+    await page.check('#doll-replace input[value="lucca1.kcf"]');
+    await page.waitForSelector('#doll-explain:not([hidden])');
+    assert.deepEqual(await page.$$eval('#doll-explain li', (l) => l.map((e) => e.textContent)), r.lines, r.merged.join(' '));
+  }
+});
+
+test('any set in any palette group, and one set in each group of the merged palette side by side', async (t) => {
+  const page = await openPage(t);
+  await chooseDoll(page, doll);
+  const options = () => page.$$eval('#doll-group option', (l) => l.map((o) => o.textContent));
+  const pictures = async () => ({ labels: await labelsOf(page),
+    shown: await page.$$eval('.doll-label', (l) => l.map((e) => e.textContent)) });
+  assert.deepEqual(await options(), ['as the set says', 'group 0', 'group 1']);
+  await page.selectOption('#doll-group', '1');
+  await page.waitForFunction(() => document.querySelector('#doll-sets canvas')?.getAttribute('aria-label') ===
+    'Set 0, group 1, original');
+  await idle(page);
+  assert.deepEqual((await canvases(page)).map((c) => c.rgb), [0, 1].map((set) =>
+    Array.from(zova.drawSet(smallDoll(), 'DOLL.CNF', set, {}, 1).rgb)));
+
+  // The merged palette: merged.kcf's group, then BODY.KCF's two.
+  await page.setInputFiles('#choose', ['merged.kcf', 'BODY.KCF'].map((n) => join(work, n)));
+  await idle(page);
+  await drawnAfter(page, () => page.click('#run'), '#summary');
+  await page.check('#doll-replace input[value="body.kcf"]');
+  await page.waitForSelector('.doll-diff');
+  assert.deepEqual(await options(), ['as the set says', 'group 0', 'group 1', 'group 2']);
+  await page.selectOption('#doll-group', '');
+  await page.selectOption('#doll-view', 'groups');
+  await page.waitForFunction(() => document.querySelectorAll('#doll-sets canvas').length === 3);
+  await idle(page);
+  assert.deepEqual(await pictures(), {
+    labels: [0, 1, 2].map((g) => `Set 0, group ${g}, with body.kcf replaced`),
+    shown: [0, 1, 2].map((g) => `group ${g}, with body.kcf replaced`),
+  });
+  const files = smallDoll();
+  files.set('three.kcf', zova.run(['merged.kcf', 'BODY.KCF', '/othree.kcf'], smallDoll()).files.get('three.kcf'));
+  assert.deepEqual((await canvases(page)).map((c) => c.rgb), [0, 1, 2].map((g) =>
+    Array.from(zova.drawSet(files, 'DOLL.CNF', 0, { 'body.kcf': 'three.kcf' }, g).rgb)));
+  await page.selectOption('#doll-set', '1');
+  await page.waitForFunction(() => document.querySelector('#doll-sets canvas')?.getAttribute('aria-label') ===
+    'Set 1, group 0, with body.kcf replaced');
 });

@@ -5,6 +5,7 @@
 
 import { describePixel } from '../zova.js';
 import { $, element, isolated } from './dom.js';
+import { rowSources } from './outcome.js';
 import { render, state } from './state.js';
 import { words } from './words.js';
 import { ask } from './worker-client.js';
@@ -18,11 +19,13 @@ const leaf = name => name.split(/[\\/]/).pop();
 // without words of its own) }.
 const archiveError = (file, fault, details, message) => ({ file: file.name, fault, details, message });
 
-// Adds files, unpacking archives; a later file of a name (any case)
-// replaces an earlier one, as one folder holds one file of a name.
+// A new doll, in place of the one before: its files, archives unpacked; a
+// later file of a name (any case) replaces an earlier one, as one folder
+// holds one file of a name.
 export async function addDollFiles(fileList) {
+  const generation = ++doll.generation;
   doll.error = '';
-  const byName = new Map(doll.files.map(f => [f.name.toLowerCase(), f]));
+  const byName = new Map();
   for (const file of fileList) {
     if (/\.zip$/i.test(file.name)) {
       try {
@@ -50,10 +53,26 @@ export async function addDollFiles(fileList) {
       byName.set(file.name.toLowerCase(), { name: file.name, file });
     }
   }
-  doll.files = [...byName.values()];
-  const cnfs = configurations();
-  if (!cnfs.includes(doll.cnf)) doll.cnf = cnfs[0] ?? '';
-  await drawDoll();
+  if (generation !== doll.generation) return;
+  await openDoll([...byName.values()]);
+}
+
+// Puts `files` in the worker as the doll, the one before gone, and draws it.
+async function openDoll(files) {
+  const generation = ++doll.generation;
+  doll.files = files;
+  doll.drawings = doll.mergedDrawings = null;
+  doll.cnf = configurations()[0] ?? '';
+  doll.replace = [];
+  hideReadout();
+  await ask('dollOpen', { files: files.map(f => ({ name: f.name, file: f.file })) });
+  if (generation === doll.generation) await drawDoll();
+}
+
+// No doll.
+export function clearDoll() {
+  doll.error = '';
+  return openDoll([]);
 }
 
 const configurations = () => doll.files.filter(f => /\.cnf$/i.test(f.name)).map(f => f.name);
@@ -64,42 +83,116 @@ function mergedPalette() {
   return out && !out.palette.error ? { name: leaf(out.name), bytes: out.bytes } : null;
 }
 
+// Draws every set of the configuration, then again with the replacements.
 export async function drawDoll() {
+  const generation = ++doll.generation;
   doll.drawings = doll.mergedDrawings = null;
   if (!doll.cnf) return render();
-  const files = doll.files.map(f => ({ name: f.name, file: f.file }));
-  const reply = await ask('doll', { files, cnf: doll.cnf, sets: null, replacements: {} });
-  if (reply.failure !== undefined) return;
+  const reply = await ask('dollDraw', { cnf: doll.cnf, extra: null, replacements: {}, group: doll.group });
+  if (generation !== doll.generation || reply.failure !== undefined) return render();
   doll.drawings = reply.drawings;
+  const palettes = new Set(paletteFiles());
+  doll.replace = doll.replace.filter(name => palettes.has(name));
+  await drawMerged();
+}
+
+// The groups offered: those of the merged palette where it replaces a
+// file, else those of the doll's largest palette file.
+function groupCount() {
   const merged = mergedPalette();
-  if (doll.replace && merged) {
-    // The merged file under a name no doll file has.
-    const name = `:merged:${merged.name}`;
-    const withMerged = [...files, { name, file: merged.bytes }];
-    const again = await ask('doll', { files: withMerged, cnf: doll.cnf, sets: null,
-      replacements: { [doll.replace]: name } });
-    if (again.failure === undefined) doll.mergedDrawings = again.drawings;
+  if (doll.replace.length > 0 && merged) return state.result.output.palette.groupCount;
+  return Math.max(0, ...(doll.drawings?.[0]?.palettes ?? []).map(p => p.groupCount));
+}
+
+// Draws every set again with the merged palette in place of the files chosen.
+// A reply to a request older than the last is dropped: `mergedRequest`
+// counts these drawings, doll.generation the doll's own.
+let mergedRequest = 0;
+async function drawMerged() {
+  const request = ++mergedRequest;
+  const generation = doll.generation;
+  const stale = () => request !== mergedRequest || generation !== doll.generation;
+  doll.mergedDrawings = doll.groupDrawings = null;
+  const merged = mergedPalette();
+  const replacing = doll.replace.length > 0 && merged;
+  // The merged file under a name no doll file has.
+  const name = merged && `:merged:${merged.name}`;
+  const extra = replacing ? { name, bytes: merged.bytes } : null;
+  const replacements = replacing ? Object.fromEntries(doll.replace.map(from => [from, name])) : {};
+  if (replacing && doll.drawings && doll.view !== 'groups') {
+    const reply = await ask('dollDraw', { cnf: doll.cnf, extra, replacements, group: doll.group });
+    if (stale()) return;
+    if (reply.failure === undefined) doll.mergedDrawings = reply.drawings;
+  }
+  if (doll.view === 'groups' && doll.drawings) {
+    const reply = await ask('dollDraw', { cnf: doll.cnf, extra, replacements, set: doll.set,
+      groups: Math.min(groupCount(), MaxGroupsShown) });
+    if (stale()) return;
+    if (reply.failure === undefined) doll.groupDrawings = reply.drawings;
   }
   render();
 }
 
-// Pixels that differ between two drawings of one set.
-function differing(a, b) {
-  const out = new Uint8Array(a.width * a.height);
-  let count = 0;
-  for (let i = 0; i < out.length; ++i) {
-    if (a.rgb[3 * i] !== b.rgb[3 * i] || a.rgb[3 * i + 1] !== b.rgb[3 * i + 1] ||
-        a.rgb[3 * i + 2] !== b.rgb[3 * i + 2]) {
-      out[i] = 1;
-      ++count;
-    }
-  }
-  return { mask: out, count };
+// A merged palette holds 32 groups at most.
+const MaxGroupsShown = 32;
+
+const paletteFiles = () => (doll.drawings?.[0]?.palettes ?? []).map(p => p.name);
+
+// What stands at pixel (x, y) of a drawing as the page holds it (its RGBA,
+// as on its canvas): describePixel's answer, of a drawing of that one pixel.
+function pixelOf(d, x, y) {
+  if (!(x >= 0 && y >= 0 && x < d.width && y < d.height)) return null;
+  const i = y * d.width + x;
+  return describePixel({ width: 1, height: 1, rgb: d.rgba.subarray(4 * i, 4 * i + 3),
+    cel: [d.cel[i]], index: [d.index[i]], cels: d.cels, palettes: d.palettes }, 0, 0);
 }
 
-// A drawing as a canvas of its own pixels, shown at a whole multiple, in a
-// box with the keyboard cursor's mark.
-function canvasOf(d, label, diff) {
+// The readout, beside the point it names (a pointer's position or the
+// cursor's mark) and kept inside the window: right of and below the point
+// where it fits, else left of or above it.
+const Gap = 12;
+const Margin = 4;
+function placeReadout(x, y, below = y) {
+  const readout = $('doll-pixel');
+  readout.hidden = false;
+  const width = document.documentElement.clientWidth;
+  const height = document.documentElement.clientHeight;
+  const w = readout.offsetWidth;
+  const h = readout.offsetHeight;
+  let left = x + Gap;
+  if (left + w > width - Margin) left = x - Gap - w;
+  let top = below + Gap;
+  if (top + h > height - Margin) top = y - Gap - h;
+  readout.style.left = `${Math.max(Margin, Math.min(left, width - Margin - w))}px`;
+  readout.style.top = `${Math.max(Margin, Math.min(top, height - Margin - h))}px`;
+}
+
+function hideReadout() {
+  const readout = $('doll-pixel');
+  readout.textContent = '';
+  readout.hidden = true;
+}
+
+// The cursor's steps by key: [dx, dy] with Shift, without; or a function of
+// the cursor, the drawing and the event.
+const Steps = {
+  ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1],
+  PageUp: [0, -100], PageDown: [0, 100],
+};
+
+function moved(cursor, d, e) {
+  const clamp = (v, size) => Math.min(size - 1, Math.max(0, v));
+  if (e.key === 'Home') return { x: 0, y: e.ctrlKey || e.metaKey ? 0 : cursor.y };
+  if (e.key === 'End') return { x: d.width - 1, y: e.ctrlKey || e.metaKey ? d.height - 1 : cursor.y };
+  const step = Steps[e.key];
+  if (!step) return null;
+  const by = e.shiftKey && e.key.startsWith('Arrow') ? 10 : 1;
+  return { x: clamp(cursor.x + step[0] * by, d.width), y: clamp(cursor.y + step[1] * by, d.height) };
+}
+
+// A drawing as a canvas of its own pixels, shown at a whole multiple, under
+// its visible label, in a box with the keyboard cursor's mark.
+function canvasOf(d, label, shortLabel, diff) {
   const canvas = element('canvas', 'doll-canvas');
   canvas.width = d.width;
   canvas.height = d.height;
@@ -108,15 +201,15 @@ function canvasOf(d, label, diff) {
   canvas.tabIndex = 0;
   canvas.setAttribute('role', 'img');
   canvas.setAttribute('aria-label', label);
-  const image = new ImageData(d.width, d.height);
-  for (let i = 0; i < d.width * d.height; ++i) {
-    const lit = diff && diff.mask[i];
-    image.data[4 * i] = lit ? 255 : d.rgb[3 * i];
-    image.data[4 * i + 1] = lit ? 0 : d.rgb[3 * i + 1];
-    image.data[4 * i + 2] = lit ? 255 : d.rgb[3 * i + 2];
-    image.data[4 * i + 3] = 255;
+  canvas.setAttribute('aria-describedby', 'doll-keys');
+  let rgba = d.rgba;
+  if (diff) {
+    rgba = rgba.slice();
+    for (let i = 0; i < diff.mask.length; ++i) {
+      if (diff.mask[i]) rgba.set([255, 0, 255], 4 * i);
+    }
   }
-  canvas.getContext('2d').putImageData(image, 0, 0);
+  canvas.getContext('2d').putImageData(new ImageData(rgba, d.width, d.height), 0, 0);
   let cursor = { x: 0, y: 0 };
   // The keyboard cursor's mark: a frame around its pixel, over the canvas,
   // shown while the canvas has the focus.
@@ -125,6 +218,10 @@ function canvasOf(d, label, diff) {
   mark.hidden = true;
   mark.setAttribute('aria-hidden', 'true');
   box.append(canvas, mark);
+  const picture = element('div', 'doll-picture');
+  const caption = element('span', 'doll-label', shortLabel);
+  caption.setAttribute('aria-hidden', 'true');
+  picture.append(caption, box);
   const place = () => {
     const size = canvas.clientWidth / d.width;
     mark.style.left = `${canvas.clientLeft + cursor.x * size}px`;
@@ -132,44 +229,57 @@ function canvasOf(d, label, diff) {
     mark.style.width = mark.style.height = `${size}px`;
     mark.hidden = document.activeElement !== canvas;
   };
-  const tell = (x, y) => {
-    const p = describePixel(d, x, y);
-    if (!p) return;
+  const tell = () => {
+    const p = pixelOf(d, cursor.x, cursor.y);
+    if (!p) return false;
     const w = words();
     const colour = `(${p.rgb.join(', ')})`;
-    const at = { name: w.dollAt(label, x, y) };
+    const at = { name: w.dollAt(label, cursor.x, cursor.y) };
     const name = n => (n === null ? n : { name: n });
     $('doll-pixel').replaceChildren(...(p.cel === null
       ? isolated(w.dollBackground, at, name(p.palette), p.group, colour)
       : p.index === null
         ? isolated(w.dollTrueColour, at, name(p.cel), colour)
         : isolated(w.dollIndexed, at, name(p.cel), name(p.palette), p.group, p.index, colour)));
+    return true;
   };
-  canvas.addEventListener('pointermove', e => {
-    const box = canvas.getBoundingClientRect();
-    cursor = { x: Math.floor(((e.clientX - box.left) / box.width) * d.width),
-      y: Math.floor(((e.clientY - box.top) / box.height) * d.height) };
-    tell(cursor.x, cursor.y);
+  // The pixel under a pointer, a pen or a finger, named beside it.
+  const pointed = e => {
+    const r = canvas.getBoundingClientRect();
+    cursor = { x: Math.floor(((e.clientX - r.left) / r.width) * d.width),
+      y: Math.floor(((e.clientY - r.top) / r.height) * d.height) };
+    if (tell()) placeReadout(e.clientX, e.clientY);
     place();
-  });
-  canvas.addEventListener('focus', () => {
-    tell(cursor.x, cursor.y);
+  };
+  // The pixel under the keyboard cursor, named beside its mark.
+  const keyed = () => {
     place();
+    if (!tell()) return;
+    const r = mark.getBoundingClientRect();
+    placeReadout(r.right, r.top, r.bottom);
+  };
+  canvas.addEventListener('pointermove', pointed);
+  canvas.addEventListener('pointerdown', pointed);
+  canvas.addEventListener('click', pointed);
+  canvas.addEventListener('pointerleave', e => {
+    if (e.pointerType === 'mouse' && document.activeElement !== canvas) hideReadout();
   });
-  canvas.addEventListener('blur', () => { mark.hidden = true; });
+  canvas.addEventListener('focus', keyed);
+  canvas.addEventListener('blur', () => {
+    mark.hidden = true;
+    hideReadout();
+  });
   canvas.addEventListener('keydown', e => {
-    const step = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[e.key];
-    if (!step) return;
+    const next = moved(cursor, d, e);
+    if (!next) return;
     e.preventDefault();
-    cursor = { x: Math.min(d.width - 1, Math.max(0, cursor.x + step[0])),
-      y: Math.min(d.height - 1, Math.max(0, cursor.y + step[1])) };
-    tell(cursor.x, cursor.y);
-    place();
+    cursor = next;
+    keyed();
   });
-  return box;
+  return picture;
 }
 
-function setFigure(d, merged) {
+function setFigure(d, merged, highlight) {
   const figure = element('figure', 'doll-set');
   figure.dataset.set = String(d.set);
   const w = words();
@@ -180,15 +290,103 @@ function setFigure(d, merged) {
     return figure;
   }
   const pair = element('div', 'doll-pair');
-  pair.append(canvasOf(d, w.dollOriginal(caption), null));
+  pair.append(canvasOf(d, w.dollOriginal(caption), w.dollOriginalLabel, null));
   if (merged) {
-    const diff = differing(d, merged);
-    pair.append(canvasOf(merged, w.dollReplaced(caption, doll.replace), doll.highlight ? diff : null));
-    figure.append(pair, element('p', 'note doll-diff', w.dollDiffer(diff.count)));
+    pair.append(canvasOf(merged, w.dollReplaced(caption, doll.replace), w.dollReplacedLabel(doll.replace),
+      highlight ? merged.diff : null));
+    figure.append(pair, element('p', 'note doll-diff', w.dollDiffer(merged.diff.count)));
   } else {
     figure.append(pair);
   }
   return figure;
+}
+
+// One set in each group, side by side: with the replacements where there are any.
+function groupsFigure(drawings) {
+  const figure = element('figure', 'doll-set');
+  const w = words();
+  const set = drawings[0]?.set ?? doll.set;
+  figure.append(element('figcaption', '', w.dollInGroups(set)));
+  const row = element('div', 'doll-pair');
+  const replaced = doll.replace.length > 0 && mergedPalette();
+  for (const d of drawings) {
+    if (!d.drawn) continue;
+    const caption = w.dollCaption(d.set, d.group);
+    row.append(replaced
+      ? canvasOf(d, w.dollReplaced(caption, doll.replace), w.dollGroupLabel(d.group, doll.replace), null)
+      : canvasOf(d, w.dollOriginal(caption), w.dollGroupLabel(d.group, []), null));
+  }
+  figure.append(row);
+  return figure;
+}
+
+// The reports of every set: those of all sets once, the others after the
+// sets they were made in.
+function reportsOf(drawings) {
+  const sets = new Map();
+  for (const d of drawings) {
+    for (const line of d.reports) {
+      if (!sets.has(line)) sets.set(line, []);
+      if (!sets.get(line).includes(d.set)) sets.get(line).push(d.set);
+    }
+  }
+  return [...sets].map(([line, of]) => ({ line, sets: of.length === drawings.length ? null : of }));
+}
+
+const sameName = (a, b) => leaf(a).toLowerCase() === leaf(b).toLowerCase();
+
+// What the merged palette does to the doll, in sentences: where its groups
+// came from, which group each set shows, the groups no set can select, and
+// where a replaced file's cels now read colours that are not their own.
+function explanation(merged) {
+  const r = state.result;
+  if (!merged || doll.replace.length === 0 || !doll.drawings || !r?.outcome?.output) return [];
+  const w = words();
+  const rows = rowSources(r);
+  const lines = [];
+  // Runs of rows from one file's consecutive groups, or added by /p.
+  for (let from = 0; from < rows.length;) {
+    let to = from;
+    const a = rows[from];
+    while (to + 1 < rows.length && (a === null ? rows[to + 1] === null
+      : rows[to + 1]?.file === a.file && rows[to + 1].group === a.group + to + 1 - from)) ++to;
+    lines.push(a === null ? w.dollGroupsAdded(merged.name, from, to)
+      : w.dollGroupsFrom(merged.name, from, to, a.file, a.group, a.group + to - from));
+    from = to + 1;
+  }
+  const shows = new Map();
+  for (const d of doll.drawings) {
+    if (!d.drawn) continue;
+    if (!shows.has(d.group)) shows.set(d.group, []);
+    shows.get(d.group).push(d.set);
+  }
+  const groups = [...shows.keys()].sort((a, b) => a - b);
+  lines.push(w.dollSetsShow(groups.map(g => [g, shows.get(g)])));
+  // A set line names a group of 0-9.
+  if (rows.length > 10) {
+    const files = [...new Set(rows.slice(10).filter(Boolean).map(row => row.file))];
+    lines.push(w.dollUnselectable(merged.name, 10, rows.length - 1, files));
+  }
+  for (const file of doll.replace) {
+    const own = new Map();
+    rows.forEach((row, at) => {
+      if (row && sameName(row.file, file)) own.set(row.group, at);
+    });
+    if (own.size === 0) {
+      lines.push(w.dollNotMerged(file, merged.name));
+      continue;
+    }
+    for (const g of groups) {
+      if (g >= rows.length) {
+        lines.push(w.dollMissingGroup(file, g, merged.name, rows.length));
+        continue;
+      }
+      const holder = rows[g];
+      if (holder && sameName(holder.file, file) && holder.group === g) continue;
+      lines.push(w.dollMovedColours(file, g, holder, own.get(g) ?? null));
+    }
+  }
+  return lines;
 }
 
 // The names in a report of the core: the configuration's at its start,
@@ -211,14 +409,25 @@ function reportParts(line) {
   return [...parts, named[1], element('bdi', '', named[2]), named[3]];
 }
 
+// A report line as nodes, in the page's language where its words have the
+// report's pattern, else as the core said it: { parts, lang }.
+function reportItem(line) {
+  const head = line.startsWith(doll.cnf) ? /^(:\d+)?: (.*)$/s.exec(line.slice(doll.cnf.length)) : null;
+  const said = head && words().dollReport(head[2]);
+  if (!said) return { parts: reportParts(line), lang: 'en' };
+  const args = said.args.map(a => (/^\d+$/.test(a) ? a : { name: a }));
+  return { parts: [element('bdi', '', doll.cnf), `${head[1] ?? ''}: `, ...isolated(said.say, ...args)],
+    lang: state.language };
+}
+
 let drawn = null;
 
 export function renderDoll() {
-  const key = [doll.drawings, doll.mergedDrawings, doll.view, doll.set, doll.highlight, doll.error,
-    doll.files.length, state.result, state.language];
+  const key = [doll.drawings, doll.mergedDrawings, doll.groupDrawings, doll.group, doll.view, doll.set, doll.highlight, doll.error,
+    doll.files, doll.replace, state.result, state.language];
   if (drawn && key.every((k, i) => k === drawn[i])) return;
   // A readout in the language before is stale; the next pointer move or key tells it again.
-  if (drawn && drawn.at(-1) !== state.language) $('doll-pixel').textContent = '';
+  if (drawn && drawn.at(-1) !== state.language) hideReadout();
   drawn = key;
   const w = words();
   $('doll-or-drop').replaceChildren(...w.dollOrDrop.map((part, i) => (i % 2 ? element('code', '', part) : part)));
@@ -227,36 +436,60 @@ export function renderDoll() {
   $('doll-error').replaceChildren(...(!doll.error ? []
     : [element('bdi', '', doll.error.file), ': ', ...(fault ? isolated(fault, ...details) : [doll.error.message])]));
   $('doll-count').textContent = doll.files.length === 0 ? '' : w.dollCount(doll.files.length);
+  $('doll-clear').disabled = doll.files.length === 0;
   const cnf = $('doll-cnf');
   cnf.replaceChildren(...configurations().map(n => new Option(n, n, false, n === doll.cnf)));
   cnf.disabled = cnf.options.length === 0;
-  const first = doll.drawings?.[0];
   const merged = mergedPalette();
-  const replace = $('doll-replace');
-  replace.replaceChildren(new Option(w.dollNone, ''),
-    ...(first?.palettes ?? []).map(p => new Option(p.name, p.name, false, p.name === doll.replace)));
-  replace.disabled = !merged || !first;
+  const replace = $('doll-replace-files');
+  const names = paletteFiles();
+  replace.replaceChildren(...names.map(name => {
+    const label = element('label', 'doll-toggle');
+    const box = element('input');
+    box.type = 'checkbox';
+    box.value = name;
+    box.checked = doll.replace.includes(name);
+    box.disabled = !merged;
+    label.append(box, ` ${name}`);
+    return label;
+  }));
+  if (names.length === 0) replace.append(element('span', 'note', w.dollNone));
+  $('doll-replace').disabled = !merged || names.length === 0;
   $('doll-merged').textContent = merged ? w.dollMerged(merged.name) : w.dollNoMerged;
+  const explained = explanation(merged);
+  $('doll-explain').hidden = explained.length === 0;
+  $('doll-explain-list').replaceChildren(...explained.map(text => element('li', '', text)));
   const sets = doll.drawings?.length ?? 0;
   const setChoice = $('doll-set');
   setChoice.replaceChildren(...[...Array(sets).keys()].map(s => new Option(w.dollSetOption(s), String(s), false, s === doll.set)));
-  setChoice.disabled = doll.view !== 'one' || sets === 0;
+  setChoice.disabled = doll.view === 'all' || sets === 0;
+  const groupChoice = $('doll-group');
+  const groups = groupCount();
+  groupChoice.replaceChildren(new Option(w.dollGroupAsSet, '', false, doll.group === null),
+    ...[...Array(groups).keys()].map(g => new Option(w.dollGroupOption(g), String(g), false, g === doll.group)));
+  groupChoice.disabled = sets === 0 || doll.view === 'groups';
   $('doll-highlight').checked = doll.highlight;
   $('doll-view').value = doll.view;
 
   const reports = $('doll-reports');
   reports.setAttribute('aria-label', w.dollReports);
-  // The core's own reports, in English whatever the page's language.
-  reports.replaceChildren(...(first?.reports ?? []).map(line => {
+  const listed = reportsOf(doll.drawings ?? []);
+  reports.replaceChildren(...listed.map(({ line, sets: of }) => {
+    const said = reportItem(line);
     const item = element('li');
-    item.append(...reportParts(line));
-    item.lang = 'en';
+    item.append(...(of ? [w.dollReportOfSets(of)] : []), ...said.parts);
+    // The core's words, where the page has none of its own, in English.
+    if (said.lang !== state.language) item.lang = said.lang;
     return item;
   }));
-  reports.hidden = !first || first.reports.length === 0;
+  reports.hidden = listed.length === 0;
+  if (doll.view === 'groups') {
+    $('doll-sets').replaceChildren(...(doll.groupDrawings ? [groupsFigure(doll.groupDrawings)] : []));
+    return;
+  }
   const shown = (doll.drawings ?? []).filter(d => doll.view === 'all' || d.set === doll.set);
   $('doll-sets').replaceChildren(...shown.map(d =>
-    setFigure(d, doll.mergedDrawings?.find(m => m.set === d.set) ?? null)));
+    setFigure(d, doll.mergedDrawings?.find(m => m.set === d.set) ?? null, doll.highlight)));
 }
 
 // The files dropped, those in dropped folders too. The entries are taken
@@ -307,16 +540,27 @@ export function mountDoll() {
     drawDoll();
   });
   $('doll-replace').addEventListener('change', e => {
-    doll.replace = e.target.value;
-    drawDoll();
+    const name = e.target.value;
+    doll.replace = e.target.checked
+      ? paletteFiles().filter(n => n === name || doll.replace.includes(n))
+      : doll.replace.filter(n => n !== name);
+    drawMerged();
   });
+  $('doll-clear').addEventListener('click', () => clearDoll());
   $('doll-set').addEventListener('change', e => {
     doll.set = Number(e.target.value);
-    render();
+    if (doll.view === 'groups') drawMerged();
+    else render();
   });
   $('doll-view').addEventListener('change', e => {
-    doll.view = e.target.value === 'one' ? 'one' : 'all';
-    render();
+    const was = doll.view;
+    doll.view = ['one', 'groups'].includes(e.target.value) ? e.target.value : 'all';
+    if (doll.view === 'groups' || was === 'groups') drawMerged();
+    else render();
+  });
+  $('doll-group').addEventListener('change', e => {
+    doll.group = e.target.value === '' ? null : Number(e.target.value);
+    drawDoll();
   });
   $('doll-highlight').addEventListener('change', e => {
     doll.highlight = e.target.checked;

@@ -20,14 +20,17 @@ export const state = {
   doll: {
     files: [], // { name, file: File or bytes }, one of a name in any case
     cnf: '', // the configuration drawn
-    replace: '', // the doll's palette file that the merged palette replaces, or ''
-    view: 'all', // 'all' sets, or 'one'
-    set: 0, // the set shown alone
-    highlight: true, // differing pixels in magenta
+    replace: [], // the doll's palette files that the merged palette replaces, in the doll's order
+    view: 'all', // 'all' sets, 'one', or 'groups': one set in each group
+    set: 0, // the set shown alone, or in each group
+    group: null, // the palette group every set is drawn in, or null: each set's own
+    highlight: false, // differing pixels in magenta
     drawings: null, // drawSet's results, set by set
     mergedDrawings: null, // the same with the merged palette, or null
+    groupDrawings: null, // the set shown in each group ('groups' view), or null
     error: '', // what went wrong with an archive: '' or { file, fault, details, message } (doll.js)
     lzh: false, // whether the page can unpack .lzh (it holds lzh.wasm)
+    generation: 0, // counts the doll's requests: a reply to one older than the last is dropped
   },
 };
 

@@ -7,6 +7,10 @@ import { state } from './state.js';
 const number = { en: new Intl.NumberFormat('en'), ja: new Intl.NumberFormat('ja') };
 const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 const range = (a, b) => (a === b ? `${a}` : `${a}–${b}`);
+const cap = text => text.charAt(0).toUpperCase() + text.slice(1);
+const groupWords = (from, to) => (from === to ? `group ${from}` : `groups ${range(from, to)}`);
+const list = names => (names.length < 2 ? names.join('')
+  : `${names.slice(0, -1).join(', ')} and ${names.at(-1)}`);
 
 const en = {
   title: 'zova: merge KiSS/GS palette files',
@@ -122,7 +126,7 @@ const en = {
   exportGroupOption: g => `group ${g}`,
   exportButton: 'Download',
   dollHeading: 'Try it on a doll',
-  dollIntro: 'See every set of a KiSS doll as KiSS shows it, and again with the merged palette in place of one of the doll\'s palette files.',
+  dollIntro: 'See every set of a KiSS doll as KiSS shows it, and again with the merged palette in place of one or more of the doll\'s palette files, in any palette group.',
   dollChoose: 'Choose the doll\'s files…',
   dollFolder: 'Choose its folder…',
   // Even parts are text, odd ones code.
@@ -133,9 +137,36 @@ const en = {
   dollView: 'Sets shown',
   dollViewAll: 'every set',
   dollViewOne: 'one set',
-  dollSetAlone: 'The set shown alone',
+  dollViewGroups: 'one set in each group',
+  dollSetAlone: 'The set shown alone or in each group',
+  dollGroup: 'Palette group',
+  dollGroupAsSet: 'as the set says',
+  dollGroupOption: g => `group ${g}`,
+  dollInGroups: set => `Set ${set} in each group`,
+  dollGroupLabel: (group, files) => (files.length ? `group ${group}, with ${list(files)} replaced` : `group ${group}`),
   dollHighlight: 'Highlight the pixels that differ (magenta)',
+  dollClear: 'Clear the doll',
+  dollKeys: 'On a picture, the arrow keys move the cursor one pixel, ten with Shift; ' +
+    'Page Up and Page Down move it 100 up or down; Home and End to the row\'s ends, with Ctrl to the corners.',
   dollReports: 'What is wrong with the doll',
+  dollReportOfSets: sets => `${sets.length === 1 ? 'Set' : 'Sets'} ${sets.join(', ')}: `,
+  dollExplain: 'What the merge does to the doll',
+  dollGroupsFrom: (merged, from, to, file, ownFrom, ownTo) =>
+    `${cap(groupWords(from, to))} of ${merged} ${from === to ? 'is' : 'are'} ${file}'s ${groupWords(ownFrom, ownTo)}.`,
+  dollGroupsAdded: (merged, from, to) => `${cap(groupWords(from, to))} of ${merged} ${from === to ? 'was' : 'were'} added by /p, black.`,
+  dollSetsShow: shows => `${cap(shows.map(([group, sets]) =>
+    `${sets.length === 1 ? 'set' : 'sets'} ${list(sets.map(String))} ${sets.length === 1 ? 'shows' : 'show'} group ${group}`).join('; '))}.`,
+  dollUnselectable: (merged, from, to, files) =>
+    `${cap(groupWords(from, to))} of ${merged} (from ${list(files)}) cannot be shown by any set: a set line names a group of 0–9 only.`,
+  dollMovedColours: (file, group, holder, ownAt) =>
+    `${file}'s cels read group ${group}, which now holds ${holder ? `${holder.file}'s group ${holder.group}` : 'no colours of any file (added by /p)'}` +
+    (ownAt === null ? '.' : `; ${file}'s own group ${group} is group ${ownAt} of the merged palette.`),
+  dollMissingGroup: (file, group, merged, count) =>
+    `${file}'s cels read group ${group}, which ${merged} lacks (it has ${plural(count, 'group', 'groups')}): its group 0 is drawn.`,
+  dollNotMerged: (file, merged) => `${file} is not one of the files merged into ${merged}: its cels read the merged palette's colours, not their own.`,
+  // What a report of the core says after its configuration and line, in
+  // these words: { say, args } for isolated(), or null to show it as it is.
+  dollReport: () => null,
   dollNone: 'none',
   dollSetOption: s => `Set ${s}`,
   dollMerged: name => `The merged palette: ${name}, from the merge above.`,
@@ -143,7 +174,9 @@ const en = {
   dollCaption: (set, group) => `Set ${set}, group ${group}`,
   dollNotDrawn: 'Not drawn.',
   dollOriginal: caption => `${caption}, original`,
-  dollReplaced: (caption, file) => `${caption}, with ${file} replaced`,
+  dollReplaced: (caption, files) => `${caption}, with ${list(files)} replaced`,
+  dollOriginalLabel: 'original',
+  dollReplacedLabel: files => `with ${list(files)} replaced`,
   dollDiffer: n => `${plural(n, 'pixel', 'pixels')} differ${n === 1 ? 's' : ''}`,
   dollBackground: (at, palette, group, colour) =>
     `${at}: background, colour 0 of ${palette ?? 'no palette file'} group ${group} ${colour}`,
@@ -289,7 +322,7 @@ const ja = {
   exportGroupOption: g => `${g} 組`,
   exportButton: 'ダウンロード',
   dollHeading: '人形で試す',
-  dollIntro: 'KiSS 人形の各セットを KiSS での見え方で表示し、人形のパレットファイルの一つを結合したパレットに置き換えた見え方も並べて表示します。',
+  dollIntro: 'KiSS 人形の各セットを KiSS での見え方で表示し、人形のパレットファイルの一つ以上を結合したパレットに置き換えた見え方も、どのパレット組でも並べて表示します。',
   dollChoose: '人形のファイルを選ぶ…',
   dollFolder: 'フォルダを選ぶ…',
   dollOrDrop: ['またはファイルかその ', '.zip', ' か ', '.lzh', ' をここにドロップ'],
@@ -299,9 +332,33 @@ const ja = {
   dollView: '表示するセット',
   dollViewAll: '全てのセット',
   dollViewOne: '一つのセット',
-  dollSetAlone: '単独で表示するセット',
+  dollViewGroups: '一つのセットを各組で',
+  dollSetAlone: '単独でまたは各組で表示するセット',
+  dollGroup: 'パレット組',
+  dollGroupAsSet: 'セットの指定どおり',
+  dollGroupOption: g => `${g} 組目`,
+  dollInGroups: set => `セット ${set} を各組で`,
+  dollGroupLabel: (group, files) => (files.length ? `${group} 組目、${files.join('、')} を置き換え` : `${group} 組目`),
   dollHighlight: '違うピクセルを強調（マゼンタ）',
+  dollClear: '人形を消す',
+  dollKeys: '画像の上では矢印キーでカーソルが１ピクセル、Shift と一緒なら 10 ピクセル動きます。' +
+    'Page Up と Page Down で上下に 100、Home と End で行の端へ、Ctrl と一緒なら隅へ動きます。',
   dollReports: '人形の問題点',
+  dollReportOfSets: sets => `セット ${sets.join('、')}: `,
+  dollExplain: '結合が人形にすること',
+  dollGroupsFrom: (merged, from, to, file, ownFrom, ownTo) =>
+    `${merged} の ${range(from, to)} 組目は ${file} の ${range(ownFrom, ownTo)} 組目です。`,
+  dollGroupsAdded: (merged, from, to) => `${merged} の ${range(from, to)} 組目は /p で追加した黒です。`,
+  dollSetsShow: shows => `${shows.map(([group, sets]) => `セット ${sets.join('、')} は ${group} 組目`).join('、')}を表示します。`,
+  dollUnselectable: (merged, from, to, files) =>
+    `${merged} の ${range(from, to)} 組目（${files.join('、')} から）はどのセットも表示できません。セット行が選べるのは 0～9 組目だけです。`,
+  dollMovedColours: (file, group, holder, ownAt) =>
+    `${file} のセルが読む ${group} 組目には今 ${holder ? `${holder.file} の ${holder.group} 組目` : 'どのファイルの色もない組（/p で追加）'}があります` +
+    (ownAt === null ? '。' : `。${file} 自身の ${group} 組目は結合したパレットの ${ownAt} 組目です。`),
+  dollMissingGroup: (file, group, merged, count) =>
+    `${file} のセルが読む ${group} 組目は ${merged} にありません（${count} 組）。その 0 組目で描画します。`,
+  dollNotMerged: (file, merged) => `${file} は ${merged} に結合したファイルではありません。そのセルは自身の色でなく結合したパレットの色を読みます。`,
+  dollReport: what => japaneseReport(what),
   dollNone: 'なし',
   dollSetOption: s => `セット ${s}`,
   dollMerged: name => `結合したパレット: ${name}（上の結合の結果）`,
@@ -309,7 +366,9 @@ const ja = {
   dollCaption: (set, group) => `セット ${set}、${group} 組目`,
   dollNotDrawn: '描画できませんでした。',
   dollOriginal: caption => `${caption}、元のまま`,
-  dollReplaced: (caption, file) => `${caption}、${file} を置き換え`,
+  dollReplaced: (caption, files) => `${caption}、${files.join('、')} を置き換え`,
+  dollOriginalLabel: '元のまま',
+  dollReplacedLabel: files => `${files.join('、')} を置き換え`,
   dollDiffer: n => `${n} ピクセルが違います`,
   dollBackground: (at, palette, group, colour) =>
     `${at}: 背景、${palette ?? 'パレットファイルなし'} の ${group} 組目の色 0 ${colour}`,
@@ -340,6 +399,67 @@ const ja = {
     lzhHeader: () => 'ファイルのヘッダが壊れています。そこから後のファイルは除きました',
   },
 };
+
+// The core's reports of a doll ("doll.cnf:12: what is wrong"), their
+// English told again in Japanese; a report of no pattern here stays as it
+// is. A capture of digits is a number, any other a name.
+const reportsInJapanese = [
+  [/^cannot be opened or read$/, () => '開けないか読めません'],
+  [/^line longer than (\d+) bytes: the rest is ignored$/, n => `行が ${n} バイトより長い: 残りは無視します`],
+  [/^the playfield size \(W,H\) cannot be read$/, () => 'プレイフィールドの大きさ (W,H) が読めません'],
+  [/^the border colour \[N cannot be read$/, () => '枠の色 [N が読めません'],
+  [/^the palette line names no file that can be read$/, () => 'パレット行に読めるファイル名がありません'],
+  [/^the cel line cannot be read$/, () => 'セル行が読めません'],
+  [/^the palette group of the set line cannot be read: group 0 used$/, () => 'セット行のパレット組が読めません: 0 組目を使います'],
+  [/^position (\d+) of the set line cannot be read: the rest is ignored$/, n => `セット行の ${n} 番目の位置が読めません: 残りは無視します`],
+  [/^a line beginning with a blank follows no set line: ignored$/, () => '空白で始まる行の前にセット行がありません: 無視します'],
+  [/^more than (\d+) palette files: (.+) is ignored$/, (n, f) => `パレットファイルが ${n} 個より多い: ${f} は無視します`],
+  [/^more than (\d+) cels: (.+) is ignored$/, (n, f) => `セルが ${n} 個より多い: ${f} は無視します`],
+  [/^more than 10 set lines: ignored$/, () => 'セット行が 10 行より多い: 無視します'],
+  [/^object number (\d+) is (\d+) or more: the cel is ignored$/, (n, m) => `オブジェクト番号 ${n} が ${m} 以上: そのセルは無視します`],
+  [/^(.+): a colon with no set after it: the cel is in no set$/, f => `${f}: コロンの後にセットがない: どのセットにも入りません`],
+  [/^no playfield size \(W,H\): (\d+) x (\d+) used$/, (w, h) => `プレイフィールドの大きさ (W,H) がない: ${w} x ${h} を使います`],
+  [/^(.+) cannot be opened$/, f => `${f} を開けません`],
+  [/^(.+) ends before its pixels do: not drawn$/, f => `${f} はピクセルの途中で終わっています: 描画しません`],
+  [/^(.+) is not a cel: not drawn$/, f => `${f} はセルではありません: 描画しません`],
+  [/^(.+) ends before its colours do$/, f => `${f} は色の途中で終わっています`],
+  [/^(.+) is not a palette file zova reads$/, f => `${f} は zova の読めるパレットファイルではありません`],
+  [/^(.+) uses palette file (\d+) of (\d+): drawn with palette file 0$/, (f, n, m) => `${f} は ${m} 個中 ${n} 番のパレットファイルを使います: 0 番で描画します`],
+  [/^(.+) has (\d+) groups?, the set uses group (\d+): its group 0 is drawn$/, (f, n, g) => `${f} は ${n} 組で、セットは ${g} 組目を使います: その 0 組目で描画します`],
+  [/^(.+) has (\d+) groups?, group (\d+) was asked for: its group 0 is drawn$/, (f, n, g) => `${f} は ${n} 組で、${g} 組目を指定されました: その 0 組目で描画します`],
+  [/^(.+): no FIX after the object number's "\.": read as FIX 0$/, f => `${f}: オブジェクト番号の "." の後に FIX がない: FIX 0 と読みます`],
+  [/^(.+): text after the set list begins no ";" comment: ignored$/, f => `${f}: セットの並びの後の文字が ";" のコメントで始まらない: 無視します`],
+  [/^set (\d+) has no set line$/, s => `セット ${s} にはセット行がありません`],
+  [/^set (\d+) shows no cel: a viewer does not offer it$/, s => `セット ${s} にはセルがない: ビューアはこのセットを出しません`],
+  [/^the FKiSS line cannot be read: the rest of it is ignored$/, () => 'FKiSS の行が読めません: その残りは無視します'],
+  [/^the FKiSS event (.+)\(\) is not run$/, f => `FKiSS のイベント ${f}() は実行しません`],
+  [/^the FKiSS action (.+)\(\) is not run$/, f => `FKiSS のアクション ${f}() は実行しません`],
+  [/^the FKiSS actions of initialize\(\) after (.+)\(\) are not run$/, f => `initialize() の ${f}() より後の FKiSS アクションは実行しません`],
+  [/^the FKiSS actions of begin\(\) after (.+)\(\) are not run$/, f => `begin() の ${f}() より後の FKiSS アクションは実行しません`],
+  [/^the FKiSS action (.+)\(\) has arguments it does not take: not run$/, f => `FKiSS のアクション ${f}() に受け付けない引数がある: 実行しません`],
+  [/^more than (\d+) FKiSS actions in initialize\(\) and begin\(\): the rest are not run$/, n => `initialize() と begin() の FKiSS アクションが ${n} 個より多い: 残りは実行しません`],
+  [/^the FKiSS action names object #(\d+), which no cel line has$/, n => `FKiSS のアクションが指すオブジェクト #${n} はどのセル行にもありません`],
+  [/^the FKiSS action names (.+), which no cel line has$/, f => `FKiSS のアクションが指す ${f} はどのセル行にもありません`],
+  [/^object (\d+) of set (\d+) lies past an edge of the playfield: moved to (\d+),(\d+)$/, (n, s, x, y) => `セット ${s} のオブジェクト ${n} はプレイフィールドの端を越えています: ${x},${y} に移します`],
+  [/^object (\d+) has no position in set (\d+): drawn at 0,0$/, (n, s) => `オブジェクト ${n} はセット ${s} に位置がない: 0,0 に描画します`],
+  [/^(.+) lies outside the playfield$/, f => `${f} はプレイフィールドの外にあります`],
+  [/^(.+) lies partly outside the playfield$/, f => `${f} は一部がプレイフィールドの外にあります`],
+  [/^(.+) uses colour (\d+) beyond the (\d+) colours of its palette: drawn black$/, (f, c, n) => `${f} はパレットの ${n} 色を超える色 ${c} を使います: 黒で描画します`],
+  [/^set (\d+) has no set line: group 0 used$/, s => `セット ${s} にはセット行がない: 0 組目を使います`],
+  [/^the playfield (\d+) x (\d+) is too large to draw$/, (w, h) => `プレイフィールド ${w} x ${h} は大きすぎて描画できません`],
+  [/^no palette file: drawn in black$/, () => 'パレットファイルがない: 黒で描画します'],
+  [/^(.+) is not a palette file of the configuration: not replaced$/, f => `${f} は構成のパレットファイルではありません: 置き換えません`],
+  [/^(\d+) more reports$/, n => `ほかに ${n} 件`],
+];
+
+// What a report says, in Japanese: { say, args: the pattern's captures }, or null.
+function japaneseReport(what) {
+  for (const [pattern, say] of reportsInJapanese) {
+    const m = what.match(pattern);
+    if (m) return { say, args: m.slice(1) };
+  }
+  return null;
+}
 
 export const languages = { en, ja };
 

@@ -6,6 +6,7 @@ import { decodeConsole, loadZova, TextKinds } from '../zova.js';
 import { loadLzh } from './lzh.js';
 import { notAPalette, shortfall } from './warnings.js';
 import { looksExchanged } from './exchange.js';
+import { dollRequests } from './doll-worker.js';
 
 let zova = null;
 let lzhBytes = null; // lzh.wasm, instantiated when the first .lzh comes
@@ -83,23 +84,7 @@ function palette(file) {
   };
 }
 
-// A doll's file as the API's source: bytes as they are, a File in blocks.
-const dollSource = file => (file instanceof Blob ? blockSource(file) : file);
-
 const requests = {
-  // { files: [{ name, file }], cnf, sets: null (every set) or [n...],
-  //   replacements: { palette file: name of one of the files } }
-  //   → { drawings: [drawSet's result, with its `set`] }
-  // Every set is drawn here, off the page's thread.
-  doll({ files, cnf, sets, replacements }) {
-    const sources = new Map(files.map(f => [f.name, dollSource(f.file)]));
-    const first = zova.drawSet(sources, cnf, sets ? sets[0] : 0, replacements);
-    const wanted = sets ?? [...Array(Math.max(1, first.setCount)).keys()];
-    const drawings = wanted.map((set, i) =>
-      ({ set, ...(i === 0 ? first : zova.drawSet(sources, cnf, set, replacements)) }));
-    return { drawings };
-  },
-
   // { file: a .lzh } → { files: [{ name, bytes }], error: '' or what is wrong }
   // The files before a damaged one are given too.
   async unlzh({ file }) {
@@ -113,6 +98,7 @@ const requests = {
   async init({ wasm, lzh: lzhWasm }) {
     lzhBytes = lzhWasm ?? null;
     zova = await loadZova(wasm);
+    Object.assign(requests, dollRequests(zova));
     const decoded = language => {
       const texts = zova.texts(language);
       return Object.fromEntries(TextKinds.map((kind, i) => [kind, shiftJis.decode(texts[i])]));
@@ -194,6 +180,8 @@ self.onmessage = ({ data }) => {
     } catch (e) {
       reply = { failure: String((e && e.message) || e) };
     }
-    if (reply) self.postMessage({ id: data.id, ...reply });
+    // A reply's `transfer`: its buffers, handed over rather than copied.
+    const { transfer = [], ...rest } = reply ?? {};
+    if (reply) self.postMessage({ id: data.id, ...rest }, transfer);
   });
 };

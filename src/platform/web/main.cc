@@ -13,7 +13,7 @@
 // The module's entry points, called by web/zova.js. The arguments of a run
 // go into two fixed areas, as a process's do: the vector of pointers and the
 // bytes they point at. Their sizes bound one run as the system's argument
-// limit does, and the module's memory never grows.
+// limit does, and a run never grows the module's memory.
 
 namespace {
 

@@ -1,0 +1,102 @@
+// The doll's work in the page's worker: its files read once into memory,
+// its sets drawn by the module, turned into canvas pixels and compared with
+// the originals here, off the page's thread. The pixels go to the page by
+// transfer, not by copy.
+
+let files = new Map(); // the doll's files by name: bytes
+let originals = new Map(); // set → the original drawing's RGB, of the configuration `originalsOf`
+let originalsOf = '';
+
+// A chosen file's bytes; null when it can no longer be read (gone from the
+// disk, or a folder that was dropped), so that the drawer reports it as it
+// reports a missing file.
+function bytesOf(file, reader) {
+  if (!(file instanceof Blob)) return file;
+  try {
+    return new Uint8Array(reader.readAsArrayBuffer(file));
+  } catch {
+    return null;
+  }
+}
+
+// RGB as the canvas's RGBA, opaque.
+function rgbaOf(rgb) {
+  const out = new Uint8ClampedArray((rgb.length / 3) * 4);
+  for (let i = 0, o = 0; i < rgb.length; i += 3, o += 4) {
+    out[o] = rgb[i];
+    out[o + 1] = rgb[i + 1];
+    out[o + 2] = rgb[i + 2];
+    out[o + 3] = 255;
+  }
+  return out;
+}
+
+// Pixels of two drawings of one set that differ: a mask of 1s and their count.
+function differing(a, b) {
+  const mask = new Uint8Array(b.length / 3);
+  let count = 0;
+  if (!a || a.length !== b.length) return { mask: mask.fill(1), count: mask.length };
+  for (let i = 0, p = 0; i < b.length; i += 3, ++p) {
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) {
+      mask[p] = 1;
+      ++count;
+    }
+  }
+  return { mask, count };
+}
+
+export function dollRequests(zova) {
+  return {
+    // { files: [{ name, file: File or bytes }] } → {}: the doll, in place of the one before.
+    dollOpen({ files: chosen }) {
+      const reader = new FileReaderSync();
+      files = new Map();
+      for (const { name, file } of chosen) {
+        const bytes = bytesOf(file, reader);
+        if (bytes) files.set(name, bytes);
+      }
+      originals = new Map();
+      originalsOf = '';
+      return {};
+    },
+
+    // { cnf, extra: null or { name, bytes }, replacements: { palette file: name },
+    //   group: null (each set's own) or a palette group, sets: null (every
+    //   set) or one set, groups: null or a count }
+    //   → { drawings: [{ set, drawn, width, height, group, setCount, cels,
+    //   palettes, reports, rgba, cel, index, diff: null or { mask, count } }] }
+    // Every set is drawn, or one set in each group 0 to groups - 1. Drawn
+    // with no replacement, the sets are the originals that later drawings
+    // of them with replacements are compared with.
+    dollDraw({ cnf, extra, replacements, group = null, set: only = null, groups = null }) {
+      const sources = extra ? new Map([...files, [extra.name, extra.bytes]]) : files;
+      const replacing = Object.keys(replacements).length > 0;
+      const inGroups = groups !== null;
+      if (!replacing && !inGroups) {
+        originals = new Map();
+        originalsOf = cnf;
+      }
+      const drawings = [];
+      const transfer = [];
+      const draw = (set, inGroup = group) => {
+        const d = inGroup === null ? zova.drawSet(sources, cnf, set, replacements)
+          : zova.drawSet(sources, cnf, set, replacements, inGroup);
+        if (!replacing && !inGroups) originals.set(set, d.rgb);
+        const diff = replacing && !inGroups ? differing(originalsOf === cnf ? originals.get(set) : null, d.rgb) : null;
+        const rgba = rgbaOf(d.rgb);
+        transfer.push(rgba.buffer, d.cel.buffer, d.index.buffer);
+        if (diff) transfer.push(diff.mask.buffer);
+        const { rgb, ...rest } = d;
+        drawings.push({ set, ...rest, rgba, diff });
+        return d;
+      };
+      if (inGroups) {
+        for (let g = 0; g < groups; ++g) draw(only, g);
+      } else {
+        const first = draw(0);
+        for (let set = 1; set < first.setCount; ++set) draw(set);
+      }
+      return { drawings, transfer };
+    },
+  };
+}

@@ -185,6 +185,45 @@ TEST_F(ZovaDoll, SetsPastTheFirstRowAndTheirCaptions) {
   }
 }
 
+// A signal that comes while a large picture is written over an old one ends
+// the run then, not once the whole picture is drawn; the old picture stays.
+TEST_F(ZovaDoll, ASignalEndsALongWriteAndKeepsTheOldPicture) {
+  if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  // 400 x 400 pixels of 255 colours in no order: a picture of over 200 KB.
+  std::vector<unsigned> colors(256);
+  std::vector<int> values(400 * 400);
+  std::uint32_t seed = 12345;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  for (unsigned& c : colors) c = next() & 0xFFF;
+  for (int& v : values) v = static_cast<int>(next() % 255 + 1);
+  write("doll/noise.kcf", kcf12({colors}));
+  write("doll/noise.cel", test::celFile(8, 400, 400, 0, 0, values));
+  write("doll/noise.cnf", "(400,400)\n%noise.kcf\n#0 noise.cel\n$0 0,0\n");
+  std::string out;
+  ASSERT_EQ(run("--set 0 doll/noise.cnf s.png", out), 0) << out;
+  const std::string old = read("s.png");
+  ASSERT_GT(old.size(), 128u * 1024);
+  const auto writes = [&](const std::string& trace) {
+    std::ifstream in(dir_ / trace);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += line.find("write(") != std::string::npos;
+    fs::remove(dir_ / trace);
+    return n;
+  };
+  ASSERT_EQ(run("--set 0 doll/noise.cnf s.png", out, "strace -f -o all.trace -e trace=write "), 0);
+  const int all = writes("all.trace");
+  ASSERT_GT(all, 20);
+  EXPECT_NE(run("--set 0 doll/noise.cnf s.png", out,
+                "strace -f -o cut.trace -e trace=write -e inject=write:signal=TERM:when=10 "),
+            0);
+  // Past the first 64 KiB, the next write ends it.
+  EXPECT_LT(writes("cut.trace"), all / 2) << "of " << all;
+  EXPECT_EQ(read("s.png"), old);
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().rfind(".zova-", 0), std::string::npos);
+  }
+}
+
 TEST_F(ZovaDoll, ALargeDollNeedsTheMemoryOfOneRowOfSetsAndNoMoreIsAMessage) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address-space limit and the address sanitizer do not go together";

@@ -85,11 +85,13 @@ bool noRoom(int error) { return error == ENOSPC || error == EDQUOT; }
 // ends the run as it would have. Two calls, however many signals there are.
 sigset_t unheld;
 bool holding = false;
+std::size_t heldWrites = 0;  // bytes written to the output while holding
 
 void holdSignals() {
   if (holding) return;
   const sigset_t set = caughtSet();
   holding = sigprocmask(SIG_BLOCK, &set, &unheld) == 0;
+  heldWrites = 0;
 }
 
 void releaseSignals() {
@@ -337,6 +339,16 @@ bool write(File file, const void* from, std::size_t size, std::int32_t& error) {
   if (file == Unmade) {
     error = unmadeError;
     return false;
+  }
+  // A long output (a picture drawn as it is written) does not keep a
+  // signal waiting until its end: past the size of any palette, each write
+  // looks for one first, and fails so that the run is abandoned and ends.
+  if (holding && fd(file) != STDOUT_FILENO) {
+    heldWrites += size;
+    if (heldWrites > sizeof bytes && endingSignalWaits()) {
+      error = EINTR;
+      return false;
+    }
   }
   if (placing && fd(file) == placed.fd) {
     error = placer.write(static_cast<const unsigned char*>(from), size);

@@ -20,12 +20,12 @@ export const looksExchanged = name => importExtensions.some(e => name.toLowerCas
 
 // The download of the name `name` (without its extension) for group `group`
 // of a palette of `groups` groups, in the format chosen.
-function exportName(base, format, group, groups) {
+export function exportName(base, format, group, groups) {
   const extension = exportFormats.find(([f]) => f === format)[1];
   return `${base}${groups > 1 ? `-${group}` : ''}${extension}`;
 }
 
-function save(name, bytes) {
+export function save(name, bytes) {
   const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
   const link = element('a');
   link.href = url;

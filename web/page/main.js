@@ -5,6 +5,7 @@
 
 import { $, element } from './dom.js';
 import { drawDoll, mountDoll, renderDoll } from './doll.js';
+import { mountEditor, renderEditor } from './editor_view.js';
 import { addFiles, isFileDrag, renderFiles, undo, undoText } from './files.js';
 import { merge, renderResult } from './result.js';
 import { inputsChanged, remember, restore, setRenderer, state } from './state.js';
@@ -67,6 +68,7 @@ function render() {
   $('undo-line').hidden = !state.undo;
   if (state.undo) $('undo').textContent = undoText();
   renderResult();
+  renderEditor();
   renderDoll();
 }
 setRenderer(render);
@@ -122,6 +124,7 @@ document.addEventListener('drop', e => {
 });
 
 restore();
+mountEditor();
 mountDoll();
 render();
 startWorker();

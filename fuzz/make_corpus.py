@@ -102,6 +102,8 @@ doll_config = {
     "sets": b"(4,4)\n%p.kcf\n" + b"".join(b"#%d a.cel :%d\n" % (i, i) for i in range(10)) +
             b"".join(b"$%d %s\n" % (i, b" ".join(b"%d,%d" % (j % 4, i % 4) for j in range(10))) for i in range(11)),
 }
+doll_config["outside"] = (b"(4,4)\n%../p.kcf\n%/etc/passwd\n%C:P.KCF\n%sub\\..\\..\\p.kcf\n%p.kcf\n"
+                          b"#0 ../a.cel\n#1 \x1b[2Ja.cel\n" + b"#2 a.cel\n#3 A.CEL\n" * 20 + b"$0 0,0\n")
 for name, data in doll_config.items():
     write("doll_config", name, data)
 
@@ -120,6 +122,36 @@ doll_cel = {
 }
 for name, data in doll_cel.items():
     write("doll_cel", name, data)
+
+
+def crc16(data):
+    crc = 0
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+
+
+def lzh_header(name, data, method=b"-lh0-", length=None):
+    """A level 0 file header of a stored file, its size and checksum bytes first."""
+    body = (method + struct.pack("<III", len(data), len(data) if length is None else length, 0x5A8C6000) +
+            b"\x20\0" + bytes([len(name)]) + name + struct.pack("<H", crc16(data)))
+    return bytes([len(body), sum(body) & 0xFF]) + body
+
+
+first = lzh_header(b"a.cnf", b"(1,1)\n") + b"(1,1)\n"
+second = lzh_header(b"doll\\b.cel", b"KiSS")
+lzh = {
+    "cut-in-header.lzh": first + second[:12],
+    "bad-header.lzh": first + second[:1] + bytes([second[1] ^ 1]) + second[2:] + b"KiSS\0",
+    "unknown-method.lzh": first + lzh_header(b"b.cel", b"KiSS", b"-lh9-") + b"KiSS\0",
+    "folder-with-data.lzh": first + lzh_header(b"doll\\", b"KiSS", b"-lhd-") + b"KiSS\0",
+    "too-large.lzh": first + lzh_header(b"b.cel", b"KiSS", length=(16 << 20) + 1) + b"KiSS\0",
+    "empty-first.lzh": lzh_header(b"empty.txt", b"") + first + b"\0",
+}
+for name, data in lzh.items():
+    write("lzh", name, data)
 
 
 # Exchange: byte 0 picks the format (0 JASC-PAL, 1 GIMP, 2 RIFF, 3 .act,

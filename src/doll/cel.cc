@@ -20,7 +20,7 @@ bool skipAll(InStream& in, std::uint64_t size) {
 
 }  // namespace
 
-CelCheck checkCel(InStream& in, CelShape& shape) {
+CelCheck checkCel(InStream& in, CelShape& shape, std::uint64_t maxPixelBytes) {
   unsigned char h[CelHeaderSize];
   if (in.read(h, OldCelHeaderSize) != OldCelHeaderSize) return CelCheck::Short;
   CelShape s;
@@ -42,7 +42,11 @@ CelCheck checkCel(InStream& in, CelShape& shape) {
     s.width = le16(h);
     s.height = le16(h + 2);
   }
-  if (!skipAll(in, std::uint64_t{rowBytes(s.width, s.bits)} * s.height)) return CelCheck::Short;
+  if (pixelBytes(s) > maxPixelBytes) {
+    shape = s;
+    return CelCheck::TooLarge;
+  }
+  if (!skipAll(in, pixelBytes(s))) return CelCheck::Short;
   s.usable = true;
   shape = s;
   return CelCheck::Ok;

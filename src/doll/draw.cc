@@ -36,28 +36,75 @@ std::uint8_t blend(int top, int below, int alpha) {
   return static_cast<std::uint8_t>((top * alpha + below * (255 - alpha)) / 255);
 }
 
-// Reads palette file `p` (or its replacement) and keeps the group the set
-// draws of it in scratch.colors[p].
-void loadPalette(const Config& config, int p, const Replacement* replacements, int count,
-                 DollFiles& files, SetInfo& info, DollScratch& scratch, Reports& reports) {
-  const PaletteEntry& entry = config.palettes[p];
-  const char* name = entry.name;
-  DollFiles::Origin origin = DollFiles::Origin::Doll;
+// What reading a palette file came to, for the lines that name it again.
+struct PaletteOutcome {
+  bool reported = false;
+  Problem problem = Problem::FileOpen;
+  std::int32_t a = 0, b = 0;
+};
+
+// The file palette line `p` is drawn from: its own, or its replacement's.
+const char* paletteSource(const Config& config, int p, const Replacement* replacements, int count,
+                          DollFiles::Origin& origin) {
+  const char* name = config.palettes[p].name;
+  origin = DollFiles::Origin::Doll;
   for (int r = 0; r < count; ++r) {
-    if (sameName(replacements[r].from, entry.name)) {
+    if (sameName(replacements[r].from, config.palettes[p].name)) {
       name = replacements[r].to;
       origin = DollFiles::Origin::Caller;
     }
   }
+  return name;
+}
+
+bool sameText(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// Reads palette file `p` (or its replacement) and keeps the group the set
+// draws of it in scratch.colors[p]. A file an earlier line named is not
+// read again: its colours and its reports are that line's.
+void loadPalette(const Config& config, int p, const Replacement* replacements, int count,
+                 DollFiles& files, SetInfo& info, DollScratch& scratch, Reports& reports,
+                 PaletteOutcome* outcomes) {
+  const PaletteEntry& entry = config.palettes[p];
+  DollFiles::Origin origin;
+  const char* name = paletteSource(config, p, replacements, count, origin);
   Rgb* colors = scratch.colors[p];
+  PaletteOutcome& outcome = outcomes[p];
+  outcome = PaletteOutcome{};
+  auto report = [&](Problem problem, std::int32_t a = 0, std::int32_t b = 0) {
+    outcome = PaletteOutcome{true, problem, a, b};
+    reports.add(problem, entry.line, name, a, b);
+  };
+  for (int q = 0; q < p; ++q) {
+    DollFiles::Origin before;
+    const char* other = paletteSource(config, q, replacements, count, before);
+    const bool same = before == origin && (origin == DollFiles::Origin::Doll
+                                               ? sameName(other, name)
+                                               : sameText(other, name));
+    if (!same) continue;
+    for (int c = 0; c < MaxColors; ++c) colors[c] = scratch.colors[q][c];
+    info.groupCount[p] = info.groupCount[q];
+    info.colorCount[p] = info.colorCount[q];
+    info.bitsPerColor[p] = info.bitsPerColor[q];
+    info.groupDrawn[p] = info.groupDrawn[q];
+    if (outcomes[q].reported) report(outcomes[q].problem, outcomes[q].a, outcomes[q].b);
+    return;
+  }
   for (int c = 0; c < MaxColors; ++c) colors[c] = Rgb{};
   info.groupCount[p] = info.colorCount[p] = info.groupDrawn[p] = 0;
   info.bitsPerColor[p] = 0;
 
+  if (origin == DollFiles::Origin::Doll && !staysInside(name)) {
+    report(Problem::OutsideDoll);
+    return;
+  }
   // The file is closed outside the recovery scope: a raise skips destructors.
   Source* const file = files.open(name, origin);
   if (file == nullptr) {
-    reports.add(Problem::FileOpen, entry.line, name);
+    report(files.refusal());
     return;
   }
   clearStore(scratch.store);
@@ -74,13 +121,16 @@ void loadPalette(const Config& config, int p, const Replacement* replacements, i
       error);
   files.close(file);
   if (!read) {
-    reports.add(Problem::PaletteRejected, entry.line, name, error.type);
+    report(Problem::PaletteRejected, error.type);
     return;
   }
   const KcfHeader& h = scratch.store.header;
   int group = info.group;
-  if (group >= h.groupCount) {
-    reports.add(Problem::FewerGroups, entry.line, name, h.groupCount, group);
+  if (h.groupCount == 0) {
+    report(Problem::NoGroups);
+    group = 0;
+  } else if (group >= h.groupCount) {
+    report(Problem::FewerGroups, h.groupCount, group);
     group = 0;
   }
   info.groupCount[p] = h.groupCount;
@@ -166,6 +216,7 @@ void drawPixels(InStream& in, const Config& config, int i, Placed at, const Rgb*
 }  // namespace
 
 Source* PlatformDollFiles::open(const char* name, Origin origin) {
+  refusal_ = Problem::FileOpen;
   if (file_ != platform::NoFile) return nullptr;
   file_ = openFile(name, origin);
   if (file_ == platform::NoFile) return nullptr;
@@ -184,20 +235,72 @@ platform::File PlatformDollFiles::openFile(const char* name, Origin) {
 
 int setsOf(const Config& config) { return config.setCount > 0 ? config.setCount : 1; }
 
+bool staysInside(const char* name) {
+  auto separator = [](char c) { return c == '/' || c == '\\'; };
+  if (separator(name[0]) || (name[0] != '\0' && name[1] == ':')) return false;
+  for (const char* part = name; *part != '\0';) {
+    const char* end = part;
+    while (*end != '\0' && !separator(*end)) ++end;
+    if (end - part == 2 && part[0] == '.' && part[1] == '.') return false;
+    part = *end != '\0' ? end + 1 : end;
+  }
+  return true;
+}
+
 void checkCels(Config& config, DollFiles& files, DollScratch& scratch, Reports& reports) {
+  // What each line's file came to, for the lines that name it again.
+  struct Outcome {
+    bool reported;
+    Problem problem;
+  };
+  Outcome outcomes[MaxCels];
+  std::uint64_t left = MaxDollPixelBytes;
   for (int i = 0; i < config.celCount; ++i) {
     CelEntry& cel = config.cels[i];
     cel.shape = CelShape{};
-    OpenFile file(files, cel.name, DollFiles::Origin::Doll);
-    if (file.source() == nullptr) {
-      reports.add(Problem::FileOpen, cel.line, cel.name);
-      continue;
+  }
+  for (int i = 0; i < config.celCount; ++i) {
+    CelEntry& cel = config.cels[i];
+    Outcome& outcome = outcomes[i];
+    outcome = Outcome{false, Problem::FileOpen};
+    auto report = [&](Problem problem) {
+      outcome = Outcome{true, problem};
+      reports.add(problem, cel.line, cel.name);
+    };
+    int same = 0;
+    while (same < i && !sameName(config.cels[same].name, cel.name)) ++same;
+    bool tooMuch = false;
+    if (same < i) {
+      cel.shape = config.cels[same].shape;
+      if (outcomes[same].reported) report(outcomes[same].problem);
+    } else if (!staysInside(cel.name)) {
+      report(Problem::OutsideDoll);
+    } else {
+      OpenFile file(files, cel.name, DollFiles::Origin::Doll);
+      if (file.source() == nullptr) {
+        report(files.refusal());
+      } else {
+        InStream in(*file.source(), scratch.buffer, sizeof scratch.buffer);
+        switch (checkCel(in, cel.shape, left)) {
+          case CelCheck::Ok: left -= pixelBytes(cel.shape); break;
+          case CelCheck::Short: report(Problem::CelShort); break;
+          case CelCheck::NotACel: report(Problem::NotACel); break;
+          case CelCheck::TooLarge: tooMuch = true; break;
+        }
+      }
     }
-    InStream in(*file.source(), scratch.buffer, sizeof scratch.buffer);
-    switch (checkCel(in, cel.shape)) {
-      case CelCheck::Ok: break;
-      case CelCheck::Short: reports.add(Problem::CelShort, cel.line, cel.name); break;
-      case CelCheck::NotACel: reports.add(Problem::NotACel, cel.line, cel.name); break;
+    if (cel.shape.usable) {
+      int shown = 0;
+      for (int s = 0; s < MaxSets; ++s) shown += cel.sets >> s & 1;
+      const std::uint64_t cost = pixelBytes(cel.shape) * static_cast<unsigned>(shown);
+      tooMuch = cost > left;
+      if (!tooMuch) left -= cost;
+    }
+    if (tooMuch) {
+      reports.add(Problem::TooMuchWork, cel.line, cel.name,
+                  static_cast<std::int32_t>(MaxDollPixelBytes >> 20));
+      for (int j = i; j < config.celCount; ++j) config.cels[j].shape.usable = false;
+      return;
     }
   }
 }
@@ -240,8 +343,10 @@ bool drawSet(const Config& config, int set, const Replacement* replacements, int
       used = used || sameName(replacements[r].from, config.palettes[p].name);
     if (!used) reports.add(Problem::UnusedReplacement, 0, replacements[r].from);
   }
+  PaletteOutcome outcomes[MaxPaletteFiles];
   for (int p = 0; p < config.paletteCount; ++p) {
-    loadPalette(config, p, replacements, replacementCount, files, info, scratch, reports);
+    loadPalette(config, p, replacements, replacementCount, files, info, scratch, reports,
+                outcomes);
   }
   if (config.paletteCount == 0) reports.add(Problem::NoPaletteFile, 0);
 
@@ -279,7 +384,7 @@ bool drawSet(const Config& config, int set, const Replacement* replacements, int
     }
     OpenFile file(files, cel.name, DollFiles::Origin::Doll);
     if (file.source() == nullptr) {
-      reports.add(Problem::FileOpen, cel.line, cel.name);
+      reports.add(files.refusal(), cel.line, cel.name);
       continue;
     }
     InStream in(*file.source(), scratch.buffer, sizeof scratch.buffer);

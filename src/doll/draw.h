@@ -30,10 +30,24 @@ class DollFiles {
   // valid until close(source).
   virtual Source* open(const char* name, Origin origin) = 0;
   virtual void close(Source* source) = 0;
+  // Why the last open() gave null: FileOpen, or OutsideDoll or
+  // NotRegularFile for a file refused.
+  Problem refusal() const { return refusal_; }
 
  protected:
   ~DollFiles() = default;
+  Problem refusal_ = Problem::FileOpen;
 };
+
+// Whether a name the configuration gives stays inside the doll's folder:
+// not absolute, no drive letter, no ".." among its parts ('/' and '\\'
+// both separate them).
+bool staysInside(const char* name);
+
+// The pixels one doll may cost: each distinct cel file's checked once,
+// plus each cel line's once for every set it is shown in. The cel line
+// that would pass the bound, and every one after it, is not drawn.
+inline constexpr std::uint64_t MaxDollPixelBytes = std::uint64_t{1} << 30;
 
 // The files of the platform: open() calls openFile, platform::openRead by
 // default.
@@ -86,8 +100,9 @@ struct DollScratch {
 };
 
 // Reads the configuration `cnfName` (Origin::Caller) into `config` and
-// checks every cel it names, setting their shapes. Reports what is wrong;
-// false only when the configuration cannot be opened.
+// checks every cel it names, setting their shapes; a file named by several
+// lines is read once. Reports what is wrong; false only when the
+// configuration cannot be opened.
 bool loadDoll(const char* cnfName, DollFiles& files, Config& config, DollScratch& scratch,
               Reports& reports);
 
@@ -95,7 +110,8 @@ bool loadDoll(const char* cnfName, DollFiles& files, Config& config, DollScratch
 void checkCels(Config& config, DollFiles& files, DollScratch& scratch, Reports& reports);
 
 // Draws set `set` (0-9) of a loaded doll into the canvas, with the
-// replacements given. Reports what is wrong and draws the rest. False, and
+// replacements given; a palette file named by several lines is read once.
+// Reports what is wrong and draws the rest. False, and
 // nothing drawn (width and height 0), when the playfield exceeds the canvas
 // or the set lies outside 0-9.
 bool drawSet(const Config& config, int set, const Replacement* replacements, int replacementCount,

@@ -8,7 +8,39 @@ bool sameText(const char* a, const char* b) {
   return *a == *b;
 }
 
+// A report's line: a Name goes through printName, the rest as it is.
+struct Name {
+  const char* text;
+};
+
+struct Line {
+  Console& console;
+  Line& operator<<(Name n) {
+    printName(console, n.text);
+    return *this;
+  }
+  template <typename T>
+  Line& operator<<(const T& value) {
+    console << value;
+    return *this;
+  }
+};
+
 }  // namespace
+
+void printName(Console& console, const char* name) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  const char* run = name;
+  for (const char* p = name;; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c != 0 && c >= 0x20 && c != 0x7F) continue;
+    console << std::string_view(run, static_cast<std::size_t>(p - run));
+    if (c == 0) return;
+    const char escaped[4] = {'\\', 'x', Hex[c >> 4], Hex[c & 15]};
+    console << std::string_view(escaped, sizeof escaped);
+    run = p + 1;
+  }
+}
 
 void Reports::add(Problem problem, std::uint32_t line, const char* name, std::int32_t a,
                   std::int32_t b) {
@@ -32,78 +64,90 @@ void Reports::add(Problem problem, std::uint32_t line, const char* name, std::in
 }
 
 void printReport(Console& console, const char* cnf, const Report& r) {
-  console << cnf;
+  printName(console, cnf);
   if (r.line != 0) console << ":" << r.line;
   console << ": ";
-  const char* name = r.name;
+  Line line{console};
+  const Name name{r.name};
   switch (r.problem) {
-    case Problem::CnfOpen: console << "cannot be opened or read"; break;
+    case Problem::CnfOpen: line << "cannot be opened or read"; break;
     case Problem::LineTooLong:
-      console << "line longer than " << r.a << " bytes: the rest is ignored";
+      line << "line longer than " << r.a << " bytes: the rest is ignored";
       break;
-    case Problem::BadPlayfield: console << "the playfield size (W,H) cannot be read"; break;
-    case Problem::BadBorder: console << "the border colour [N cannot be read"; break;
+    case Problem::BadPlayfield: line << "the playfield size (W,H) cannot be read"; break;
+    case Problem::BadBorder: line << "the border colour [N cannot be read"; break;
     case Problem::BadPaletteLine:
-      console << "the palette line names no file that can be read";
+      line << "the palette line names no file that can be read";
       break;
-    case Problem::BadCelLine: console << "the cel line cannot be read"; break;
+    case Problem::BadCelLine: line << "the cel line cannot be read"; break;
     case Problem::BadSetLine:
       if (r.a == 0) {
-        console << "the palette group of the set line cannot be read: group 0 used";
+        line << "the palette group of the set line cannot be read: group 0 used";
       } else {
-        console << "position " << r.a << " of the set line cannot be read: the rest is ignored";
+        line << "position " << r.a << " of the set line cannot be read: the rest is ignored";
       }
       break;
     case Problem::StrayContinuation:
-      console << "a line beginning with a blank follows no set line: ignored";
+      line << "a line beginning with a blank follows no set line: ignored";
       break;
     case Problem::TooManyPalettes:
-      console << "more than " << MaxPaletteFiles << " palette files: " << name << " is ignored";
+      line << "more than " << MaxPaletteFiles << " palette files: " << name << " is ignored";
       break;
     case Problem::TooManyCels:
-      console << "more than " << MaxCels << " cels: " << name << " is ignored";
+      line << "more than " << MaxCels << " cels: " << name << " is ignored";
       break;
-    case Problem::TooManySets: console << "more than 10 set lines: ignored"; break;
+    case Problem::TooManySets: line << "more than 10 set lines: ignored"; break;
     case Problem::ObjectTooLarge:
-      console << "object number " << r.a << " is " << MaxObjects << " or more: the cel is ignored";
+      line << "object number " << r.a << " is " << MaxObjects << " or more: the cel is ignored";
       break;
     case Problem::NoSetAfterColon:
-      console << name << ": a colon with no set after it: the cel is in no set";
+      line << name << ": a colon with no set after it: the cel is in no set";
       break;
     case Problem::NoPlayfield:
-      console << "no playfield size (W,H): " << DefaultWidth << " x " << DefaultHeight << " used";
+      line << "no playfield size (W,H): " << DefaultWidth << " x " << DefaultHeight << " used";
       break;
-    case Problem::FileOpen: console << name << " cannot be opened"; break;
-    case Problem::CelShort: console << name << " ends before its pixels do: not drawn"; break;
-    case Problem::NotACel: console << name << " is not a cel: not drawn"; break;
+    case Problem::FileOpen: line << name << " cannot be opened"; break;
+    case Problem::CelShort: line << name << " ends before its pixels do: not drawn"; break;
+    case Problem::NotACel: line << name << " is not a cel: not drawn"; break;
     case Problem::PaletteRejected:
-      console << name
+      line << name
               << (r.a == 3 ? " ends before its colours do" : " is not a palette file zova reads");
       break;
     case Problem::PaletteBeyond:
-      console << name << " uses palette file " << r.a << " of " << r.b
+      line << name << " uses palette file " << r.a << " of " << r.b
               << ": drawn with palette file 0";
       break;
     case Problem::FewerGroups:
-      console << name << " has " << r.a << (r.a == 1 ? " group" : " groups")
+      line << name << " has " << r.a << (r.a == 1 ? " group" : " groups")
               << ", the set uses group " << r.b << ": its group 0 is drawn";
       break;
     case Problem::NoPosition:
-      console << "object " << r.a << " has no position in set " << r.b << ": drawn at 0,0";
+      line << "object " << r.a << " has no position in set " << r.b << ": drawn at 0,0";
       break;
-    case Problem::CelOutside: console << name << " lies outside the playfield"; break;
-    case Problem::CelPartlyOutside: console << name << " lies partly outside the playfield"; break;
+    case Problem::CelOutside: line << name << " lies outside the playfield"; break;
+    case Problem::CelPartlyOutside: line << name << " lies partly outside the playfield"; break;
     case Problem::ColorBeyond:
-      console << name << " uses colour " << r.a << " beyond the " << r.b
+      line << name << " uses colour " << r.a << " beyond the " << r.b
               << " colours of its palette: drawn black";
       break;
-    case Problem::NoSetLine: console << "set " << r.a << " has no set line: group 0 used"; break;
+    case Problem::NoSetLine: line << "set " << r.a << " has no set line: group 0 used"; break;
     case Problem::PlayfieldTooLarge:
-      console << "the playfield " << r.a << " x " << r.b << " is too large to draw";
+      line << "the playfield " << r.a << " x " << r.b << " is too large to draw";
       break;
-    case Problem::NoPaletteFile: console << "no palette file: drawn in black"; break;
+    case Problem::NoPaletteFile: line << "no palette file: drawn in black"; break;
     case Problem::UnusedReplacement:
-      console << name << " is not a palette file of the configuration: not replaced";
+      line << name << " is not a palette file of the configuration: not replaced";
+      break;
+    case Problem::OutsideDoll:
+      line << name << " lies outside the doll's folder: not read";
+      break;
+    case Problem::NotRegularFile: line << name << " is not a regular file: not read"; break;
+    case Problem::NoGroups:
+      line << name << " has no palette group: its colours are drawn black";
+      break;
+    case Problem::TooMuchWork:
+      line << name << ": the doll's cels come to more than " << r.a
+           << " MiB of pixels to draw: it and the cel lines after it are not drawn";
       break;
   }
   console.endLine();
@@ -112,7 +156,8 @@ void printReport(Console& console, const char* cnf, const Report& r) {
 void printReports(Console& console, const char* cnf, const Reports& reports) {
   for (int i = 0; i < reports.count(); ++i) printReport(console, cnf, reports[i]);
   if (reports.dropped() != 0) {
-    console << cnf << ": " << reports.dropped() << " more reports";
+    printName(console, cnf);
+    console << ": " << reports.dropped() << " more reports";
     console.endLine();
   }
 }

@@ -40,6 +40,10 @@ enum class Problem : std::uint8_t {
   PlayfieldTooLarge,  // a x b is more than the canvas holds
   NoPaletteFile,      // no "%" line: black used
   UnusedReplacement,  // `name` is no palette file of the configuration
+  OutsideDoll,        // `name` leads out of the doll's folder: not opened
+  NotRegularFile,     // `name` is a folder, a device or a FIFO: not read
+  NoGroups,           // `name` has no palette group at all
+  TooMuchWork,        // `name`'s pixels, with those before, pass the doll's bound of a MiB
 };
 
 struct Report {
@@ -74,8 +78,13 @@ class Reports {
   int dropped_ = 0;
 };
 
+// Writes a name as it is, but for its control bytes (below 0x20, and
+// 0x7F), each written as "\xHH" so that no name can steer a terminal.
+void printName(Console& console, const char* name);
+
 // Prints one report as a line: "CNF:LINE: text" ("CNF: text" without a
-// line), `cnf` being the configuration's name as the user gave it.
+// line), `cnf` being the configuration's name as the user gave it; names
+// as printName writes them.
 void printReport(Console& console, const char* cnf, const Report& report);
 
 // Prints every report, then a line counting those not kept.

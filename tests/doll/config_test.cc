@@ -171,5 +171,30 @@ TEST(ReadConfig, LimitsOfTheTables) {
             "c.cnf:46: line longer than 4095 bytes: the rest is ignored\n");
 }
 
+TEST(ReadConfig, BoundsOfPositionsGroupsAndLines) {
+  // Positions at the ends of 16 bits; a group that cannot be read is 0.
+  const Read got = read("(8,8)\n$1 -32768,32767 32767,-32768\n$x\n$2 -32769,0\n$3 0,32768\n");
+  const Config& c = *got.config;
+  EXPECT_EQ(got.reports,
+            "c.cnf:3: the palette group of the set line cannot be read: group 0 used\n"
+            "c.cnf:4: position 1 of the set line cannot be read: the rest is ignored\n"
+            "c.cnf:5: position 1 of the set line cannot be read: the rest is ignored\n");
+  ASSERT_EQ(c.setCount, 4);
+  EXPECT_EQ(c.sets[0].positions[0].x, -32768);
+  EXPECT_EQ(c.sets[0].positions[0].y, 32767);
+  EXPECT_EQ(c.sets[0].positions[1].x, 32767);
+  EXPECT_EQ(c.sets[0].positions[1].y, -32768);
+  EXPECT_TRUE(c.sets[1].given);
+  EXPECT_EQ(c.sets[1].group, 0);
+  EXPECT_FALSE(c.sets[2].positions[0].given);
+  // A line of 4095 bytes fits; one of exactly 4096 does not.
+  for (const std::size_t size : {MaxLineSize - 1, MaxLineSize}) {
+    const Read line = read("(8,8)\n" + std::string(size, ';') + "\n");
+    EXPECT_EQ(line.reports,
+              size < MaxLineSize ? "" : "c.cnf:2: line longer than 4095 bytes: the rest is ignored\n")
+        << size;
+  }
+}
+
 }  // namespace
 }  // namespace zova::doll

@@ -29,6 +29,7 @@ class MemoryFiles final : public DollFiles {
     for (auto& [name, bytes] : files) files_[fold(name)] = std::move(bytes);
   }
   Source* open(const char* name, Origin) override {
+    ++opened[fold(name)];
     const auto found = files_.find(fold(name));
     if (found == files_.end() || source_) return nullptr;
     source_ = std::make_unique<test::MemorySource>(found->second);
@@ -36,6 +37,7 @@ class MemoryFiles final : public DollFiles {
   }
   void close(Source*) override { source_.reset(); }
   bool closed() const { return !source_; }
+  std::map<std::string, int> opened;  // by name in lower case
 
  private:
   static std::string fold(std::string s) {
@@ -383,6 +385,41 @@ TEST(DrawSet, DefaultsAndLimits) {
   const Drawing d = draw({{"doll.cnf", "%p.kcf\n$0\n"}, {"p.kcf", P}}, 0);
   const std::vector<Rgb> all = pixels(d);
   EXPECT_EQ(std::count(all.begin(), all.end(), Rgb{17, 17, 17}), 640 * 480);
+}
+
+TEST(DrawSet, AFileNamedByManyLinesIsCheckedOnceAndAPaletteFileReadOnceASet) {
+  MemoryFiles doll({{"doll.cnf", "(2,1)\n%p.kcf\n%P.KCF\n#0 a.cel\n#1 A.CEL *1\n#2 a.cel\n"
+                                 "$0 0,0 1,0 0,0\n"},
+                    {"p.kcf", P},
+                    {"a.cel", celFile(4, 1, 1, 0, 0, {1})}});
+  auto config = std::make_unique<Config>();
+  auto scratch = std::make_unique<DollScratch>();
+  auto reports = std::make_unique<Reports>();
+  ASSERT_TRUE(loadDoll("doll.cnf", doll, *config, *scratch, *reports));
+  EXPECT_EQ(doll.opened, (std::map<std::string, int>{{"doll.cnf", 1}, {"a.cel", 1}}));
+  std::vector<std::uint8_t> rgb(6);
+  Canvas canvas{2, rgb.data(), nullptr, nullptr};
+  SetInfo info{};
+  ASSERT_TRUE(drawSet(*config, 0, nullptr, 0, doll, canvas, info, *scratch, *reports));
+  // Each cel line is drawn from its file; the palette file is read once.
+  EXPECT_EQ(doll.opened, (std::map<std::string, int>{{"doll.cnf", 1}, {"a.cel", 4}, {"p.kcf", 1}}));
+  EXPECT_EQ(info.groupCount[1], 2);
+  EXPECT_EQ(rgb, (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0}));
+  EXPECT_EQ(reports->count(), 0);
+}
+
+TEST(StaysInside, NamesOfTheDollsOwnFolder) {
+  const struct {
+    const char* name;
+    bool inside;
+  } rows[] = {
+      {"a.cel", true},          {"sub/a.cel", true},  {"sub\\a.cel", true},  {"./a.cel", true},
+      {"..a.cel", true},        {"a..", true},        {"...", true},        {"", true},
+      {"../a.cel", false},      {"..", false},        {"sub/..", false},    {"sub\\..\\a", false},
+      {"/etc/passwd", false},   {"\\a.cel", false},  {"C:A.CEL", false},   {"c:\\a.cel", false},
+      {"a/../../b", false},
+  };
+  for (const auto& r : rows) EXPECT_EQ(staysInside(r.name), r.inside) << r.name;
 }
 
 }  // namespace

@@ -807,15 +807,31 @@ TEST(OutputFile, AFailedLastStepOfAWriteInPlaceIsReported) {
     std::string number;
   } rows[] = {
       {"cutting to the new length", std::string(9000, 'o'), "ftruncate:error=EIO:when=1", "5"},
-      {"closing", "old palette", "close:error=EIO:when=2", "5"},
+      {"closing", "old palette", "close:error=EIO:when=CLOSE", "5"},
+  };
+  const auto prepare = [&](const Sandbox& box, const std::string& old) {
+    box.write("in.kcf", in);
+    box.write("out.kcf", old);
+    fs::create_hard_link(box.path("out.kcf"), box.path("two.kcf"));  // written in place
   };
   for (const auto& row : rows) {
     Sandbox box;
-    box.write("in.kcf", in);
-    box.write("out.kcf", row.old);
-    fs::create_hard_link(box.path("out.kcf"), box.path("two.kcf"));  // written in place
+    prepare(box, row.old);
     Limits limits;
     limits.inject = row.inject;
+    if (const std::size_t at = limits.inject.find("CLOSE"); at != std::string::npos) {
+      // Which close is the output's depends on the build (a loader's own).
+      Sandbox scout;
+      prepare(scout, row.old);
+      Limits tracing;
+      tracing.trace = scout.dir() + ".trace";
+      scout.run({"in.kcf", "/oout.kcf"}, Stdout::File, User::Same, tracing);
+      std::ifstream file(tracing.trace);
+      const int number = outputClose({std::istreambuf_iterator<char>(file), {}});
+      fs::remove(tracing.trace);
+      ASSERT_NE(number, 0) << row.label;
+      limits.inject.replace(at, 5, std::to_string(number));
+    }
     const Result r = box.run({"in.kcf", "/oout.kcf"}, Stdout::File, User::Same, limits);
     EXPECT_EQ(r.status, 1) << row.label;
     EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("out.kcf") +

@@ -25,6 +25,16 @@ test('archives unpacked, and their faults named', { skip }, async () => {
   const stored = lzh(files, false);
   const badCrc = stored.slice();
   badCrc[badCrc.length - 2] ^= 1; // in big.cel's bytes
+  // The second file's level 0 header, changed, its checksum made right again.
+  const second = 24 + 5 + 6;
+  const edited = (edit) => {
+    const out = stored.slice();
+    edit(out.subarray(second));
+    out[second + 1] = out.subarray(second + 2, second + 2 + out[second]).reduce((s, b) => s + b, 0) & 0xff;
+    return out;
+  };
+  const badHeader = stored.slice();
+  badHeader[second + 1] ^= 1;
   const rows = [
     { label: 'stored', bytes: stored, files: named, error: '' },
     { label: 'coded', bytes: lzh(files, true), files: named, error: '' },
@@ -32,6 +42,15 @@ test('archives unpacked, and their faults named', { skip }, async () => {
       error: 'big.cel is damaged; it and the files after it are left out' },
     { label: 'cut', bytes: stored.subarray(0, stored.length - 1000), files: named.slice(0, 3),
       error: 'big.cel is damaged; it and the files after it are left out' },
+    { label: 'cut in a header', bytes: stored.subarray(0, second + 12), files: named.slice(0, 1),
+      error: 'the archive ends early, inside a file header; the files from there on are left out' },
+    { label: 'bad header', bytes: badHeader, files: named.slice(0, 1),
+      error: 'a file header is damaged; the files from there on are left out' },
+    { label: 'unknown method', bytes: edited((h) => h.set(new TextEncoder().encode('-lh9-'), 2)),
+      files: named.slice(0, 1),
+      error: 'sub/b.cel is packed with -lh9-, which this page cannot unpack; it and the files after it are left out' },
+    { label: 'over 16 MiB', bytes: edited((h) => h.set([1, 0, 0, 1], 11)), files: named.slice(0, 1),
+      error: 'sub/b.cel is too large to unpack; it and the files after it are left out' },
     { label: 'not one', bytes: new TextEncoder().encode('plain text, no archive'), files: [],
       error: 'not an LZH archive' },
     { label: 'nothing', bytes: new Uint8Array(0), files: [], error: 'not an LZH archive' },

@@ -1,9 +1,8 @@
 #include "archive_files.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "folder_files.h"
 #include "lzh_unpack.h"
 
 namespace zova::dolltool {
@@ -37,15 +36,37 @@ struct Collect final : lzh::Visitor {
 }  // namespace
 
 ArchiveFiles::Outcome ArchiveFiles::read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Outcome::CannotRead;
-  const std::vector<unsigned char> archive{std::istreambuf_iterator<char>(in), {}};
-  if (in.bad()) return Outcome::CannotRead;
+  doll::Problem why = doll::Problem::FileOpen;
+  const platform::File file = openRegular(path.c_str(), why);
+  if (file == platform::NoFile) {
+    return why == doll::Problem::NotRegularFile ? Outcome::NotRegular : Outcome::CannotRead;
+  }
+  // Read whole, up to one byte past what any archive within the bounds
+  // needs: more is too large without a look.
+  constexpr std::size_t Limit = lzh::MaxTotalSize + (std::size_t{1} << 20);
+  std::vector<unsigned char> archive;
+  for (;;) {
+    const std::size_t have = archive.size();
+    if (have > Limit) break;
+    archive.resize(have + 65536);
+    const std::ptrdiff_t n = platform::read(file, archive.data() + have, 65536);
+    if (n < 0) {
+      platform::close(file);
+      return Outcome::CannotRead;
+    }
+    archive.resize(have + static_cast<std::size_t>(n));
+    if (n == 0) break;
+  }
+  platform::close(file);
+  if (archive.size() > Limit) {
+    faultName_.clear();
+    return Outcome::TooLarge;
+  }
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
   Collect collect(files);
   char fault[256];
   const lzh::Fault result =
-      lzh::unpack(archive.data(), archive.size(), collect, fault, sizeof fault);
+      lzh::unpack(archive.data(), archive.size(), collect, fault, sizeof fault, &method_);
   for (auto& [name, bytes] : files) entries_.push_back({slashes(name), std::move(bytes)});
   faultName_ = fault;
   switch (result) {
@@ -54,6 +75,9 @@ ArchiveFiles::Outcome ArchiveFiles::read(const std::string& path) {
     case lzh::Fault::Damaged: return Outcome::Damaged;
     case lzh::Fault::TooLarge:
     case lzh::Fault::NoMemory: return Outcome::TooLarge;
+    case lzh::Fault::EndsEarly: return Outcome::EndsEarly;
+    case lzh::Fault::BadHeader: return Outcome::BadHeader;
+    case lzh::Fault::UnknownMethod: return Outcome::UnknownMethod;
   }
   return Outcome::Damaged;
 }
@@ -85,7 +109,12 @@ bool ArchiveFiles::chooseConfiguration(const std::string& member) {
 }
 
 Source* ArchiveFiles::open(const char* name, Origin origin) {
-  if (origin == Origin::Caller && name != cnf_.c_str()) return disk_.open(name, origin);
+  refusal_ = doll::Problem::FileOpen;
+  if (origin == Origin::Caller && name != cnf_.c_str()) {
+    Source* source = disk_.open(name, origin);
+    refusal_ = disk_.why();
+    return source;
+  }
   if (bytesOpen_) return nullptr;
   const Entry* entry = name == cnf_.c_str() ? find(cnf_) : find(folder_ + slashes(name));
   if (entry == nullptr) return nullptr;
@@ -101,6 +130,10 @@ void ArchiveFiles::close(Source* source) {
   } else {
     disk_.close(source);
   }
+}
+
+platform::File ArchiveFiles::Disk::openFile(const char* name, Origin) {
+  return openRegular(name, refusal_);
 }
 
 std::ptrdiff_t ArchiveFiles::Bytes::read(unsigned char* to, std::size_t size) {

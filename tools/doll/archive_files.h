@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "doll/draw.h"
+#include "platform.h"
 
 namespace zova::dolltool {
 
@@ -20,12 +21,17 @@ class ArchiveFiles final : public doll::DollFiles {
     NotAnArchive,  // not an LZH archive
     Damaged,       // a file in it is damaged (`faultName`): the files before it are kept
     TooLarge,      // a file in it, or all, too large to unpack (`faultName`)
-    Unsupported,   // this zova-doll was built without LZH archives
+    EndsEarly,     // it ends inside a file header: the files before it are kept
+    BadHeader,     // a file header in it is damaged: the files before it are kept
+    UnknownMethod,  // a file in it (`faultName`) is packed in a way (`method`) not known
+    NotRegular,     // it is a folder, a device or a FIFO: not read
+    Unsupported,    // this zova-doll was built without LZH archives
   };
 
   // Unpacks the archive at `path`.
   Outcome read(const std::string& path);
   const std::string& faultName() const { return faultName_; }
+  const char* method() const { return method_; }
 
   // The configuration named inside it (matched without regard to case), or
   // when `member` is empty its first ".cnf" in archive order; false when
@@ -49,12 +55,20 @@ class ArchiveFiles final : public doll::DollFiles {
     const std::uint8_t* next = nullptr;
     const std::uint8_t* end = nullptr;
   };
-  class Disk final : public doll::PlatformDollFiles {};
+  // The replacements: regular files only.
+  class Disk final : public doll::PlatformDollFiles {
+   public:
+    doll::Problem why() const { return refusal(); }
+
+   protected:
+    platform::File openFile(const char* name, Origin origin) override;
+  };
 
   const Entry* find(const std::string& name) const;
 
   std::vector<Entry> entries_;
   std::string faultName_;
+  char method_[6] = {};
   std::string cnf_;
   std::string folder_;  // the configuration's, ending in '/', or empty
   Bytes bytes_;

@@ -9,5 +9,6 @@ Source* ArchiveFiles::open(const char*, Origin) { return nullptr; }
 void ArchiveFiles::close(Source*) {}
 const ArchiveFiles::Entry* ArchiveFiles::find(const std::string&) const { return nullptr; }
 std::ptrdiff_t ArchiveFiles::Bytes::read(unsigned char*, std::size_t) { return 0; }
+platform::File ArchiveFiles::Disk::openFile(const char*, Origin) { return platform::NoFile; }
 
 }  // namespace zova::dolltool

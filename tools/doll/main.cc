@@ -3,12 +3,14 @@
 // doll may be a folder's files or an LZH archive's.
 #include <csignal>
 #include <filesystem>
-#include <memory>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "archive_files.h"
 #include "doll/draw.h"
+#include "folder_files.h"
 #include "messages/console.h"
 #include "options.h"
 #include "picture.h"
@@ -20,38 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zova::doll;
 
-// The doll's names are DOS names, matched without regard to case, in the
-// configuration's directory; the configuration and the replacements are
-// paths as given.
-class DirectoryFiles final : public PlatformDollFiles {
- public:
-  explicit DirectoryFiles(fs::path directory) : directory_(std::move(directory)) {}
-
- protected:
-  zova::platform::File openFile(const char* name, Origin origin) override {
-    if (origin == Origin::Caller) return zova::platform::openRead(name);
-    std::string relative = name;
-    for (char& c : relative) {
-      if (c == '\\') c = '/';
-    }
-    const fs::path exact = directory_ / relative;
-    zova::platform::File file = zova::platform::openRead(exact.c_str());
-    if (file != zova::platform::NoFile) return file;
-    std::error_code error;
-    const fs::path folder = exact.parent_path();
-    const std::string leaf = exact.filename().string();
-    for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, error)) {
-      if (sameName(entry.path().filename().c_str(), leaf.c_str())) {
-        return zova::platform::openRead(entry.path().c_str());
-      }
-    }
-    return zova::platform::NoFile;
-  }
-
- private:
-  fs::path directory_;
-};
-
 // Unpacks the archive the doll is in and finds its configuration, saying
 // what is wrong; false when there is nothing to draw.
 bool readArchive(const zova::dolltool::Options& o, zova::dolltool::ArchiveFiles& archive,
@@ -59,31 +29,78 @@ bool readArchive(const zova::dolltool::Options& o, zova::dolltool::ArchiveFiles&
   using Outcome = zova::dolltool::ArchiveFiles::Outcome;
   const char* name = o.archive.c_str();
   const Outcome outcome = archive.read(o.archive);
+  const char* fault = archive.faultName().c_str();
   switch (outcome) {
     case Outcome::Read: break;
-    case Outcome::CannotRead: console << name << " cannot be read."; break;
-    case Outcome::NotAnArchive: console << name << " is not an LZH archive."; break;
+    case Outcome::CannotRead:
+      printName(console, name);
+      console << " cannot be read.";
+      break;
+    case Outcome::NotRegular:
+      printName(console, name);
+      console << " is not a regular file: not read.";
+      break;
+    case Outcome::NotAnArchive:
+      printName(console, name);
+      console << " is not an LZH archive.";
+      break;
     case Outcome::Damaged:
-      console << name << ": " << archive.faultName().c_str()
-              << " is damaged; it and the files after it are left out.";
+      printName(console, name);
+      console << ": ";
+      printName(console, fault);
+      console << " is damaged; it and the files after it are left out.";
       break;
     case Outcome::TooLarge:
-      console << name << ": " << archive.faultName().c_str()
-              << " is too large to unpack; it and the files after it are left out.";
+      printName(console, name);
+      if (*fault == '\0') {
+        console << " is too large to unpack.";
+        break;
+      }
+      console << ": ";
+      printName(console, fault);
+      console << " is too large to unpack; it and the files after it are left out.";
+      break;
+    case Outcome::EndsEarly:
+      printName(console, name);
+      console << ": the archive ends early, inside a file header; the files from there on are "
+                 "left out.";
+      break;
+    case Outcome::BadHeader:
+      printName(console, name);
+      console << ": a file header is damaged; the files from there on are left out.";
+      break;
+    case Outcome::UnknownMethod:
+      printName(console, name);
+      console << ": ";
+      printName(console, fault);
+      console << " is packed with " << archive.method()
+              << ", which zova-doll cannot unpack; it and the files after it are left out.";
       break;
     case Outcome::Unsupported:
-      console << "zova-doll was built without LZH archives: unpack " << name << " first.";
+      console << "zova-doll was built without LZH archives: unpack ";
+      printName(console, name);
+      console << " first.";
       break;
   }
   if (outcome != Outcome::Read) console.endLine();
-  if (outcome != Outcome::Read && outcome != Outcome::Damaged && outcome != Outcome::TooLarge) {
-    return false;
+  switch (outcome) {
+    case Outcome::CannotRead:
+    case Outcome::NotRegular:
+    case Outcome::NotAnArchive:
+    case Outcome::Unsupported: return false;
+    case Outcome::TooLarge:
+      if (*fault == '\0') return false;
+      break;
+    default: break;
   }
   if (archive.chooseConfiguration(o.member)) return true;
+  printName(console, name);
   if (o.member.empty()) {
-    console << name << " holds no configuration (.cnf).";
+    console << " holds no configuration (.cnf).";
   } else {
-    console << name << " holds no " << o.member.c_str() << ".";
+    console << " holds no ";
+    printName(console, o.member.c_str());
+    console << ".";
   }
   console.endLine();
   return false;
@@ -92,6 +109,55 @@ bool readArchive(const zova::dolltool::Options& o, zova::dolltool::ArchiveFiles&
 Config config;
 DollScratch scratch;
 Reports reports;
+
+// The rows of the sheet of every set: each band made when its first row is
+// asked for, its sets drawn then.
+class SheetRows final : public zova::sheet::Rows {
+ public:
+  using Draw = std::function<bool(int set, SetInfo& info)>;
+  // `draw` draws a set into the canvas whose pixels are at `canvas`.
+  SheetRows(const zova::dolltool::Layout& layout, zova::dolltool::Picture& band,
+            const std::uint8_t* canvas, Draw draw)
+      : layout_(layout), band_(band), canvas_(canvas), draw_(std::move(draw)) {}
+
+  // Begins with band 0, set 0 already drawn (`info`). The band's storage
+  // is kept from then on: nothing is allocated while the rows are asked for.
+  void start(const SetInfo& info) {
+    band_.rgb.reserve(static_cast<std::size_t>(layout_.sheetWidth) *
+                      (layout_.cellHeight + 2 * zova::dolltool::Margin) * 3);
+    zova::dolltool::startBand(layout_, 0, band_);
+    zova::dolltool::placeSet(layout_, 0, 0, info.group, canvas_, band_);
+    fill(0, 1);
+  }
+
+  const std::uint8_t* row(int y) override {
+    while (y >= layout_.bandTop(current_ + 1)) {
+      ++current_;
+      zova::dolltool::startBand(layout_, current_, band_);
+      fill(current_, 0);
+    }
+    const int inBand = y - layout_.bandTop(current_);
+    return band_.rgb.data() + static_cast<std::size_t>(inBand) * band_.width * 3;
+  }
+
+ private:
+  // Draws and places the sets of band `b` from its `from`th on.
+  void fill(int b, int from) {
+    for (int k = from; k < zova::dolltool::SetsPerRow; ++k) {
+      const int set = b * zova::dolltool::SetsPerRow + k;
+      if (set >= layout_.count) break;
+      SetInfo info;
+      const bool drawn = draw_(set, info);
+      zova::dolltool::placeSet(layout_, k, set, info.group, drawn ? canvas_ : nullptr, band_);
+    }
+  }
+
+  const zova::dolltool::Layout& layout_;
+  zova::dolltool::Picture& band_;
+  const std::uint8_t* canvas_;
+  Draw draw_;
+  int current_ = 0;
+};
 
 int drawDoll(const std::vector<std::string>& args, zova::Console& console) {
   const zova::dolltool::Options o = zova::dolltool::readOptions(args);
@@ -103,11 +169,12 @@ int drawDoll(const std::vector<std::string>& args, zova::Console& console) {
     return 255;
   }
   if (zova::sheet::examine(o.cnf) == zova::sheet::Found::Png) {
-    console << o.cnf.c_str() << " is a PNG picture, not a configuration.";
+    printName(console, o.cnf.c_str());
+    console << " is a PNG picture, not a configuration.";
     console.endLine();
     return 1;
   }
-  DirectoryFiles folder(fs::path(o.cnf).parent_path());
+  zova::dolltool::FolderFiles folder(fs::path(o.cnf).parent_path().string());
   zova::dolltool::ArchiveFiles archive;
   const bool inArchive = !o.archive.empty();
   if (inArchive && !readArchive(o, archive, console)) return 1;
@@ -120,27 +187,34 @@ int drawDoll(const std::vector<std::string>& args, zova::Console& console) {
   const std::size_t pixels = static_cast<std::size_t>(config.width) * config.height;
   std::vector<std::uint8_t> rgb(pixels * 3);
   Canvas canvas{pixels, rgb.data(), nullptr, nullptr};
-  std::vector<zova::dolltool::DrawnSet> drawn;
-  if (loaded) {
-    const int first = o.set < 0 ? 0 : o.set;
-    const int last = o.set < 0 ? setsOf(config) - 1 : o.set;
-    for (int s = first; s <= last; ++s) {
-      SetInfo info;
-      if (!drawSet(config, s, replacements.data(), static_cast<int>(replacements.size()), files,
-                   canvas, info, scratch, reports)) {
-        break;
-      }
-      drawn.push_back({s, info.group, {canvas.width, canvas.height, rgb}});
-    }
+  auto draw = [&](int set, SetInfo& info) {
+    return loaded && drawSet(config, set, replacements.data(),
+                             static_cast<int>(replacements.size()), files, canvas, info, scratch,
+                             reports);
+  };
+  // One set is written as drawn. Every set is written band by band, each
+  // band's sets drawn as the picture's rows reach it: one band and one set
+  // in memory, however many sets there are.
+  SetInfo info;
+  const bool first = draw(o.set < 0 ? 0 : o.set, info);
+  const zova::dolltool::Layout sheet =
+      zova::dolltool::layout(setsOf(config), config.width, config.height);
+  zova::dolltool::Picture band;
+  SheetRows rows(sheet, band, rgb.data(), draw);
+  bool written = false;
+  if (first && o.set >= 0) {
+    written = zova::sheet::writePng(o.output, canvas.width, canvas.height, rgb);
+  } else if (first) {
+    rows.start(info);
+    written = zova::sheet::writePng(o.output, sheet.sheetWidth, sheet.sheetHeight, rows);
   }
   // An archive's reports name its configuration after a "#".
   const std::string shown = inArchive ? o.archive + "#" + archive.configuration() : o.cnf;
   printReports(console, shown.c_str(), reports);
-  if (drawn.empty()) return 1;
-  const zova::dolltool::Picture picture =
-      o.set < 0 ? zova::dolltool::sideBySide(drawn, config.width, config.height) : drawn[0].picture;
-  if (!zova::sheet::writePng(o.output, picture.width, picture.height, picture.rgb)) {
-    console << o.output.c_str() << " cannot be written.";
+  if (!first) return 1;
+  if (!written) {
+    printName(console, o.output.c_str());
+    console << " cannot be written.";
     console.endLine();
     return 1;
   }
@@ -153,8 +227,15 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   zova::FileConsole console(zova::platform::console());
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const int status = drawDoll(args, console.console());
+  int status = 1;
+  try {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    status = drawDoll(args, console.console());
+  } catch (const std::bad_alloc&) {
+    console.console() << "zova-doll: not enough memory to draw the doll.";
+    console.console().endLine();
+    status = 1;
+  }
   console.console().flush();
   return status;
 }

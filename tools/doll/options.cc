@@ -15,6 +15,13 @@ bool endsWith(const std::string& name, const char (&tail)[5]) {
 
 bool isArchive(const std::string& name) { return endsWith(name, ".lzh") || endsWith(name, ".lha"); }
 
+// A picture's name: ".png" after a name of at least one character.
+bool isPicture(const std::string& name) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t leaf = slash == std::string::npos ? name.size() : name.size() - slash - 1;
+  return leaf > 4 && endsWith(name, ".png");
+}
+
 }  // namespace
 
 Options readOptions(const std::vector<std::string>& args) {
@@ -43,7 +50,7 @@ Options readOptions(const std::vector<std::string>& args) {
       names.push_back(a);
     }
   }
-  if (names.size() != 2 || !endsWith(names[1], ".png")) return o;
+  if (names.size() != 2 || !isPicture(names[1])) return o;
   o.cnf = names[0];
   const std::size_t hash = o.cnf.rfind('#');
   if (isArchive(o.cnf)) {

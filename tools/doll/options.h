@@ -22,7 +22,8 @@ struct Options {
 // Reads the arguments after the program's name. Not valid for an unknown
 // switch, a set outside 0-9, a replacement without "=" or with an empty
 // side, more than 32 replacements, other than two names, or an output name
-// that does not end in ".png" (any case). A doll argument that ends in
+// that does not end in ".png" (any case) after at least one character of
+// its own (".png" and "dir/.png" are refused). A doll argument that ends in
 // ".lzh" or ".lha" (any case) names an archive; one with a "#" after such a
 // name names the archive before the last "#" and the configuration after it.
 Options readOptions(const std::vector<std::string>& args);

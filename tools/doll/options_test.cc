@@ -23,6 +23,10 @@ TEST(ReadOptions, Table) {
       {{"--", "-d.cnf", "o.png"}, true, -1, {}},
       {{"o.png", "d.cnf"}, false, -1, {}},
       {{"d.cnf", "o.pn"}, false, -1, {}},
+      {{"d.cnf", "png"}, false, -1, {}},
+      {{"d.cnf", ".png"}, false, -1, {}},
+      {{"d.cnf", "dir/.PNG"}, false, -1, {}},
+      {{"d.cnf", "a.png"}, true, -1, {}},  // a name of exactly five characters
       {{"d.cnf"}, false, -1, {}},
       {{"d.cnf", "o.png", "p.png"}, false, -1, {}},
       {{"--set", "10", "d.cnf", "o.png"}, false, -1, {}},

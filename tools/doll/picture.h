@@ -1,7 +1,8 @@
 #pragma once
 
 // The pictures zova-doll writes: one set as drawn, or every set side by
-// side, five to a row, each under a caption "set N, group G".
+// side, five to a row, each under a caption "set N, group G". The sheet of
+// every set is made one row of sets (a band) at a time.
 
 #include <cstdint>
 #include <string>
@@ -23,14 +24,33 @@ struct Picture {
   std::vector<std::uint8_t> rgb;
 };
 
-struct DrawnSet {
-  int number = 0;
-  int group = 0;
-  Picture picture;  // empty when the set could not be drawn
+// Where the sets of a sheet go.
+struct Layout {
+  int count = 0;   // sets
+  int width = 0;   // of a set
+  int height = 0;
+  int cellWidth = 0;   // a set, or its caption where that is wider
+  int cellHeight = 0;  // caption and set
+  int rows = 0;
+  int sheetWidth = 0;
+  int sheetHeight = 0;
+
+  // The first row of the sheet in band `band` (0 to rows), each band a
+  // margin and a row of cells, the last band the bottom margin too.
+  int bandTop(int band) const { return band == rows ? sheetHeight : band * (cellHeight + Margin); }
 };
 
-// Every set of `sets` (all of one size, or empty) in rows of SetsPerRow.
-Picture sideBySide(const std::vector<DrawnSet>& sets, int width, int height);
+// The sheet of `count` sets of width x height (count >= 1).
+Layout layout(int count, int width, int height);
+
+// Makes `band` band number `b` of the sheet, its cells empty: rows
+// bandTop(b) to bandTop(b + 1) of the sheet, the band's storage reused.
+void startBand(const Layout& l, int b, Picture& band);
+
+// Puts set `index` (of the band started last) into it: its caption and,
+// where `rgb` is not null, its width x height pixels.
+void placeSet(const Layout& l, int index, int number, int group, const std::uint8_t* rgb,
+              Picture& band);
 
 // "set N, group G".
 std::string caption(int set, int group);

@@ -1,9 +1,11 @@
 // The zova-doll program, run as a user runs it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "doll_bytes.h"
+#include "font.h"
 #include "kcf_bytes.h"
 #include "lzh_bytes.h"
 #include "picture.h"
@@ -55,9 +58,10 @@ class ZovaDoll : public ::testing::Test {
   }
 
   // Runs zova-doll in the directory; its exit status, standard output in `out`.
-  int run(const std::string& args, std::string& out) {
-    const std::string command =
-        "cd '" + dir_.string() + "' && " ZOVA_DOLL_BINARY " " + args + " > stdout 2>&1";
+  int run(const std::string& args, std::string& out, const std::string& before = "") {
+    std::string command = "cd '" + dir_.string() + "' && ";
+    command += before;
+    command += ZOVA_DOLL_BINARY " " + args + " > stdout 2>&1";
     const int status = std::system(command.c_str());
     out = read("stdout");
     fs::remove(dir_ / "stdout");
@@ -136,6 +140,58 @@ TEST_F(ZovaDoll, DrawsEverySetSideBySide) {
   EXPECT_GT(ink, 40);
 }
 
+TEST_F(ZovaDoll, SetsPastTheFirstRowAndTheirCaptions) {
+  // Seven sets, two rows of them: set s in group s % 2, a.cel at s % 2, 0.
+  std::string cnf = "(2,1)\n%body.kcf\n#0 a.cel\n";
+  for (int s = 0; s < 7; ++s) cnf += s % 2 ? "$1 1,0\n" : "$0 0,0\n";
+  write("doll/seven.cnf", cnf);
+  std::string out;
+  ASSERT_EQ(run("doll/seven.cnf all.png", out), 0) << out;
+  EXPECT_EQ(out, "");
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> all = pixels("all.png", w, h);
+  const int cell = 20 * 6, cellHeight = 8 + CaptionGap + 1;
+  ASSERT_EQ(w, Margin + 5 * (cell + Margin));
+  ASSERT_EQ(h, Margin + 2 * (cellHeight + Margin));
+  for (int s = 0; s < 7; ++s) {
+    const int left = Margin + s % 5 * (cell + Margin), top = Margin + s / 5 * (cellHeight + Margin);
+    const std::string text = caption(s, s % 2);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < cell; ++x) {
+        const std::size_t k = static_cast<std::size_t>(x / 6);
+        const bool ink = k < text.size() && x % 6 < 5 &&
+                         (sheet::glyph(static_cast<unsigned char>(text[k]))[y] >> (4 - x % 6) & 1);
+        ASSERT_EQ(all[static_cast<std::size_t>((top + y) * w + left + x)], ink ? 0xD0D0D0u : 0x303030u)
+            << text << " at " << x << "," << y;
+      }
+    }
+    const std::size_t row = static_cast<std::size_t>(top + 8 + CaptionGap) * w + left;
+    const std::uint32_t ground = s % 2 ? 0x222222 : 0x111111, cel = s % 2 ? 0x00FFFF : 0xFF0000;
+    EXPECT_EQ(all[row], s % 2 ? ground : cel) << "set " << s;
+    EXPECT_EQ(all[row + 1], s % 2 ? cel : ground) << "set " << s;
+    EXPECT_EQ(all[row + 2], 0x303030u) << "set " << s;
+  }
+}
+
+TEST_F(ZovaDoll, ALargeDollNeedsTheMemoryOfOneRowOfSetsAndNoMoreIsAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit and the address sanitizer do not go together";
+#endif
+  // Ten sets of 1024 x 1024: a row of five sets and one set is 19 MiB, all
+  // ten and their picture 66 MiB.
+  std::string cnf = "(1024,1024)\n%body.kcf\n#0 a.cel\n";
+  for (int s = 0; s < 10; ++s) cnf += "$0 0,0\n";
+  write("doll/ten.cnf", cnf);
+  std::string out;
+  EXPECT_EQ(run("doll/ten.cnf all.png", out, "ulimit -v 40000 && "), 0) << out;
+  EXPECT_EQ(out, "");
+  int w = 0, h = 0;
+  EXPECT_EQ(pixels("all.png", w, h).size(), static_cast<std::size_t>(5168 * 2096));
+  EXPECT_EQ(run("doll/ten.cnf less.png", out, "ulimit -v 20000 && "), 1);
+  EXPECT_EQ(out, "zova-doll: not enough memory to draw the doll.\n");
+  EXPECT_FALSE(fs::exists(dir_ / "less.png"));
+}
+
 TEST_F(ZovaDoll, ReportsAndDrawsTheRest) {
   write("doll/bad.cnf", "(2,1)\n%body.kcf\n#0 a.cel\n#1 gone.cel\n#x\n$0 1,0 0,0\n");
   std::string out;
@@ -145,6 +201,109 @@ TEST_F(ZovaDoll, ReportsAndDrawsTheRest) {
             "doll/bad.cnf:4: gone.cel cannot be opened\n");
   int w = 0, h = 0;
   EXPECT_EQ(pixels("s.png", w, h), (std::vector<std::uint32_t>{0x111111, 0xFF0000}));
+  // A palette file of no group at all, in set 1.
+  write("doll/none.kcf", test::kcfHeader(12, 3, 0));
+  write("doll/none.cnf", "(1,1)\n%none.kcf\n$0\n$1\n");
+  ASSERT_EQ(run("--set 1 doll/none.cnf s.png", out), 0);
+  EXPECT_EQ(out, "doll/none.cnf:2: none.kcf has no palette group: its colours are drawn black\n");
+  EXPECT_EQ(pixels("s.png", w, h), std::vector<std::uint32_t>{0});
+}
+
+TEST_F(ZovaDoll, NamesStayInsideTheDollAndOnlyRegularFilesAreRead) {
+  write("secret.kcf", kcf12({{0xABC}}));
+  fs::create_symlink("../secret.kcf", dir_ / "doll/link.kcf");
+  fs::create_symlink("BODY.KCF", dir_ / "doll/inner.kcf");
+  fs::create_directory(dir_ / "doll/dir.cel");
+  ASSERT_EQ(mkfifo((dir_ / "doll/fifo.kcf").c_str(), 0600), 0);
+  struct Row {
+    std::string line;  // the configuration's second line
+    std::string out;   // after "doll/x.cnf:2: "
+    std::uint32_t ground;
+  };
+  const std::string outside = " lies outside the doll's folder: not read\n";
+  const std::vector<Row> rows = {
+      {"%../secret.kcf", "../secret.kcf" + outside, 0},
+      {"%sub\\..\\..\\secret.kcf", "sub\\..\\..\\secret.kcf" + outside, 0},
+      {"%/etc/passwd", "/etc/passwd" + outside, 0},
+      {"%/dev/stdin", "/dev/stdin" + outside, 0},
+      {"%C:\\SECRET.KCF", "C:\\SECRET.KCF" + outside, 0},
+      {"%LINK.KCF", "LINK.KCF" + outside, 0},
+      {"%fifo.kcf", "fifo.kcf is not a regular file: not read\n", 0},
+      {"%dir.cel", "dir.cel is not a regular file: not read\n", 0},
+      {"%inner.kcf", "", 0x111111},  // a link that stays inside
+      {"%e\x1b[2J\x7f.kcf", "e\\x1b[2J\\x7f.kcf cannot be opened\n", 0},
+  };
+  for (const Row& r : rows) {
+    write("doll/x.cnf", "(1,1)\n" + r.line + "\n$0 0,0\n");
+    std::string out;
+    ASSERT_EQ(run("--set 0 doll/x.cnf s.png", out), 0) << r.line;
+    EXPECT_EQ(out, r.out.empty() ? "" : "doll/x.cnf:2: " + r.out) << r.line;
+    int w = 0, h = 0;
+    EXPECT_EQ(pixels("s.png", w, h), std::vector<std::uint32_t>{r.ground}) << r.line;
+  }
+  // A cel's name, and a replacement that is not a regular file.
+  write("doll/x.cnf", "(1,1)\n%body.kcf\n#0 dir.cel\n#0 ../doll/a.cel\n$0 0,0\n");
+  std::string out;
+  ASSERT_EQ(run("--set 0 --replace body.kcf=doll/fifo.kcf doll/x.cnf s.png", out), 0);
+  EXPECT_EQ(out,
+            "doll/x.cnf:3: dir.cel is not a regular file: not read\n"
+            "doll/x.cnf:4: ../doll/a.cel lies outside the doll's folder: not read\n"
+            "doll/x.cnf:2: doll/fifo.kcf is not a regular file: not read\n");
+}
+
+TEST_F(ZovaDoll, AFileNamedByManyLinesIsReadOnceAndADollsWorkIsBounded) {
+  // A cel of 1 MiB named by 200 lines, each in every set: once checked, the
+  // 103rd line would take the doll past 1024 MiB of pixels.
+  write("doll/big.cel", test::celFile(8, 1024, 1024, 0, 0, std::vector<int>(1024 * 1024, 1)));
+  std::string cnf = "(1024,1024)\n%body.kcf\n";
+  for (int i = 0; i < 200; ++i) cnf += "#0 big.cel\n";
+  write("doll/many.cnf", cnf + "$0 0,0\n");
+  std::string out;
+  ASSERT_EQ(run("--set 0 doll/many.cnf s.png", out), 0);
+  EXPECT_EQ(out,
+            "doll/many.cnf:105: big.cel: the doll's cels come to more than 1024 MiB of pixels to "
+            "draw: it and the cel lines after it are not drawn\n");
+  int w = 0, h = 0;
+  EXPECT_EQ(pixels("s.png", w, h), std::vector<std::uint32_t>(1024 * 1024, 0xFF0000));
+  // Each line that names a file again has the reports of its own.
+  write("doll/many.cnf", "(1,1)\n%body.kcf\n%BODY.KCF\n#0 gone.cel\n#1 GONE.CEL\n$0 0,0 0,0\n");
+  ASSERT_EQ(run("--set 0 --replace body.kcf=missing.kcf doll/many.cnf s.png", out), 0);
+  EXPECT_EQ(out,
+            "doll/many.cnf:4: gone.cel cannot be opened\n"
+            "doll/many.cnf:5: GONE.CEL cannot be opened\n"
+            "doll/many.cnf:2: missing.kcf cannot be opened\n"
+            "doll/many.cnf:3: missing.kcf cannot be opened\n");
+}
+
+TEST_F(ZovaDoll, CelsOfNoSizeColoursBeyondThePaletteAndNoSetLine) {
+  write("doll/empty.cel", test::celFile(8, 0, 3, 0, 0, {}));
+  write("doll/flat.cel", test::celFile(8, 3, 0, 0, 0, {}));
+  write("doll/beyond.cel", test::celFile(8, 3, 1, 0, 0, {7, 9, 2}));
+  struct Row {
+    std::string cnf;
+    std::string out;
+    std::vector<std::uint32_t> pixels;  // 3 x 1
+  };
+  const std::vector<Row> rows = {
+      // Nothing to draw, nothing to say.
+      {"(3,1)\n%body.kcf\n#0 empty.cel\n#0 flat.cel\n$0 0,0\n", "", {0x111111, 0x111111, 0x111111}},
+      // Two colours beyond the three of the palette: one report.
+      {"(3,1)\n%body.kcf\n#0 beyond.cel\n$0 0,0\n",
+       "doll/c.cnf:3: beyond.cel uses colour 7 beyond the 3 colours of its palette: drawn black\n",
+       {0, 0, 0x00FF00}},
+      // No set line at all: set 0 in group 0.
+      {"(3,1)\n%body.kcf\n#0 a.cel\n", "doll/c.cnf: set 0 has no set line: group 0 used\n",
+       {0xFF0000, 0x111111, 0x111111}},
+  };
+  for (const Row& r : rows) {
+    write("doll/c.cnf", r.cnf);
+    std::string out;
+    ASSERT_EQ(run("doll/c.cnf all.png", out), 0) << r.cnf;
+    EXPECT_EQ(out, r.out) << r.cnf;
+    ASSERT_EQ(run("--set 0 doll/c.cnf s.png", out), 0) << r.cnf;
+    int w = 0, h = 0;
+    EXPECT_EQ(pixels("s.png", w, h), r.pixels) << r.cnf;
+  }
 }
 
 TEST_F(ZovaDoll, RefusesMisuse) {
@@ -167,6 +326,10 @@ TEST_F(ZovaDoll, RefusesMisuse) {
       {"--frobnicate doll/DOLL.CNF s.png", 255, usage},
       {"old.png new.png", 1, "old.png is a PNG picture, not a configuration.\n"},
       {"missing.cnf new.png", 1, "missing.cnf: cannot be opened or read\n"},
+      {"- new.png", 1, "-: cannot be opened or read\n"},
+      {"doll/DOLL.CNF missing/new.png", 1, "missing/new.png cannot be written.\n"},
+      {"doll/DOLL.CNF .png", 255, usage},
+      {"--set 9 doll/DOLL.CNF s9.png", 0, "doll/DOLL.CNF: set 9 has no set line: group 0 used\n"},
   };
   for (const Row& r : rows) {
     std::string out;
@@ -219,6 +382,7 @@ TEST_F(ZovaDollArchive, DrawsAsTheUnpackedDoll) {
       {"--set 1", "coded.LZH"},
       {"", "coded.LZH#doll/doll.cnf"},
       {"--set 1 --replace BODY.kcf=merged.kcf", "stored.lzh#DOLL\\DOLL.CNF"},
+      {"--replace body.KCF=merged.kcf", "coded.LZH"},  // every set
   };
   for (const Row& r : rows) {
     std::string out;
@@ -290,7 +454,10 @@ TEST_F(ZovaDollArchive, BadArchivesAreNamed) {
        "cut.lzh: doll/B.Cel is damaged; it and the files after it are left "
        "out.\ncut.lzh#doll/DOLL.CNF" +
            missing},
-      {"header.lzh", 0, "header.lzh#doll/DOLL.CNF" + missing},
+      {"header.lzh", 0,
+       "header.lzh: a file header is damaged; the files from there on are left out.\n"
+       "header.lzh#doll/DOLL.CNF" +
+           missing},
       {"text.lzh", 1, "text.lzh is not an LZH archive.\n"},
       {"empty.lzh", 1, "empty.lzh is not an LZH archive.\n"},
       {"gone.lzh", 1, "gone.lzh cannot be read.\n"},
@@ -311,6 +478,71 @@ TEST_F(ZovaDollArchive, BadArchivesAreNamed) {
   EXPECT_EQ(pixels("s.png", w, h),
             (std::vector<std::uint32_t>{0x222222, 0x222222, 0x222222, 0x222222, 0x222222, 0x00FFFF,
                                         0x222222, 0x222222}));
+}
+
+// The archive with the level 0 header at `at` changed by `edit` (its bytes
+// from the header's size byte on), its checksum made right again.
+template <typename Edit>
+std::string editHeader(std::string archive, std::size_t at, Edit edit) {
+  edit(&archive[at]);
+  const std::size_t size = static_cast<unsigned char>(archive[at]);
+  unsigned sum = 0;
+  for (std::size_t i = at + 2; i < at + 2 + size; ++i) sum += static_cast<unsigned char>(archive[i]);
+  archive[at + 1] = static_cast<char>(sum & 0xFF);
+  return archive;
+}
+
+TEST_F(ZovaDollArchive, ArchiveFaultsAreNamedAsWhatTheyAre) {
+  // The first file: readme.txt; the second, at `second`: doll\DOLL.CNF.
+  const std::string stored = test::lzhArchive(files_, false);
+  const std::size_t second = 24 + files_[0].name.size() + files_[0].bytes.size();
+  auto method = [](const char* m) { return [m](char* h) { std::memcpy(h + 2, m, 5); }; };
+  write("lh9.lzh", editHeader(stored, second, method("-lh9-")));
+  write("xxx.lzh", editHeader(stored, second, method("-x\x1b" "x-")));
+  write("lhd.lzh", editHeader(stored, second, method("-lhd-")));
+  // Its original size 16 MiB and a byte.
+  write("huge.lzh", editHeader(stored, second, [](char* h) {
+    h[11] = 1, h[12] = 0, h[13] = 0, h[14] = 1;
+  }));
+  write("cuthead.lzh", stored.substr(0, second + 12));
+  write("cutfirst.lzh", stored.substr(0, 12));
+  std::vector<test::LzhFile> emptyFirst = files_;
+  emptyFirst[0].bytes.clear();
+  write("emptyfirst.lzh", test::lzhArchive(emptyFirst, true));
+  struct Row {
+    const char* doll;
+    int status;
+    std::string out;
+  };
+  const std::string left = "; it and the files after it are left out.\n";
+  const std::vector<Row> rows = {
+      {"lh9.lzh", 1,
+       "lh9.lzh: doll/DOLL.CNF is packed with -lh9-, which zova-doll cannot unpack" + left +
+           "lh9.lzh holds no configuration (.cnf).\n"},
+      {"xxx.lzh", 1,
+       "xxx.lzh: doll/DOLL.CNF is packed with -x?x-, which zova-doll cannot unpack" + left +
+           "xxx.lzh holds no configuration (.cnf).\n"},
+      // A folder's entry that holds data.
+      {"lhd.lzh", 1,
+       "lhd.lzh: doll/DOLL.CNF is damaged" + left + "lhd.lzh holds no configuration (.cnf).\n"},
+      {"huge.lzh", 1,
+       "huge.lzh: doll/DOLL.CNF is too large to unpack" + left +
+           "huge.lzh holds no configuration (.cnf).\n"},
+      {"cuthead.lzh", 1,
+       "cuthead.lzh: the archive ends early, inside a file header; the files from there on are "
+       "left out.\ncuthead.lzh holds no configuration (.cnf).\n"},
+      {"cutfirst.lzh", 1,
+       "cutfirst.lzh: the archive ends early, inside a file header; the files from there on are "
+       "left out.\ncutfirst.lzh holds no configuration (.cnf).\n"},
+      {"emptyfirst.lzh", 0, ""},
+      {"fifo.lzh", 1, "fifo.lzh is not a regular file: not read.\n"},
+  };
+  ASSERT_EQ(mkfifo((dir_ / "fifo.lzh").c_str(), 0600), 0);
+  for (const Row& r : rows) {
+    std::string out;
+    EXPECT_EQ(run(std::string("--set 1 '") + r.doll + "' s.png", out), r.status) << r.doll;
+    EXPECT_EQ(out, r.out) << r.doll;
+  }
 }
 
 }  // namespace

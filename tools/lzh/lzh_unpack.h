@@ -26,6 +26,9 @@ enum class Fault {
   Damaged,       // a file shorter than its header says, or its CRC wrong
   TooLarge,      // a file over MaxFileSize, or the files over MaxTotalSize
   NoMemory,
+  EndsEarly,      // the archive ends inside a file header
+  UnknownMethod,  // a file packed with a method there is no unpacker for
+  BadHeader,      // a file header that cannot be read
 };
 
 inline constexpr std::size_t MaxFileSize = std::size_t{16} << 20;
@@ -33,9 +36,12 @@ inline constexpr std::size_t MaxTotalSize = std::size_t{64} << 20;
 
 // Unpacks `size` bytes of archive. Stops at the first fault, after giving
 // the visitor every file before it; `faultName` then names the file at
-// fault (empty when there is none), up to `faultNameSize` - 1 characters.
+// fault (empty when there is none, as for EndsEarly and BadHeader), up to
+// `faultNameSize` - 1 characters. For UnknownMethod, `method` (where not
+// null) receives the header's five-character method, "-lh9-" say, with
+// every byte outside printable ASCII as '?'.
 Fault unpack(const unsigned char* data, std::size_t size, Visitor& visitor, char* faultName,
-             std::size_t faultNameSize);
+             std::size_t faultNameSize, char (*method)[6] = nullptr);
 
 // CRC-16 as LZH archives use it (polynomial 0xA001 reflected, start 0).
 unsigned crc16(const unsigned char* bytes, std::size_t size, unsigned crc = 0);

@@ -1,5 +1,6 @@
 // zova-pal's entry on Windows: the arguments from the raw command line, as
 // zova forms them.
+#include <new>
 #include <string>
 #include <vector>
 
@@ -7,9 +8,15 @@
 #include "pal.h"
 
 int main() {
-  const std::vector<std::string> words = zova::win32Arguments();
-  std::vector<const char*> args;
-  for (const std::string& w : words) args.push_back(w.c_str());
   zova::FileConsole console(zova::platform::console());
-  return zova::pal::run(args, console.console());
+  try {
+    const std::vector<std::string> words = zova::win32Arguments();
+    std::vector<const char*> args;
+    for (const std::string& w : words) args.push_back(w.c_str());
+    return zova::pal::run(args, console.console());
+  } catch (const std::bad_alloc&) {
+    console.console() << "zova-pal: not enough memory.";
+    console.console().endLine();
+    return 1;
+  }
 }

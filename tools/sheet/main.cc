@@ -2,6 +2,7 @@
 // The file is read as zova reads it, with the same checks and the same
 // lines on standard output.
 #include <csignal>
+#include <new>
 #include <span>
 #include <string_view>
 
@@ -25,8 +26,12 @@ bool readFile(const char* name, zova::Console& console) {
   return read;
 }
 
+// A picture's name: ".png" (any case) after a name of at least one
+// character, so that ".png" alone is no mistaken name.
 bool endsWithPng(std::string_view name) {
-  if (name.size() < 4) return false;
+  const std::size_t slash = name.find_last_of('/');
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  if (name.size() < 5) return false;
   const std::string_view end = name.substr(name.size() - 4);
   for (std::size_t i = 0; i < 4; ++i) {
     const char c = end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] - 'A' + 'a') : end[i];
@@ -65,8 +70,13 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   zova::FileConsole console(zova::platform::console());
-  const int status =
-      sheet(std::span<char*>(argv, static_cast<std::size_t>(argc)), console.console());
+  int status = 1;
+  try {
+    status = sheet(std::span<char*>(argv, static_cast<std::size_t>(argc)), console.console());
+  } catch (const std::bad_alloc&) {
+    console.console() << "zova-sheet: not enough memory.";
+    console.console().endLine();
+  }
   console.console().flush();
   return status;
 }

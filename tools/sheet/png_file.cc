@@ -32,7 +32,7 @@ void flushBytes(png_structp) {}
 // Runs libpng on an open output. A libpng error jumps back to the setjmp:
 // this frame holds nothing with a destructor, and nothing is read after the
 // jump.
-bool encode(platform::File file, int width, int height, const std::uint8_t* rgb) {
+bool encode(platform::File file, int width, int height, Rows& rows) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -49,8 +49,7 @@ bool encode(platform::File file, int width, int height, const std::uint8_t* rgb)
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  const std::size_t stride = 3 * static_cast<std::size_t>(width);
-  for (int y = 0; y < height; ++y) png_write_row(png, rgb + y * stride);
+  for (int y = 0; y < height; ++y) png_write_row(png, rows.row(y));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -78,15 +77,36 @@ Found examine(const std::string& path) {
                                                                                : Found::Other;
 }
 
+namespace {
+
+// The rows of a picture held whole.
+class HeldRows final : public Rows {
+ public:
+  HeldRows(const std::uint8_t* rgb, int width) : rgb_(rgb), stride_(3 * static_cast<std::size_t>(width)) {}
+  const std::uint8_t* row(int y) override { return rgb_ + static_cast<std::size_t>(y) * stride_; }
+
+ private:
+  const std::uint8_t* rgb_;
+  std::size_t stride_;
+};
+
+}  // namespace
+
 bool writePng(const std::string& path, int width, int height, std::span<const std::uint8_t> rgb) {
   if (width <= 0 || height <= 0 ||
       rgb.size() != 3 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     return false;
+  HeldRows rows(rgb.data(), width);
+  return writePng(path, width, height, rows);
+}
+
+bool writePng(const std::string& path, int width, int height, Rows& rows) {
+  if (width <= 0 || height <= 0) return false;
   struct stat st {};
   const bool existed = lstat(path.c_str(), &st) == 0;
   const platform::File file = platform::createOutput(path.c_str());
   if (file == platform::NoFile) return false;
-  if (encode(file, width, height, rgb.data())) {
+  if (encode(file, width, height, rows)) {
     std::int32_t error = 0;
     if (platform::commitOutput(file, path.c_str(), error)) return true;
   } else {

@@ -25,4 +25,18 @@ Found examine(const std::string& path);
 // then stays as it was, and a file this call created is removed.
 bool writePng(const std::string& path, int width, int height, std::span<const std::uint8_t> rgb);
 
+// The rows of a picture made while it is written: row(y) is asked for each
+// y from 0 to height - 1 in turn, and gives width x 3 bytes that stay valid
+// until the next call. It must not throw.
+class Rows {
+ public:
+  virtual const std::uint8_t* row(int y) = 0;
+
+ protected:
+  ~Rows() = default;
+};
+
+// As writePng above, the picture's rows from `rows`.
+bool writePng(const std::string& path, int width, int height, Rows& rows);
+
 }  // namespace zova::sheet

@@ -156,6 +156,9 @@ TEST_F(ZovaSheet, RefusesWhatWouldLoseDataBeforeReadingAnything) {
       {"arguments swapped", "plain.png victim.kcf"},
       {"output without .png", "p.kcf out.kcf"},
       {"output ending in png without the dot", "p.kcf outpng"},
+      {"output of three characters", "p.kcf png"},
+      {"output named .png alone", "p.kcf .png"},
+      {"output named .png alone in a folder", "p.kcf sub/.PNG"},
       {"output a text file named .png", "p.kcf notes.png"},
       {"output an empty file", "p.kcf empty.png"},
       {"output shorter than the signature", "p.kcf short.png"},
@@ -204,6 +207,7 @@ TEST_F(ZovaSheet, AnyCaseOfPngAndAnExistingPictureAreAccepted) {
       {"upper case", "NEW.PNG"},
       {"mixed case", "new.Png"},
       {"an existing picture", "old.PNG"},
+      {"a name of five characters", "a.png"},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -216,7 +220,8 @@ TEST_F(ZovaSheet, AnyCaseOfPngAndAnExistingPictureAreAccepted) {
   struct stat st {};
   ASSERT_EQ(stat((dir_ / "old.PNG").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(listing(), (std::vector<std::string>{"NEW.PNG", "new.Png", "old.PNG", "p.kcf"}));
+  EXPECT_EQ(listing(),
+            (std::vector<std::string>{"NEW.PNG", "a.png", "new.Png", "old.PNG", "p.kcf"}));
 }
 
 TEST_F(ZovaSheet, APictureThatCannotBeWrittenIsReported) {
@@ -235,6 +240,18 @@ TEST_F(ZovaSheet, APictureThatCannotBeWrittenIsReported) {
                                    "ファイルのオープンに失敗しました。\n"));
   EXPECT_EQ(read("old.png"), picture);
   EXPECT_EQ(listing(), (std::vector<std::string>{"big.kcf", "old.png", "p.kcf"}));
+}
+
+TEST_F(ZovaSheet, APictureThereIsNoMemoryForIsAMessageNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit and the address sanitizer do not go together";
+#endif
+  // The sheet of 32 groups of 256 colours takes 9 MiB; the program 2 MiB.
+  write("big.kcf", test::kcfFile(24, 256, 32));
+  std::string out;
+  EXPECT_EQ(run("big.kcf big.png", out, "ulimit -v 5000 && "), 1);
+  EXPECT_EQ(out, test::consoleText(test::summaryText(32, 256, 24) + "zova-sheet: not enough memory.\n"));
+  EXPECT_FALSE(fs::exists(dir_ / "big.png"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ __attribute__((import_module("env"), import_name("lzh_file"))) void lzhFile(
 namespace {
 
 char faultName[256];
+char faultMethod[6];
 
 struct ToPage final : zova::lzh::Visitor {
   void file(const char* name, const unsigned char* bytes, size_t size) override {
@@ -31,11 +32,14 @@ __attribute__((export_name("lzh_alloc"))) void* lzhAlloc(size_t size) {
 __attribute__((export_name("lzh_free"))) void lzhFree(void* p) { free(p); }
 
 // 0 when every file unpacked, else the fault (zova::lzh::Fault) with its
-// file's name in lzh_fault_name.
+// file's name in lzh_fault_name and, for a method not known, the method in
+// lzh_fault_method.
 __attribute__((export_name("lzh_unpack"))) int lzhUnpack(const unsigned char* data, size_t size) {
   ToPage page;
-  return static_cast<int>(zova::lzh::unpack(data, size, page, faultName, sizeof faultName));
+  return static_cast<int>(
+      zova::lzh::unpack(data, size, page, faultName, sizeof faultName, &faultMethod));
 }
 
 __attribute__((export_name("lzh_fault_name"))) const char* lzhFaultName() { return faultName; }
+__attribute__((export_name("lzh_fault_method"))) const char* lzhFaultMethod() { return faultMethod; }
 }

@@ -45,7 +45,7 @@ export async function addDollFiles(fileList) {
         const name = leaf(entry.name);
         byName.set(name.toLowerCase(), { name, file: entry.bytes });
       }
-      if (reply.error) doll.error = archiveError(file, reply.fault, [reply.name], reply.error);
+      if (reply.error) doll.error = archiveError(file, reply.fault, [reply.name, reply.method], reply.error);
     } else {
       byName.set(file.name.toLowerCase(), { name: file.name, file });
     }

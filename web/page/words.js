@@ -198,6 +198,10 @@ const en = {
     lzhTooLarge: name => `${name} is too large to unpack; it and the files after it are left out`,
     lzhTooLargeOne: name => `${name} is too large to unpack`,
     lzhAlloc: () => 'too large to unpack',
+    lzhEnds: () => 'the archive ends early, inside a file header; the files from there on are left out',
+    lzhMethod: (name, method) =>
+      `${name} is packed with ${method}, which this page cannot unpack; it and the files after it are left out`,
+    lzhHeader: () => 'a file header is damaged; the files from there on are left out',
   },
 };
 
@@ -388,6 +392,10 @@ const ja = {
     lzhTooLarge: name => `${name} は 大きすぎて 展開 できません。 これと 後の ファイルは 除きました`,
     lzhTooLargeOne: name => `${name} は 大きすぎて 展開 できません`,
     lzhAlloc: () => '大きすぎて 展開 できません',
+    lzhEnds: () => '書庫が ファイルの ヘッダの 途中で 終わっています。 そこから 後の ファイルは 除きました',
+    lzhMethod: (name, method) =>
+      `${name} は 圧縮方式 ${method} で、 この ページでは 展開 できません。 これと 後の ファイルは 除きました`,
+    lzhHeader: () => 'ファイルの ヘッダが 壊れています。 そこから 後の ファイルは 除きました',
   },
 };
 

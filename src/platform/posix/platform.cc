@@ -411,9 +411,7 @@ File createOutput(const char* name) {
   replacing = false;
   if (lstat(name, &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink == 1) {
     // Whoever may not write the file may not replace it either.
-    const int probe = open(name, O_WRONLY | O_NOCTTY);
-    if (probe < 0) return NoFile;
-    ::close(probe);
+    if (faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) return NoFile;
     if (canOwnAs(old)) {
       const int out = openTemporary(name);
       if (out >= 0) return out;

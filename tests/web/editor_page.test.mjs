@@ -108,6 +108,7 @@ const chosen = page => page.textContent('#editor-chosen');
 function expectedColours({ copied }) {
   const [g0, g1] = fixtureColours();
   g0[1] = [0x12, 0x34, 0x56].map(snap12);
+  g0[7] = [0xfe, 0xdc, 0xba].map(snap12);
   for (let i = 2; i <= 5; i++) g0[i] = shiftColour(g0[i], { hue: 120, saturation: 0, lightness: -10 }, 12);
   const g2 = g0.map(c => c.slice());
   if (copied) for (let i = 2; i <= 5; i++) g2[8 + i - 2] = g0[i].slice();
@@ -123,6 +124,9 @@ async function editSequence(page) {
   await page.press('#editor-hex', 'Enter');
   await page.waitForSelector('#editor-c-1[data-hex="#113355"]');
   assert.match(await page.textContent('#editor-snap'), /16 steps/);
+  await page.click('#editor-c-7');
+  await page.fill('#editor-picker', '#fedcba');
+  await page.waitForSelector('#editor-c-7[data-hex="#FFDDBB"]');
 
   await page.click('#editor-c-2');
   await page.click('#editor-c-5', { modifiers: ['Shift'] });

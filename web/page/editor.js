@@ -20,6 +20,7 @@ export const editor = {
   index: 0, // the colour chosen
   end: 0, // the other end of the chosen run (end === index: one colour)
   preview: null, // { hue, saturation, lightness } shown on the run, not yet an edit
+  pick: null, // [r, g, b] shown at the chosen colour while the picker moves, not yet an edit
 };
 
 const copyPalette = p => ({ ...p, groups: p.groups.map(g => g.slice()) });
@@ -91,12 +92,12 @@ function keepInside() {
 
 // Starts editing `base` afresh: no edits.
 export function begin(base) {
-  Object.assign(editor, { base: copyPalette(base), edits: [], done: 0, group: 0, index: 0, end: 0, preview: null });
+  Object.assign(editor, { base: copyPalette(base), edits: [], done: 0, group: 0, index: 0, end: 0, preview: null, pick: null });
   replay();
 }
 
 export function discard() {
-  Object.assign(editor, { base: null, edits: [], done: 0, palette: null, group: 0, index: 0, end: 0, preview: null });
+  Object.assign(editor, { base: null, edits: [], done: 0, palette: null, group: 0, index: 0, end: 0, preview: null, pick: null });
 }
 
 // Makes `e` the newest edit; the undone ones are gone.
@@ -105,6 +106,7 @@ export function edit(e) {
   editor.edits.splice(editor.done, Infinity, e);
   editor.done++;
   editor.preview = null;
+  editor.pick = null;
   apply(editor.palette, e);
   keepInside();
 }
@@ -116,6 +118,7 @@ export function undo() {
   if (!canUndo()) return;
   editor.done--;
   editor.preview = null;
+  editor.pick = null;
   replay();
 }
 
@@ -123,12 +126,15 @@ export function redo() {
   if (!canRedo()) return;
   apply(editor.palette, editor.edits[editor.done++]);
   editor.preview = null;
+  editor.pick = null;
   keepInside();
 }
 
-// The colour shown at (g, i): the palette's, or the preview's shift of it
-// where it lies in the chosen run.
+// The colour shown at (g, i): the picker's, at the chosen colour while it
+// moves; else the palette's, or the preview's shift of it where it lies in
+// the chosen run.
 export function shownColour(g, i) {
+  if (editor.pick && g === editor.group && i === editor.end) return snapped(editor.pick, editor.palette.bits);
   const c = colourAt(editor.palette, g, i);
   const [from, to] = run();
   if (!editor.preview || g !== editor.group || i < from || i > to) return c;
@@ -198,7 +204,7 @@ export function restore(storage = globalThis.localStorage) {
     Array.isArray(kept.edits) && kept.edits.every(e => e && typeof e.op === 'string') &&
     Number.isInteger(kept.done) && kept.done >= 0 && kept.done <= kept.edits.length;
   if (!whole) return false;
-  Object.assign(editor, { base: b, edits: kept.edits, done: kept.done, preview: null });
+  Object.assign(editor, { base: b, edits: kept.edits, done: kept.done, preview: null, pick: null });
   for (const key of ['group', 'index', 'end']) editor[key] = Number.isInteger(kept[key]) ? kept[key] : 0;
   replay();
   return true;

@@ -54,6 +54,7 @@ function choose(i, extend = false) {
   if (!extend) editor.index = at;
   editor.end = at;
   editor.preview = null;
+  editor.pick = null;
   resetShift();
   changed();
   $(`editor-c-${at}`)?.scrollIntoView?.({ block: 'nearest' });
@@ -265,6 +266,7 @@ function setColour(rgb) {
   const snap = snapped(rgb, p.bits);
   const old = colourAt(p, editor.group, editor.end);
   if (from === to && snap.every((v, k) => v === old[k])) {
+    editor.pick = null;
     $('editor-hex').value = toHex(old);
     render();
     return;
@@ -307,8 +309,13 @@ export function mountEditor() {
   $('editor-group').addEventListener('change', e => {
     editor.group = Number(e.target.value);
     editor.preview = null;
+    editor.pick = null;
     resetShift();
     changed();
+  });
+  $('editor-picker').addEventListener('input', e => {
+    editor.pick = parseHex(e.target.value);
+    render();
   });
   $('editor-picker').addEventListener('change', e => setColour(parseHex(e.target.value)));
   $('editor-hex').addEventListener('change', e => {
@@ -329,6 +336,7 @@ export function mountEditor() {
     editor.index = isEnd ? from : v;
     editor.end = isEnd ? v : to;
     editor.preview = null;
+    editor.pick = null;
     resetShift();
     changed();
   });
@@ -350,6 +358,7 @@ export function mountEditor() {
   $('editor-unshift').addEventListener('click', () => {
     resetShift();
     editor.preview = null;
+    editor.pick = null;
     render();
   });
   $('editor-copy').addEventListener('click', () => {

@@ -120,7 +120,7 @@ function renderGrid(w) {
     }
     const chosen = String(i >= from && i <= to);
     if (cell.getAttribute('aria-selected') !== chosen) cell.setAttribute('aria-selected', chosen);
-    cell.classList.toggle('cursor', i === editor.end);
+    cell.classList.toggle('editor-cursor', i === editor.end);
   }
   $('editor-grid').setAttribute('aria-activedescendant', `editor-c-${editor.end}`);
 }

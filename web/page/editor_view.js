@@ -241,11 +241,12 @@ async function saveEdited() {
   if (reply.bytes) save(out, reply.bytes);
 }
 
-// Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y) anywhere but in a text field, which
-// keeps its own undo.
+// Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y) in the editor, or with nothing
+// focused; never in a text field, which keeps its own undo.
 function shortcut(e) {
   if (!editor.palette || !(e.ctrlKey || e.metaKey) || e.altKey) return;
   const t = e.target;
+  if (!(t === document || t === document.body || t.closest?.('#editor'))) return;
   if (t.localName === 'input' && t.type === 'text') return;
   const key = e.key.toLowerCase();
   if (key === 'z' && !e.shiftKey) {

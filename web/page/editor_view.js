@@ -144,13 +144,22 @@ const setField = (id, value) => {
   if (document.activeElement !== field && field.value !== value) field.value = value;
 };
 
+// What the palettes offered were last drawn from, so that a render with
+// nothing new for them (a thousand files being read) costs nothing.
+let drawnSources = null;
+
 function renderStart(w) {
+  const out = state.result?.output;
+  const key = `${state.filesVersion} ${state.inputsVersion} ${state.language}`;
+  const busy = Boolean(editor.base && editor.done > 0);
+  if (key === drawnSources?.key && out === drawnSources.out && busy === drawnSources.busy) return;
   const list = sources();
+  drawnSources = { key, out, busy };
   const select = $('editor-source');
   const kept = select.value;
-  options(select, list.map(([key]) => key), key => list.find(([k]) => k === key)[1] + (key === 'merged' ? ` (${w.editorMerged})` : ''));
-  if (list.some(([k]) => k === kept)) select.value = kept;
-  const busy = editor.base && editor.done > 0;
+  const names = new Map(list.map(([k, name]) => [k, k === 'merged' ? `${name} (${w.editorMerged})` : name]));
+  options(select, [...names.keys()], k => names.get(k));
+  if (names.has(kept)) select.value = kept;
   $('editor-begin').disabled = list.length === 0 || busy;
   $('editor-begin-note').textContent = list.length === 0 ? w.editorNothing : busy ? w.editorBusy : '';
 }

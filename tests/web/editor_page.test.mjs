@@ -157,6 +157,10 @@ async function editSequence(page) {
   await page.waitForSelector(`#editor-c-8:not([data-hex="${copiedHex}"])`);
   await page.click('#editor-redo');
   await page.waitForSelector(`#editor-c-8[data-hex="${copiedHex}"]`);
+  // Outside the editor Ctrl+Z is not the editor's.
+  await page.focus('#run');
+  await page.keyboard.press('Control+z');
+  assert.equal(await page.getAttribute('#editor-c-8', 'data-hex'), copiedHex, 'Ctrl+Z outside the editor');
 }
 
 test('a sequence of edits saves the bytes zova writes for those colours, also after a reload', async t => {
@@ -269,15 +273,20 @@ async function violations(page) {
 
 test('a phone\'s screen, dark or light, in English and Japanese: no sideways scrolling, 44 px targets, no axe violation', async t => {
   for (const [colorScheme, language] of [['light', 'en'], ['dark', 'ja']]) {
-    const page = await openPage(t, { viewport: { width: 360, height: 740 }, colorScheme });
+    const page = await openPage(t, { viewport: { width: 360, height: 740 }, colorScheme, hasTouch: true });
     await page.selectOption('#language', language);
     await beginEditing(page);
     const label = `${colorScheme}, ${language}`;
     const states = [
       ['editing', async () => {}],
       ['a run previewed', async () => {
-        await page.click('#editor-c-2');
-        await page.click('#editor-c-6', { modifiers: ['Shift'] });
+        // A tap chooses a colour; the field To makes it a run.
+        await page.tap('#editor-c-2');
+        await page.waitForSelector('#editor-c-2[aria-selected=true]');
+        await page.fill('#editor-to', '6');
+        await page.press('#editor-to', 'Tab');
+        await page.waitForSelector('#editor-c-6[aria-selected=true]');
+        assert.equal(await page.getAttribute('#editor-c-1', 'aria-selected'), 'false');
         await page.fill('#editor-hue', '40');
         await page.waitForSelector('#editor-recolour:not([disabled])');
       }],

@@ -11,6 +11,7 @@ import {
 } from './editor.js';
 import { exportFormats, exportName, save } from './exchange.js';
 import { parseHex, snapped, toHex } from './ramp.js';
+import { outline } from './sheet.js';
 import { render, state } from './state.js';
 import { words } from './words.js';
 import { ask } from './worker-client.js';
@@ -108,10 +109,13 @@ function renderGrid(w) {
   const [from, to] = run();
   for (let i = 0; i < p.colorCount; i++) {
     const cell = cells[i];
-    const hex = toHex(shownColour(editor.group, i));
+    const colour = shownColour(editor.group, i);
+    const hex = toHex(colour);
     if (cell.dataset.hex !== hex) {
       cell.dataset.hex = hex;
       cell.style.background = hex;
+      // The outline and colour 0's mark in a shade that stands out from it, as the swatches'.
+      cell.style.color = toHex(outline(colour));
     }
     const label = w.editorCell(i, hex, i === 0);
     if (cell.dataset.label !== label) {

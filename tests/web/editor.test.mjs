@@ -157,9 +157,23 @@ test('the edits kept across a reload, and thrown away', () => {
   assert.deepEqual(editor.palette.groups, groups);
   redo();
   assert.equal(editor.palette.groups.length, 3);
-  // A damaged record is left alone.
+  // A damaged record is left alone, and so is a damaged edit in a whole one.
   kept.set('zova-editor', '{"base":{"name":"x","bits":13}}');
   assert.equal(restore(storage), false);
+  const damaged = [
+    { op: 'colour', group: 0, index: 0, rgb: [300, 0, 0] },
+    { op: 'colour', group: 0, index: 0, rgb: [1, 2] },
+    { op: 'colour', group: 5, index: 0, rgb: [1, 2, 3] },
+    { op: 'ramp', group: 0, from: 0, to: 3, shift: { hue: 'x' } },
+    { op: 'ramp', group: 0, from: 0, to: 9, shift: { hue: 10 } },
+    { op: 'copyRun', fromGroup: 0, toGroup: 1, from: 0, to: 1, at: 4 },
+    { op: 'moveGroup', from: 0, to: 2 },
+    { op: 'bits', bits: 16 },
+    { op: 'unknown' },
+  ];
+  kept.set('zova-editor', JSON.stringify({ base: palette(), edits: damaged, done: damaged.length }));
+  assert.equal(restore(storage), true);
+  assert.deepEqual(editor.palette, palette());
   begin(palette());
   editor.base = null;
   store(storage);

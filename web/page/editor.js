@@ -36,17 +36,22 @@ export const colourAt = (p, g, i) => p.groups[g].slice(3 * i, 3 * i + 3);
 // The chosen run, lowest index first.
 export const run = () => [Math.min(editor.index, editor.end), Math.max(editor.index, editor.end)];
 
+const isByte = v => Number.isInteger(v) && v >= 0 && v <= 255;
+const isRgb = c => Array.isArray(c) && c.length === 3 && c.every(isByte);
+const isShift = s => s && ['hue', 'saturation', 'lightness'].every(k => s[k] === undefined || Number.isFinite(s[k]));
+
 // Applies one edit to `p` in place; an edit that no longer fits (a group
-// that is gone) changes nothing.
+// that is gone) or is not whole (a record damaged in storage) changes
+// nothing.
 function apply(p, e) {
   const has = g => Number.isInteger(g) && g >= 0 && g < p.groups.length;
   const inside = i => Number.isInteger(i) && i >= 0 && i < p.colorCount;
   switch (e.op) {
     case 'colour':
-      if (has(e.group) && inside(e.index)) p.groups[e.group].splice(3 * e.index, 3, ...snapped(e.rgb, p.bits));
+      if (has(e.group) && inside(e.index) && isRgb(e.rgb)) p.groups[e.group].splice(3 * e.index, 3, ...snapped(e.rgb, p.bits));
       break;
     case 'ramp':
-      if (!has(e.group) || !inside(e.from) || !inside(e.to)) break;
+      if (!has(e.group) || !inside(e.from) || !inside(e.to) || !isShift(e.shift)) break;
       for (let i = e.from; i <= e.to; i++) {
         p.groups[e.group].splice(3 * i, 3, ...shiftColour(colourAt(p, e.group, i), e.shift, p.bits));
       }
@@ -185,8 +190,6 @@ export function store(storage = globalThis.localStorage) {
     // A browser that keeps nothing (or is full): the editor works on without.
   }
 }
-
-const isByte = v => Number.isInteger(v) && v >= 0 && v <= 255;
 
 // Takes up what store() kept, where it is whole.
 export function restore(storage = globalThis.localStorage) {

@@ -45,6 +45,7 @@ before(async () => {
     if (name !== 'bad.cnf') writeFileSync(join(work, 'folder', name), bytes);
   }
   writeFileSync(join(work, 'doll.zip'), zip([...smallDoll()].filter(([n]) => n !== 'bad.cnf')));
+  writeFileSync(join(work, 'doll64.zip'), zip([...smallDoll()].filter(([n]) => n !== 'bad.cnf'), { zip64: true }));
   // The doll in a folder of an LZH archive, after a note.
   const archived = [['readme.txt', new TextEncoder().encode('hello')],
     ...[...smallDoll()].filter(([n]) => n !== 'bad.cnf').map(([n, b]) => [`doll\\${n}`, b])];
@@ -57,8 +58,11 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-// A zip archive: the configuration stored, the other files deflated, in a folder.
-function zip(files) {
+// A zip archive: the configuration stored, the other files deflated, in a
+// folder. A file's third element, where given, sets the size its headers
+// declare and their flags. As zip64, every size and offset is in the zip64
+// records, its 32-bit field 0xffffffff.
+function zip(files, { zip64 = false } = {}) {
   const crcTable = [...Array(256).keys()].map((n) => {
     for (let k = 0; k < 8; ++k) n = n & 1 ? 0xedb88320 ^ (n >>> 1) : n >>> 1;
     return n >>> 0;
@@ -67,7 +71,7 @@ function zip(files) {
   const locals = [];
   const central = [];
   let offset = 0;
-  for (const [name, bytes] of files) {
+  for (const [name, bytes, { size = bytes.length, flags = 0 } = {}] of files) {
     const stored = /\.cnf$/i.test(name);
     const data = stored ? Buffer.from(bytes) : deflateRawSync(bytes);
     const path = Buffer.from(`doll/${name}`);
@@ -77,16 +81,28 @@ function zip(files) {
     head.writeUInt16LE(stored ? 0 : 8, 8);
     head.writeUInt32LE(crc(bytes), 14);
     head.writeUInt32LE(data.length, 18);
-    head.writeUInt32LE(bytes.length, 22);
+    head.writeUInt32LE(size, 22);
+    head.writeUInt16LE(flags, 6);
     head.writeUInt16LE(path.length, 26);
     const entry = Buffer.alloc(46);
     entry.writeUInt32LE(0x02014b50, 0);
-    entry.writeUInt16LE(20, 4);
-    entry.writeUInt16LE(20, 6);
+    entry.writeUInt16LE(zip64 ? 45 : 20, 4);
+    entry.writeUInt16LE(zip64 ? 45 : 20, 6);
     head.copy(entry, 8, 6, 30);
     entry.writeUInt32LE(offset, 42);
+    // Extra field 1: the size, the packed size, then (the entry's only) the offset.
+    const extra = Buffer.alloc(zip64 ? 28 : 0);
+    if (zip64) {
+      extra.writeUInt16LE(1, 0);
+      extra.writeUInt16LE(24, 2);
+      extra.writeBigUInt64LE(BigInt(size), 4);
+      extra.writeBigUInt64LE(BigInt(data.length), 12);
+      extra.writeBigUInt64LE(BigInt(offset), 20);
+      for (const at of [20, 24, 42]) entry.writeUInt32LE(0xffffffff, at);
+      entry.writeUInt16LE(extra.length, 30);
+    }
     locals.push(head, path, data);
-    central.push(entry, path);
+    central.push(entry, path, extra);
     offset += head.length + path.length + data.length;
   }
   const directory = Buffer.concat(central);
@@ -96,7 +112,22 @@ function zip(files) {
   end.writeUInt16LE(files.length, 10);
   end.writeUInt32LE(directory.length, 12);
   end.writeUInt32LE(offset, 16);
-  return Buffer.concat([...locals, directory, end]);
+  if (!zip64) return Buffer.concat([...locals, directory, end]);
+  const record = Buffer.alloc(56);
+  record.writeUInt32LE(0x06064b50, 0);
+  record.writeBigUInt64LE(44n, 4);
+  record.writeUInt16LE(45, 12);
+  record.writeUInt16LE(45, 14);
+  record.writeBigUInt64LE(BigInt(files.length), 24);
+  record.writeBigUInt64LE(BigInt(files.length), 32);
+  record.writeBigUInt64LE(BigInt(directory.length), 40);
+  record.writeBigUInt64LE(BigInt(offset), 48);
+  const locator = Buffer.alloc(20);
+  locator.writeUInt32LE(0x07064b50, 0);
+  locator.writeBigUInt64LE(BigInt(offset + directory.length), 8);
+  locator.writeUInt32LE(1, 16);
+  end.fill(0xff, 8, 20);
+  return Buffer.concat([...locals, directory, record, locator, end]);
 }
 
 async function openPage(t) {
@@ -113,6 +144,21 @@ async function openPage(t) {
 }
 
 const idle = (page) => page.waitForSelector('body[aria-busy=false]');
+
+// Does `action` and waits until `box` holds what it drew, not what it held
+// before, and the page is idle.
+async function drawnAfter(page, action, box = '#doll-sets') {
+  const before = await page.$(`${box} > *`);
+  await action();
+  await page.waitForFunction(([box, old]) => {
+    const now = document.querySelector(`${box} > *`);
+    return now !== null && now !== old && document.body.getAttribute('aria-busy') === 'false';
+  }, [box, before]);
+  await before?.dispose();
+}
+
+// Chooses the doll's files and waits for the sets drawn of them.
+const chooseDoll = (page, names) => drawnAfter(page, () => page.setInputFiles('#doll-choose', names.map((n) => join(work, n))));
 
 // The canvases shown, by their label, as RGB bytes.
 const canvases = (page) => page.$$eval('#doll-sets canvas', (list) => list.map((c) => {
@@ -140,14 +186,12 @@ test('the page, with its LZH module, stays within 192 KiB', () => {
 
 test('every set of the chosen files, a folder, a dropped .zip or .lzh, as the module draws it', async (t) => {
   const doll = ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel'];
-  for (const [how, files] of [['choose', doll], ['choose', ['doll.zip']], ['folder', []],
+  for (const [how, files] of [['choose', doll], ['choose', ['doll.zip']], ['choose', ['doll64.zip']], ['folder', []],
     ['drop', doll], ['drop', ['doll.zip']],
     ...(pageHasLzh ? [['choose', ['doll.lzh']], ['drop', ['stored.LZH']]] : [])]) {
     await t.test(`${how} ${files.join(' ')}`, async (t) => {
       const page = await openPage(t);
-      await give(page, how, files);
-      await page.waitForSelector('#doll-sets canvas');
-      await idle(page);
+      await drawnAfter(page, () => give(page, how, files));
       assert.equal(await page.$$eval('#files li', (l) => l.length), 0, 'no palette file to merge');
       assert.deepEqual(await canvases(page), [
         { label: 'Set 0, group 0, original', rgb: module('DOLL.CNF', 0) },
@@ -165,11 +209,8 @@ test('the merged palette beside the originals, its differing pixels highlighted'
   // The merge of the page: merged.kcf alone, written as merged.kcf.
   await page.setInputFiles('#choose', [join(work, 'merged.kcf')]);
   await idle(page);
-  await page.click('#run');
-  await idle(page);
-  await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel'].map((n) => join(work, n)));
-  await page.waitForSelector('#doll-sets canvas');
-  await idle(page);
+  await drawnAfter(page, () => page.click('#run'), '#summary');
+  await chooseDoll(page, ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel']);
   await page.selectOption('#doll-replace', 'body.kcf');
   await page.waitForSelector('#doll-sets .doll-diff');
   await idle(page);
@@ -189,9 +230,7 @@ test('the merged palette beside the originals, its differing pixels highlighted'
 
 test('the pixel under the pointer and the keyboard cursor is named', async (t) => {
   const page = await openPage(t);
-  await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel'].map((n) => join(work, n)));
-  await page.waitForSelector('#doll-sets canvas');
-  await idle(page);
+  await chooseDoll(page, ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel']);
   const canvas = page.locator('#doll-sets canvas').nth(1);
   await canvas.scrollIntoViewIfNeeded();
   const box = await canvas.boundingBox();
@@ -251,12 +290,32 @@ test('the pixel under the pointer and the keyboard cursor is named', async (t) =
 
 test('what is wrong with a doll is listed, and the rest drawn', async (t) => {
   const page = await openPage(t);
-  await page.setInputFiles('#doll-choose', ['bad.cnf', 'BODY.KCF', 'a.cel'].map((n) => join(work, n)));
-  await page.waitForSelector('#doll-sets canvas');
-  await idle(page);
+  await chooseDoll(page, ['bad.cnf', 'BODY.KCF', 'a.cel']);
   assert.deepEqual(await page.$$eval('#doll-reports li', (l) => l.map((e) => e.textContent)),
     zova.drawSet(smallDoll(), 'bad.cnf', 0).reports);
   assert.deepEqual((await canvases(page))[0].rgb, module('bad.cnf', 0));
+});
+
+test('names in the reports, the archive error and the readout are isolated from the words around them', async (t) => {
+  // Names that begin with a right-to-left override: unisolated, each turns around the rest of its line.
+  const rlo = '\u202e';
+  const files = new Map([
+    ['rlo.cnf', new TextEncoder().encode(`(2,1)\n%body.kcf\n#0 ${rlo}a.cel\n#1 ${rlo}gone.cel\n$0 0,0 0,0\n`)],
+    ['BODY.KCF', smallDoll().get('BODY.KCF')],
+    [`${rlo}a.cel`, smallDoll().get('a.cel')],
+  ]);
+  for (const [name, bytes] of files) writeFileSync(join(work, name), bytes);
+  writeFileSync(join(work, `${rlo}evil.zip`), zip([[`${rlo}x.kcf`, Buffer.alloc(64), { flags: 1 }]]));
+  const page = await openPage(t);
+  await chooseDoll(page, [...files.keys(), `${rlo}evil.zip`]);
+  const isolates = (selector) => page.$$eval(selector, (l) => l.map((e) => [...e.querySelectorAll('bdi')].map((b) => b.textContent)));
+  const reports = zova.drawSet(files, 'rlo.cnf', 0).reports;
+  assert.deepEqual(await page.$$eval('#doll-reports li', (l) => l.map((e) => e.textContent)), reports);
+  const gone = reports.findIndex((r) => r.includes('gone.cel'));
+  assert.deepEqual((await isolates('#doll-reports li'))[gone], ['rlo.cnf', `${rlo}gone.cel`], reports[gone]);
+  assert.deepEqual(await isolates('#doll-error'), [[`${rlo}evil.zip`, `doll/${rlo}x.kcf`]]);
+  await page.locator('#doll-sets canvas').first().focus();
+  assert.deepEqual((await isolates('#doll-pixel'))[0].slice(1), [`${rlo}a.cel`, 'body.kcf'], 'the readout');
 });
 
 test('an archive the page cannot read is named, and the files beside it still drawn', async (t) => {
@@ -264,6 +323,21 @@ test('an archive the page cannot read is named, and the files beside it still dr
   writeFileSync(join(work, 'junk.lzh'), 'an lzh archive');
   const cut = readFileSync(join(work, 'doll.zip'));
   writeFileSync(join(work, 'cut.zip'), Buffer.concat([cut.subarray(0, 60), cut.subarray(cut.length - 200)]));
+  // Hostile zips: zeros past the bounds (16 MiB a file, 64 MiB in all), as
+  // declared and behind a declared size that lies; flagged as encrypted; a
+  // zip64 locator that leads to no zip64 end record.
+  const MiB = 1 << 20;
+  const zeros = Buffer.alloc(17 * MiB);
+  const five = lie => [...Array(5).keys()].map(i => [`z${i}.cel`, zeros.subarray(0, 15 * MiB), lie && i === 4 ? { size: 100 } : {}]);
+  writeFileSync(join(work, 'big.zip'), zip([['big.cel', zeros]]));
+  writeFileSync(join(work, 'bomb.zip'), zip([['big.cel', zeros, { size: 100 }]]));
+  writeFileSync(join(work, 'many.zip'), zip(five(false)));
+  writeFileSync(join(work, 'manybomb.zip'), zip(five(true)));
+  writeFileSync(join(work, 'locked.zip'), zip([['x.kcf', Buffer.alloc(64), { flags: 1 }]]));
+  const plain = zip([['x.kcf', Buffer.alloc(64)]]);
+  const locator = Buffer.alloc(20);
+  locator.writeUInt32LE(0x07064b50, 0);
+  writeFileSync(join(work, 'z64.zip'), Buffer.concat([plain.subarray(0, -22), locator, plain.subarray(-22)]));
   // The last file's bytes changed (merged.kcf, which the doll does not use): its CRC no longer holds.
   const crc = Buffer.from(readFileSync(join(work, 'stored.LZH')));
   crc[crc.length - 3] ^= 1;
@@ -277,12 +351,16 @@ test('an archive the page cannot read is named, and the files beside it still dr
     { file: 'cut.lzh', error: pageHasLzh
       ? 'cut.lzh: doll/merged.kcf is damaged; it and the files after it are left out' : refused('cut.lzh') },
     { file: 'cut.zip', error: /^cut\.zip: / },
+    { file: 'big.zip', error: 'big.zip: doll/big.cel: too large to unpack (over 16 MiB)' },
+    { file: 'bomb.zip', error: 'bomb.zip: doll/big.cel: too large to unpack (over 16 MiB)' },
+    { file: 'many.zip', error: 'many.zip: its files are too large to unpack together (over 64 MiB)' },
+    { file: 'manybomb.zip', error: 'manybomb.zip: its files are too large to unpack together (over 64 MiB)' },
+    { file: 'locked.zip', error: 'locked.zip: doll/x.kcf: encrypted, which this page cannot unpack' },
+    { file: 'z64.zip', error: 'z64.zip: a damaged zip directory' },
   ];
   for (const r of rows) {
     const page = await openPage(t);
-    await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel', r.file].map((n) => join(work, n)));
-    await page.waitForSelector('#doll-sets canvas');
-    await idle(page);
+    await chooseDoll(page, ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel', r.file]);
     const error = await page.textContent('#doll-error');
     if (r.error instanceof RegExp) assert.match(error, r.error, r.file);
     else assert.equal(error, r.error, r.file);
@@ -296,11 +374,8 @@ test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, 
   await page.selectOption('#language', 'ja');
   await page.setInputFiles('#choose', [join(work, 'merged.kcf')]);
   await idle(page);
-  await page.click('#run');
-  await idle(page);
-  await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel', 'junk.zip'].map((n) => join(work, n)));
-  await page.waitForSelector('#doll-sets canvas');
-  await idle(page);
+  await drawnAfter(page, () => page.click('#run'), '#summary');
+  await chooseDoll(page, ['DOLL.CNF', 'BODY.KCF', 'a.cel', 'B.Cel', 'c.cel', 'junk.zip']);
   await page.selectOption('#doll-replace', 'body.kcf');
   await page.waitForSelector('#doll-sets .doll-diff');
   await idle(page);

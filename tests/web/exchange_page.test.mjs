@@ -88,9 +88,23 @@ async function openPage(t) {
   await page.goto(pathToFileURL(pagePath).href);
   await page.waitForSelector('body[data-ready=true]');
   await page.fill('#output', 'merged.kcf');
-  await page.setInputFiles('#choose', inputs.map(([name]) => join(work, name)));
-  await page.waitForSelector('body[aria-busy=false]');
+  await choose(page, inputs.map(([name]) => name));
   return page;
+}
+
+// Chooses files and waits until this choice is listed and read: the list
+// grows only by it, and the page is busy from the moment it does.
+async function choose(page, names) {
+  const listed = await page.locator('#files .file-name').count();
+  await page.setInputFiles('#choose', names.map(name => join(work, name)));
+  await page.waitForFunction(want => document.querySelectorAll('#files .file-name').length >= want
+    && document.body.getAttribute('aria-busy') === 'false', listed + names.length);
+}
+
+// Merges; the download link appears with the result of this run.
+async function merge(page) {
+  await page.click('#run');
+  await page.waitForSelector('#download-line:not([hidden])');
 }
 
 const item = name => `#files li:has(.file-name:text-is("${name}"))`;
@@ -108,8 +122,7 @@ test('each format chosen is shown converted and merged as zova-pal and zova do i
     const note = await page.textContent(`${item(name)} .file-converted`);
     assert.equal(note, `Converted from ${formatNames[format]} to a KiSS palette file, which zova reads.`, name);
   }
-  await page.click('#run');
-  await page.waitForSelector('body[aria-busy=false]');
+  await merge(page);
   const [file] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
   // The companion converts them in the order chosen, as the page hands them to zova.
   const expected = nativeFile(pal, [...inputs.map(([name]) => name), 'all.kcf'], 'all.kcf');
@@ -126,8 +139,7 @@ test('each format chosen is shown converted and merged as zova-pal and zova do i
 
 test('the merged palette and a chosen file download in each format with zova-pal\'s bytes', async t => {
   const page = await openPage(t);
-  await page.click('#run');
-  await page.waitForSelector('body[aria-busy=false]');
+  await merge(page);
   const [file] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
   writeFileSync(join(work, 'merged.kcf'), readFileSync(await file.path()));
   writeFileSync(join(work, 'skin.kcf'), nativeFile(pal, ['skin.gpl', 'skin.kcf'], 'skin.kcf'));
@@ -152,8 +164,7 @@ test('an editor\'s palette that cannot be read is said so and left to zova as it
   const page = await context.newPage();
   await page.goto(pathToFileURL(pagePath).href);
   await page.waitForSelector('body[data-ready=true]');
-  await page.setInputFiles('#choose', [join(work, 'bad.gpl')]);
-  await page.waitForSelector('body[aria-busy=false]');
+  await choose(page, ['bad.gpl']);
   assert.equal(await page.textContent(`${item('bad.gpl')} .file-warning`),
     'Not converted: bad.gpl: line 2: not a colour. zova reads the file as it is.');
   assert.equal(await page.$(`${item('bad.gpl')} .file-converted`), null);

@@ -109,9 +109,13 @@ async function openPage(t, viewport = { width: 1000, height: 900 }, url = pathTo
 // The page has its module and is drawn.
 const ready = page => page.waitForSelector('body[data-ready=true][aria-busy=false]');
 
-async function choose(page, names) {
+// Chooses files and waits until this choice is listed and read: the list
+// grows only by it, and the page is busy from the moment it does.
+async function choose(page, names, timeout = 30000) {
+  const listed = await page.locator('#files .file-name').count();
   await page.setInputFiles('#choose', names.map(n => join(work, n)));
-  await idle(page);
+  await page.waitForFunction(want => document.querySelectorAll('#files .file-name').length >= want
+    && document.body.getAttribute('aria-busy') === 'false', listed + names.length, { timeout });
 }
 
 const idle = page => page.waitForSelector('body[aria-busy=false]');
@@ -121,10 +125,15 @@ const consoleText = (page, box = '#console') =>
   page.$$eval(`${box} .line > span:first-child`, els => els.map(e => e.textContent + '\n').join(''));
 const summaryItems = page => page.$$eval('#summary li', els => els.map(e => e.textContent));
 
-async function merge(page) {
+// Merges and waits for the summary of this run, not one drawn before.
+async function merge(page, timeout = 30000) {
+  const before = await page.$('#summary > *');
   await page.click('#run');
-  await idle(page);
-  await page.waitForSelector('#result:not([hidden])');
+  await page.waitForFunction(old => {
+    const now = document.querySelector('#summary > *');
+    return now !== null && now !== old && document.body.getAttribute('aria-busy') === 'false';
+  }, before, { timeout });
+  await before?.dispose();
 }
 
 async function setSwitches(page, switches) {
@@ -187,6 +196,21 @@ test('served by a plain web server, the page merges as it does from disk', async
   assert.equal(await consoleText(page), expected.text);
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
   assert.deepEqual(readFileSync(await download.path()), expected.output);
+});
+
+test('every download click gives its file, thirty quick clicks on one page', async t => {
+  const page = await openPage(t);
+  await choose(page, ['wheel12.kcf', 'grey24.kcf']);
+  await merge(page);
+  const expected = runNative(['wheel12.kcf', 'grey24.kcf', '/omerged.kcf'], 'merged.kcf');
+  const gpl = expected.output.readUInt16LE(10) > 1 ? 'merged-0.gpl' : 'merged.gpl';
+  const controls = [['#download', 'merged.kcf'], ['.merged-palette .export-button', gpl], ['.merged-palette .save-png', 'merged.png']];
+  for (let click = 1; click <= 30; click++) {
+    const [selector, name] = controls[click % controls.length];
+    const [file] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.click(selector)]);
+    assert.equal(file.suggestedFilename(), name, `click ${click}`);
+    if (selector === '#download') assert.deepEqual(readFileSync(await file.path()), expected.output, `click ${click}`);
+  }
 });
 
 test('a value out of range is passed on, and zova reports it as the console does', async t => {
@@ -417,6 +441,21 @@ test('a file whose bytes are plainly not a palette gets a warning beside it, and
   await merge(page);
   const args = [...rows.map(r => r.name), '/omerged.kcf'];
   assert.equal(await consoleText(page), runNative(args, 'merged.kcf').text);
+});
+
+test('when no file can be read, the page says nothing was merged and offers no empty palette', async t => {
+  writeWork('junk.kcf', Buffer.from('not a palette', 'latin1'));
+  const page = await openPage(t);
+  await choose(page, ['junk.kcf']);
+  await merge(page);
+  const expected = runNative(['junk.kcf', '/omerged.kcf'], 'merged.kcf');
+  assert.deepEqual(expected.output, Buffer.alloc(32), 'the native build wrote the empty merge');
+  assert.equal(await consoleText(page), expected.text);
+  assert.equal((await summaryItems(page)).at(-1), 'Nothing was merged: there is no palette to download.');
+  assert.equal(await page.isHidden('#download-line'), true, 'no download');
+  assert.equal(await page.$('#merged .merged-palette'), null, 'no merged palette shown');
+  await page.selectOption('#language', 'ja');
+  assert.equal((await summaryItems(page)).at(-1), '何も 結合されませんでした。 ダウンロードする パレットは ありません。');
 });
 
 test('focus after Merge, Remove and Move; Enter in a field merges; Merge waits for a file', async t => {
@@ -887,9 +926,10 @@ test('a thousand files and a file of 100 MB are merged off the page\'s thread', 
       for (const e of list.getEntries()) window.longestTask = Math.max(window.longestTask, e.duration);
     }).observe({ type: 'longtask' });
   });
-  await choose(page, names);
+  // A thousand files take a while on one busy CPU; the wait is not what is measured.
+  await choose(page, names, 180000);
   await page.fill('#skip', '10');
-  await merge(page);
+  await merge(page, 180000);
   const expected = runNative(['/s10', ...names, '/omerged.kcf'], 'merged.kcf');
   assert.equal(await consoleText(page), expected.text);
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);

@@ -4,7 +4,7 @@
 // under the pointer or the keyboard cursor.
 
 import { describePixel } from '../zova.js';
-import { $, element } from './dom.js';
+import { $, element, isolated } from './dom.js';
 import { render, state } from './state.js';
 import { words } from './words.js';
 import { ask } from './worker-client.js';
@@ -137,12 +137,13 @@ function canvasOf(d, label, diff) {
     if (!p) return;
     const w = words();
     const colour = `(${p.rgb.join(', ')})`;
-    const at = w.dollAt(label, x, y);
-    $('doll-pixel').textContent = p.cel === null
-      ? w.dollBackground(at, p.palette, p.group, colour)
+    const at = { name: w.dollAt(label, x, y) };
+    const name = n => (n === null ? n : { name: n });
+    $('doll-pixel').replaceChildren(...(p.cel === null
+      ? isolated(w.dollBackground, at, name(p.palette), p.group, colour)
       : p.index === null
-        ? w.dollTrueColour(at, p.cel, colour)
-        : w.dollIndexed(at, p.cel, p.palette, p.group, p.index, colour);
+        ? isolated(w.dollTrueColour, at, name(p.cel), colour)
+        : isolated(w.dollIndexed, at, name(p.cel), name(p.palette), p.group, p.index, colour)));
   };
   canvas.addEventListener('pointermove', e => {
     const box = canvas.getBoundingClientRect();
@@ -190,6 +191,26 @@ function setFigure(d, merged) {
   return figure;
 }
 
+// The names in a report of the core: the configuration's at its start,
+// and the file the text names, before the words that follow a name.
+const NamedInReport = [
+  /^(more than \d+ (?:cels|palette files): )(.*)( is ignored)$/s,
+  new RegExp('^()(.*?)( cannot be opened| ends before its pixels do: not drawn| is not a cel: not drawn'
+    + '| ends before its colours do| is not a palette file zova reads| uses palette file \\d+ of \\d+: .*'
+    + '| has \\d+ groups?, the set uses group .*| lies (?:partly )?outside the playfield'
+    + '| uses colour \\d+ beyond .*| is not a palette file of the configuration: .*|: a colon with no set after it: .*)$', 's'),
+];
+
+// A report line as nodes, its names isolated.
+function reportParts(line) {
+  const head = line.startsWith(doll.cnf) ? /^(:\d+)?: (.*)$/s.exec(line.slice(doll.cnf.length)) : null;
+  if (!head) return [line];
+  const parts = [element('bdi', '', doll.cnf), `${head[1] ?? ''}: `];
+  const named = NamedInReport.map(r => r.exec(head[2])).find(Boolean);
+  if (!named) return [...parts, head[2]];
+  return [...parts, named[1], element('bdi', '', named[2]), named[3]];
+}
+
 let drawn = null;
 
 export function renderDoll() {
@@ -202,8 +223,9 @@ export function renderDoll() {
   const w = words();
   $('doll-or-drop').replaceChildren(...w.dollOrDrop.map((part, i) => (i % 2 ? element('code', '', part) : part)));
   const fault = doll.error && w.dollFault[doll.error.fault];
-  $('doll-error').textContent = !doll.error ? ''
-    : `${doll.error.file}: ${fault ? fault(...doll.error.details) : doll.error.message}`;
+  const details = doll.error ? doll.error.details.map(d => (typeof d === 'string' ? { name: d } : d)) : [];
+  $('doll-error').replaceChildren(...(!doll.error ? []
+    : [element('bdi', '', doll.error.file), ': ', ...(fault ? isolated(fault, ...details) : [doll.error.message])]));
   $('doll-count').textContent = doll.files.length === 0 ? '' : w.dollCount(doll.files.length);
   const cnf = $('doll-cnf');
   cnf.replaceChildren(...configurations().map(n => new Option(n, n, false, n === doll.cnf)));
@@ -226,7 +248,8 @@ export function renderDoll() {
   reports.setAttribute('aria-label', w.dollReports);
   // The core's own reports, in English whatever the page's language.
   reports.replaceChildren(...(first?.reports ?? []).map(line => {
-    const item = element('li', '', line);
+    const item = element('li');
+    item.append(...reportParts(line));
     item.lang = 'en';
     return item;
   }));

@@ -9,8 +9,9 @@ import {
   begin, canRedo, canUndo, colourAt, discard, edit, editor, hexList, MaxGroups, paletteOf, redo,
   repeats, restore, run, SetGroups, shownColour, store, undo,
 } from './editor.js';
-import { exportFormats, exportName, save } from './exchange.js';
+import { exportFormats, exportName } from './exchange.js';
 import { parseHex, snapped, toHex } from './ramp.js';
+import { save } from './save.js';
 import { outline } from './sheet.js';
 import { render, state } from './state.js';
 import { words } from './words.js';

@@ -3,6 +3,7 @@
 // in any of them, converted by the module as zova-pal converts.
 
 import { element } from './dom.js';
+import { save } from './save.js';
 import { words } from './words.js';
 import { ask } from './worker-client.js';
 
@@ -23,17 +24,6 @@ export const looksExchanged = name => importExtensions.some(e => name.toLowerCas
 export function exportName(base, format, group, groups) {
   const extension = exportFormats.find(([f]) => f === format)[1];
   return `${base}${groups > 1 ? `-${group}` : ''}${extension}`;
-}
-
-export function save(name, bytes) {
-  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-  const link = element('a');
-  link.href = url;
-  link.download = name;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 0);
 }
 
 // A form that downloads a group of the KiSS palette `source` ({ fileId } of a

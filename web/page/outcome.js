@@ -111,6 +111,7 @@ export function summaryList(r) {
   if (o.output) {
     item('result', bdi(r.outputName), w.outputLine, ' ', countsText(o.output));
     if (o.output.error) item('skipped', errorText(o.output.error));
+    if (r.nothingMerged) item('nothing', w.nothingMerged);
     if (o.output.groups < o.merged.groups) {
       const li = item('dropped', w.droppedByGroups(o.output.groups, o.output.groups, o.merged.groups - 1), ' ');
       let first = true;

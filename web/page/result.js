@@ -6,6 +6,7 @@ import { consoleLines } from './console-view.js';
 import { $, element } from './dom.js';
 import { exportControl } from './exchange.js';
 import { rowSources, summaryList } from './outcome.js';
+import { mayBegin, save } from './save.js';
 import { pngButton } from './sheet-button.js';
 import { state } from './state.js';
 import { show } from './show.js';
@@ -24,6 +25,7 @@ export async function merge() {
     output,
   });
   if (reply.failure !== undefined) return;
+  const nothing = nothingMerged(reply);
   state.result = {
     inputsVersion,
     args,
@@ -33,15 +35,31 @@ export async function merge() {
     text: reply.text,
     status: reply.status,
     outcome: reply.outcome,
-    output: reply.output && { name: output, ...reply.output },
+    output: reply.output && !nothing ? { name: output, ...reply.output } : null,
+    nothingMerged: nothing,
   };
   focusSummary = true;
   show(true);
 }
 
+// Whether the run read no input and wrote the empty merge, its 32 zero
+// bytes: a file not worth offering.
+function nothingMerged({ outcome, output }) {
+  if (!output || outcome.arguments.some(a => a?.merged)) return false;
+  return output.bytes.length === 32 && output.bytes.every(b => b === 0);
+}
+
 let focusSummary = false;
 let drawn = { result: null, language: null };
 let downloadUrl = null;
+let downloadBlob = null;
+
+// The link downloads by its own default where it may; else in its turn.
+$('download').addEventListener('click', e => {
+  if (!downloadBlob || mayBegin()) return;
+  e.preventDefault();
+  save(e.currentTarget.download, downloadBlob);
+});
 
 function mergedPalette(r) {
   const w = words();
@@ -101,12 +119,14 @@ export function renderResult() {
   status.className = r.status === 0 ? '' : 'status-bad';
   if (downloadUrl) URL.revokeObjectURL(downloadUrl);
   downloadUrl = null;
+  downloadBlob = null;
   $('download-line').hidden = !r.output;
   const merged = $('merged');
   merged.replaceChildren();
   if (r.output) {
     const { name, bytes } = r.output;
-    downloadUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    downloadBlob = new Blob([bytes], { type: 'application/octet-stream' });
+    downloadUrl = URL.createObjectURL(downloadBlob);
     const link = $('download');
     link.href = downloadUrl;
     link.download = name.split(/[\\/:]/).pop() || 'merged.kcf';

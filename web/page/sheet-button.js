@@ -1,6 +1,7 @@
 // The button that saves a palette's sheet as a PNG picture.
 
 import { element } from './dom.js';
+import { save } from './save.js';
 import { sheetPng } from './sheet.js';
 import { words } from './words.js';
 
@@ -12,13 +13,7 @@ export function pngButton(name, p) {
   b.setAttribute('aria-label', w.savePngOf(name));
   b.addEventListener('click', async () => {
     const blob = await sheetPng(p, name);
-    const link = element('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = `${(name.split(/[\\/:]/).pop() || 'palette').replace(/\.kcf$/i, '')}.png`;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    save(`${(name.split(/[\\/:]/).pop() || 'palette').replace(/\.kcf$/i, '')}.png`, blob);
   });
   return b;
 }

@@ -35,14 +35,17 @@ try {
   const [nativeMedian] = drawer.stdout.toString().split(' ').map(Number);
   const program = [];
   for (let r = 0; r < rounds; ++r) {
+    // A new picture each round: replacing one is another job.
+    fs.rmSync(path.join(dir, 'out.png'), { force: true });
     const start = performance.now();
     const run = spawnSync(path.join(nativeDir, 'zova-doll'), ['--set', '0', 'doll.cnf', 'out.png'], { cwd: dir });
     program.push(performance.now() - start);
-    if (run.status !== 0) throw new Error(run.stdout.toString());
+    if (run.status !== 0) throw new Error(run.error ?? run.stdout.toString());
   }
   const cels = [...doll.keys()].filter((n) => n.endsWith('.cel')).length;
   console.log(`one set of ${drawing.width} x ${drawing.height}, ${cels} cels of 60 x 40, ${rounds} rounds (medians):`);
-  console.log(`  web module in Node, drawSet:        ${median(module).toFixed(2)} ms`);
+  console.log(`  web module in Node, drawSet:        ${median(module).toFixed(2)} ms ` +
+    `(${median(module) < 16.7 ? 'within' : 'over'} a frame of 16.7 ms)`);
   console.log(`  native drawer (read, check, draw):  ${nativeMedian.toFixed(2)} ms`);
   console.log(`  zova-doll --set 0, whole process:   ${median(program).toFixed(2)} ms (with its PNG)`);
   console.log(`  zova.wasm: ${fs.statSync(path.join(webDir, 'zova.wasm')).size} bytes, ` +

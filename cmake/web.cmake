@@ -10,11 +10,13 @@ if(ZOVA_MESSAGES STREQUAL "English")
                   "print Japanese")
 endif()
 
-# Memory, fixed at start: the stack first, then the module's static data
-# (the merge buffers, the argument areas, the doll's tables and a canvas of
-# 1024 x 768 pixels); 8 MiB in all.
+# Memory: the stack first, then the module's static data (the merge
+# buffers, the argument areas, the doll's tables), 8 MiB at start; then the
+# doll's canvas, for which it grows as a playfield needs, up to 4096 x 4096
+# pixels of 6 bytes (112 MiB in all).
 set(ZOVA_WEB_STACK 65536)
 set(ZOVA_WEB_MEMORY 8388608)
+set(ZOVA_WEB_MAX_MEMORY 117440512)
 
 add_executable(zova_wasm ${zova_core_sources} ${zova_doll_sources} ${zova_exchange_sources}
   src/platform/web/doll.cc src/platform/web/exchange.cc
@@ -22,10 +24,14 @@ add_executable(zova_wasm ${zova_core_sources} ${zova_doll_sources} ${zova_exchan
   src/platform/web/memory.cc src/platform/web/platform.cc src/platform/web/recover.cc)
 set_target_properties(zova_wasm PROPERTIES OUTPUT_NAME zova.wasm)
 # The palette exchange runs once a file: made as small as it goes, so that
-# the module stays within 48 KiB.
+# the module stays within 64 KiB.
 set(zova_web_exchange ${zova_exchange_sources} src/platform/web/exchange.cc)
 list(TRANSFORM zova_web_exchange PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 set_source_files_properties(${zova_web_exchange} TARGET_DIRECTORY zova_wasm PROPERTIES COMPILE_OPTIONS -Oz)
+# So is the doll's reader: it runs once a drawing.
+set(zova_web_doll_reader src/doll/config.cc src/doll/report.cc)
+list(TRANSFORM zova_web_doll_reader PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+set_source_files_properties(${zova_web_doll_reader} TARGET_DIRECTORY zova_wasm PROPERTIES COMPILE_OPTIONS -Oz)
 target_include_directories(zova_wasm PRIVATE src src/platform/web)
 # -Os comes after the flags of the build type and wins.
 target_compile_options(zova_wasm PRIVATE -Os -fno-exceptions -fno-rtti -ffreestanding
@@ -33,7 +39,7 @@ target_compile_options(zova_wasm PRIVATE -Os -fno-exceptions -fno-rtti -ffreesta
 target_link_options(zova_wasm PRIVATE -nostdlib -nostartfiles
   -Wl,--no-entry,--gc-sections,--strip-all,--stack-first
   -Wl,-z,stack-size=${ZOVA_WEB_STACK}
-  -Wl,--initial-memory=${ZOVA_WEB_MEMORY},--max-memory=${ZOVA_WEB_MEMORY}
+  -Wl,--initial-memory=${ZOVA_WEB_MEMORY},--max-memory=${ZOVA_WEB_MAX_MEMORY}
   -Wl,--export=__stack_pointer)
 
 foreach(script zova.js zova.mjs)

@@ -77,4 +77,17 @@ bool commitOutput(File file, const char* name, std::int32_t& error);
 // its old length and bytes back; a new file keeps the bytes written.
 void abandonOutput(File file);
 
+// True when `a` and `b` open one file, whatever names they give it: the
+// same device and file number (POSIX), volume and file index (Win32), or
+// canonical name (DOS, where a name need not exist to have one). False
+// when either cannot be looked at.
+bool sameFile(const char* a, const char* b);
+
+// True when there is something by the name `name` (a file, a directory, a
+// device, a link that leads nowhere).
+bool exists(const char* name);
+
+// Removes the file `name`; false when it cannot be removed.
+bool removeFile(const char* name);
+
 }  // namespace zova::platform

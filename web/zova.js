@@ -420,14 +420,17 @@ class Zova {
   // Reads the doll's configuration `cnfName` from `files` (names matched
   // without regard to case, as KiSS names are) and draws set `set` (0-9)
   // with `replacements` (a Map or object: a palette file's name → the name
-  // of the file of `files` drawn in its place). Returns { drawn, width, height, group,
-  // setCount, rgb, cel, index, cels, palettes, reports }: rgb 3 bytes a
-  // pixel; cel[i] 1 + the number of the top cel at pixel i (0 for none);
+  // of the file of `files` drawn in its place), in palette group `group`
+  // (0-255; null or left out: the group the set's "$" line gives, as a
+  // viewer opens it; a palette file with fewer groups gives its group 0).
+  // Returns { drawn, width, height, group, setGroup, setCount, rgb, cel,
+  // index, cels, palettes, reports }: group the one drawn, setGroup the one
+  // the set's "$" line gives (0 without one); rgb 3 bytes a pixel; cel[i] 1 + the number of the top cel at pixel i (0 for none);
   // index[i] that cel's pixel value; cels [{ name, line, object, palette,
   // bits, sets }] in line order (bits 0: not drawn); palettes [{ name, line,
   // groupCount, colorCount, bitsPerColor, group }] (groupCount 0: not read;
   // group: the one drawn); reports the lines of what is wrong.
-  drawSet(files, cnfName, set, replacements = new Map()) {
+  drawSet(files, cnfName, set, replacements = new Map(), group = null) {
     const e = this.#exports;
     const folded = new Map();
     for (const [name, source] of entries(files)) folded.set(name.toLowerCase(), source);
@@ -445,11 +448,12 @@ class Zova {
       area[at++] = 0;
     }
     const lookup = { get: (name) => folded.get(name.toLowerCase()) };
-    const [view, call] = this.#during(lookup, () => e.zova_doll_draw(set | 0, pairs.length));
+    const [view, call] = this.#during(lookup, () => e.zova_doll_draw(set | 0, pairs.length,
+      group == null ? -1 : group | 0));
     const memory = this.#memory.buffer;
-    const w = new Int32Array(memory, view, 12);
-    const [drawn, width, height, group, rgb, cel, index, celCount, cels, paletteCount, palettes,
-      setCount] = w;
+    const w = new Int32Array(memory, view, 13);
+    const [drawn, width, height, drawnIn, rgb, cel, index, celCount, cels, paletteCount, palettes,
+      setCount, setGroup] = w;
     const pixels = width * height;
     const cString = (ptr) => {
       const b = new Uint8Array(memory, ptr);
@@ -469,7 +473,7 @@ class Zova {
     }
     const text = utf8.decode(concat(call.console));
     return {
-      drawn: drawn !== 0, width, height, group, setCount,
+      drawn: drawn !== 0, width, height, group: drawnIn, setGroup, setCount,
       rgb: new Uint8Array(memory, rgb, pixels * 3).slice(),
       cel: new Uint16Array(memory, cel, pixels).slice(),
       index: new Uint8Array(memory, index, pixels).slice(),

@@ -8,12 +8,24 @@
 //   #OBJ[.FIX] NAME.CEL [*PAL] [:SETS] [;... %tN]
 //                                 a cel of object OBJ, with palette file PAL,
 //                                 in the sets listed (every set without ":"),
-//                                 drawn at opacity N of 255
+//                                 of transparency N (0 opaque, 255 unseen);
+//                                 an empty FIX reads as 0, and the set list
+//                                 ends at anything but digits and blanks
 //   $G X,Y X,Y * ...              set 0, 1, ... in order: its palette group
 //                                 and the position of object 0, 1, ...;
 //                                 continued on lines that begin with a blank
 //   ;...                          a comment
+//   ;@...                         after ";@EventHandler": FKiSS events and
+//                                 their actions, "name(arg, ...)" each
 // Other lines are ignored.
+//
+// Of FKiSS, only what decides how the doll looks when it is opened is run:
+// the actions of initialize() and then of begin() that change what is
+// shown, map / unmap / altmap (a cel by name, every cel of that name, or an
+// object "#N"), transparent(cel or #N, delta) (the transparency kept in
+// 0-255) and move(#N, dx, dy) (in set 0, the set a doll opens in). They
+// run in the order written, up to the first conditional or jump of their
+// event. Every other event and action is named in the reports, once.
 
 #include <cstdint>
 
@@ -43,9 +55,10 @@ struct CelEntry {
   char name[MaxNameSize] = {};
   std::uint32_t line = 0;
   std::uint16_t object = 0;
-  std::uint16_t palette = 0;  // as written: may lie beyond the list
-  std::uint16_t sets = 0;     // bit s: shown in set s
-  std::uint8_t opacity = 0;   // 255 without "%t"
+  std::uint16_t palette = 0;      // as written: may lie beyond the list
+  std::uint16_t sets = 0;         // bit s: shown in set s
+  std::uint8_t transparency = 0;  // "%tN": drawn at opacity 255 - N
+  bool unmapped = false;          // by FKiSS when the doll is opened
   CelShape shape;
 };
 
@@ -77,9 +90,24 @@ struct Config {
   SetEntry sets[MaxSets];
 };
 
-// Scratch of the reader: one line at a time.
+// An FKiSS action run when the doll is opened.
+struct OpeningAction {
+  enum Kind : std::uint8_t { Map, Unmap, Altmap, Transparent, Move };
+  Kind kind = Map;
+  bool begin = false;     // of begin(), run after initialize()'s
+  bool byObject = false;  // "#N": object; else the cels named `name`
+  std::uint16_t object = 0;
+  std::int32_t x = 0;  // Transparent: the delta; Move: dx
+  std::int32_t y = 0;  // Move: dy
+  std::uint32_t line = 0;
+  char name[MaxNameSize] = {};
+};
+
+// Scratch of the reader: one line at a time, and the opening actions.
 struct LineBuffer {
   char text[MaxLineSize] = {};
+  OpeningAction actions[MaxOpeningActions] = {};
+  int actionCount = 0;
 };
 
 // Reads a configuration from the stream's position to its end (or a ^Z)

@@ -32,15 +32,17 @@ class OpenFile {
   Source* source_;
 };
 
+// As a viewer blends: the difference scaled, the division truncated toward
+// zero (C++'s integer division), so a darker top rounds up, a lighter down.
 std::uint8_t blend(int top, int below, int alpha) {
-  return static_cast<std::uint8_t>((top * alpha + below * (255 - alpha)) / 255);
+  return static_cast<std::uint8_t>(below + (top - below) * alpha / 255);
 }
 
 // What reading a palette file came to, for the lines that name it again.
 struct PaletteOutcome {
   bool reported = false;
   Problem problem = Problem::FileOpen;
-  std::int32_t a = 0, b = 0;
+  std::int32_t a = 0, b = 0, c = 0;
 };
 
 // The file palette line `p` is drawn from: its own, or its replacement's.
@@ -66,17 +68,17 @@ bool sameText(const char* a, const char* b) {
 // draws of it in scratch.colors[p]. A file an earlier line named is not
 // read again: its colours and its reports are that line's.
 void loadPalette(const Config& config, int p, const Replacement* replacements, int count,
-                 DollFiles& files, SetInfo& info, DollScratch& scratch, Reports& reports,
-                 PaletteOutcome* outcomes) {
+                 bool asked, DollFiles& files, SetInfo& info, DollScratch& scratch,
+                 Reports& reports, PaletteOutcome* outcomes) {
   const PaletteEntry& entry = config.palettes[p];
   DollFiles::Origin origin;
   const char* name = paletteSource(config, p, replacements, count, origin);
   Rgb* colors = scratch.colors[p];
   PaletteOutcome& outcome = outcomes[p];
   outcome = PaletteOutcome{};
-  auto report = [&](Problem problem, std::int32_t a = 0, std::int32_t b = 0) {
-    outcome = PaletteOutcome{true, problem, a, b};
-    reports.add(problem, entry.line, name, a, b);
+  auto report = [&](Problem problem, std::int32_t a = 0, std::int32_t b = 0, std::int32_t c = 0) {
+    outcome = PaletteOutcome{true, problem, a, b, c};
+    reports.add(problem, entry.line, name, a, b, c);
   };
   for (int q = 0; q < p; ++q) {
     DollFiles::Origin before;
@@ -90,7 +92,9 @@ void loadPalette(const Config& config, int p, const Replacement* replacements, i
     info.colorCount[p] = info.colorCount[q];
     info.bitsPerColor[p] = info.bitsPerColor[q];
     info.groupDrawn[p] = info.groupDrawn[q];
-    if (outcomes[q].reported) report(outcomes[q].problem, outcomes[q].a, outcomes[q].b);
+    if (outcomes[q].reported) {
+      report(outcomes[q].problem, outcomes[q].a, outcomes[q].b, outcomes[q].c);
+    }
     return;
   }
   for (int c = 0; c < MaxColors; ++c) colors[c] = Rgb{};
@@ -130,7 +134,7 @@ void loadPalette(const Config& config, int p, const Replacement* replacements, i
     report(Problem::NoGroups);
     group = 0;
   } else if (group >= h.groupCount) {
-    report(Problem::FewerGroups, h.groupCount, group);
+    report(Problem::FewerGroups, h.groupCount, group, asked);
     group = 0;
   }
   info.groupCount[p] = h.groupCount;
@@ -152,7 +156,7 @@ void drawPixels(InStream& in, const Config& config, int i, Placed at, const Rgb*
   const CelEntry& cel = config.cels[i];
   const CelShape& s = cel.shape;
   const int W = canvas.width, H = canvas.height;
-  const int opacity = cel.opacity;
+  const int opacity = 255 - cel.transparency;
   const std::uint16_t mark = static_cast<std::uint16_t>(i + 1);
   bool beyond = false;
   for (int y = 0; y < s.height; ++y) {
@@ -213,6 +217,48 @@ void drawPixels(InStream& in, const Config& config, int i, Placed at, const Rgb*
   }
 }
 
+// Where each object of set `set` stands once kept inside the playfield, in
+// scratch.placed; an object without a position stands at 0,0.
+void placeObjects(const Config& config, int set, const Canvas& canvas, DollScratch& scratch,
+                  Reports& reports) {
+  const SetEntry& entry = config.sets[set];
+  int objects = 0;  // 1 + the largest object number of a cel
+  for (int i = 0; i < config.celCount; ++i) {
+    const int o = config.cels[i].object;
+    for (; objects <= o; ++objects) {
+      scratch.right[objects] = scratch.bottom[objects] = 0;
+      scratch.shown[objects] = false;
+    }
+  }
+  for (int i = 0; i < config.celCount; ++i) {
+    const CelEntry& cel = config.cels[i];
+    if (!cel.shape.usable) continue;
+    const int o = cel.object;
+    const int right = cel.shape.xOffset + cel.shape.width;
+    const int bottom = cel.shape.yOffset + cel.shape.height;
+    if (right > scratch.right[o]) scratch.right[o] = right;
+    if (bottom > scratch.bottom[o]) scratch.bottom[o] = bottom;
+    if ((cel.sets >> set & 1) != 0) scratch.shown[o] = true;
+  }
+  for (int o = 0; o < objects; ++o) {
+    const Position given = entry.positions[o];
+    int x = given.given ? given.x : 0;
+    int y = given.given ? given.y : 0;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (x + scratch.right[o] > canvas.width && scratch.right[o] <= canvas.width) {
+      x = canvas.width - scratch.right[o];
+    }
+    if (y + scratch.bottom[o] > canvas.height && scratch.bottom[o] <= canvas.height) {
+      y = canvas.height - scratch.bottom[o];
+    }
+    if (scratch.shown[o] && given.given && (x != given.x || y != given.y)) {
+      reports.add(Problem::ObjectMoved, entry.line, nullptr, o, set, x, y);
+    }
+    scratch.placed[o] = Position{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), true};
+  }
+}
+
 }  // namespace
 
 Source* PlatformDollFiles::open(const char* name, Origin origin) {
@@ -245,6 +291,13 @@ bool staysInside(const char* name) {
     part = *end != '\0' ? end + 1 : end;
   }
   return true;
+}
+
+bool setHasCels(const Config& config, int set) {
+  for (int i = 0; i < config.celCount; ++i) {
+    if ((config.cels[i].sets >> set & 1) != 0) return true;
+  }
+  return false;
 }
 
 void checkCels(Config& config, DollFiles& files, DollScratch& scratch, Reports& reports) {
@@ -323,9 +376,9 @@ bool loadDoll(const char* cnfName, DollFiles& files, Config& config, DollScratch
 
 bool drawSet(const Config& config, int set, const Replacement* replacements, int replacementCount,
              DollFiles& files, Canvas& canvas, SetInfo& info, DollScratch& scratch,
-             Reports& reports) {
+             Reports& reports, int group) {
   canvas.width = canvas.height = 0;
-  if (set < 0 || set >= MaxSets) return false;
+  if (set < 0 || set >= MaxSets || group < SetGroup || group > 255) return false;
   const std::size_t pixels = static_cast<std::size_t>(config.width) * config.height;
   if (pixels > canvas.capacity) {
     reports.add(Problem::PlayfieldTooLarge, 0, nullptr, config.width, config.height);
@@ -335,8 +388,9 @@ bool drawSet(const Config& config, int set, const Replacement* replacements, int
   canvas.height = config.height;
 
   const SetEntry& entry = config.sets[set];
-  if (!entry.given) reports.add(Problem::NoSetLine, 0, nullptr, set);
-  info.group = entry.given ? entry.group : 0;
+  if (!entry.given) reports.add(Problem::NoSetLine, 0, nullptr, set, group != SetGroup);
+  if (!setHasCels(config, set)) reports.add(Problem::EmptySet, entry.line, nullptr, set);
+  info.group = group != SetGroup ? group : entry.given ? entry.group : 0;
   for (int r = 0; r < replacementCount; ++r) {
     bool used = false;
     for (int p = 0; p < config.paletteCount; ++p)
@@ -345,8 +399,8 @@ bool drawSet(const Config& config, int set, const Replacement* replacements, int
   }
   PaletteOutcome outcomes[MaxPaletteFiles];
   for (int p = 0; p < config.paletteCount; ++p) {
-    loadPalette(config, p, replacements, replacementCount, files, info, scratch, reports,
-                outcomes);
+    loadPalette(config, p, replacements, replacementCount, group != SetGroup, files, info, scratch,
+                reports, outcomes);
   }
   if (config.paletteCount == 0) reports.add(Problem::NoPaletteFile, 0);
 
@@ -359,14 +413,14 @@ bool drawSet(const Config& config, int set, const Replacement* replacements, int
     if (canvas.index != nullptr) canvas.index[i] = 0;
   }
 
+  placeObjects(config, set, canvas, scratch, reports);
   for (int i = config.celCount - 1; i >= 0; --i) {
     const CelEntry& cel = config.cels[i];
-    if ((cel.sets >> set & 1) == 0 || !cel.shape.usable) continue;
-    Position position = entry.positions[cel.object];
-    if (!position.given) {
-      if (entry.given) reports.add(Problem::NoPosition, entry.line, nullptr, cel.object, set);
-      position = Position{};
+    if ((cel.sets >> set & 1) == 0 || !cel.shape.usable || cel.unmapped) continue;
+    if (!entry.positions[cel.object].given && entry.given) {
+      reports.add(Problem::NoPosition, entry.line, nullptr, cel.object, set);
     }
+    const Position position = scratch.placed[cel.object];
     int p = cel.palette;
     if (p >= config.paletteCount) {
       reports.add(Problem::PaletteBeyond, cel.line, cel.name, p, config.paletteCount);

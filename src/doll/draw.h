@@ -4,9 +4,16 @@
 // palette file, then its cels from the last listed to the first, each at
 // its object's position in the set plus its own offsets. Palette cels take
 // their colours from group G of their palette file (its group 0 where it
-// has fewer groups), G being the set's; value 0 is transparent. A 32-bit
-// cel's alpha, and a cel's "%tN" opacity, blend it over what is below:
-// (top * a + below * (255 - a)) / 255, rounded down.
+// has fewer groups), G being the set's or the one asked for; value 0 is
+// transparent. A 32-bit cel's alpha a, and a cel's opacity o (255 - its
+// "%t" transparency), blend it over what is below at a * o / 255, a channel
+// becoming below + (top - below) * a / 255, each division truncated toward
+// zero.
+//
+// Every object is kept inside the playfield, as a viewer keeps it: a
+// negative position becomes 0, and an object whose widest or tallest cel
+// (offset + size, over all its cels) would end past the right or bottom
+// edge is moved back until it ends there, where it fits.
 
 #include <cstddef>
 #include <cstdint>
@@ -97,6 +104,11 @@ struct DollScratch {
   PaletteStore store{};
   Rgb colors[MaxPaletteFiles][MaxColors] = {};
   unsigned char buffer[8192] = {};
+  // Object by object, for the set being drawn.
+  std::int32_t right[MaxObjects] = {};   // of its cels' offset + width, the largest
+  std::int32_t bottom[MaxObjects] = {};  // offset + height
+  bool shown[MaxObjects] = {};           // a cel of it is in the set
+  Position placed[MaxObjects] = {};
 };
 
 // Reads the configuration `cnfName` (Origin::Caller) into `config` and
@@ -109,16 +121,25 @@ bool loadDoll(const char* cnfName, DollFiles& files, Config& config, DollScratch
 // Checks the cels of a configuration already read (see loadDoll).
 void checkCels(Config& config, DollFiles& files, DollScratch& scratch, Reports& reports);
 
+// drawSet's `group` for the group the set's "$" line gives.
+inline constexpr int SetGroup = -1;
+
 // Draws set `set` (0-9) of a loaded doll into the canvas, with the
-// replacements given; a palette file named by several lines is read once.
-// Reports what is wrong and draws the rest. False, and
-// nothing drawn (width and height 0), when the playfield exceeds the canvas
-// or the set lies outside 0-9.
+// replacements given, in palette group `group` (0-255; SetGroup: the set's
+// own); a palette file named by several lines is read once. Reports what is
+// wrong and draws the rest. False, and nothing drawn (width and height 0),
+// when the playfield exceeds the canvas or the set or group lies outside its
+// range.
 bool drawSet(const Config& config, int set, const Replacement* replacements, int replacementCount,
              DollFiles& files, Canvas& canvas, SetInfo& info, DollScratch& scratch,
-             Reports& reports);
+             Reports& reports, int group = SetGroup);
 
 // The number of sets to show: the "$" lines read, at least 1.
 int setsOf(const Config& config);
+
+// True when a cel line names set `set` (0-9) among its sets. A set no cel
+// names is one a viewer does not offer; drawSet reports it and draws its
+// empty playfield.
+bool setHasCels(const Config& config, int set);
 
 }  // namespace zova::doll

@@ -43,16 +43,16 @@ void printName(Console& console, const char* name) {
 }
 
 void Reports::add(Problem problem, std::uint32_t line, const char* name, std::int32_t a,
-                  std::int32_t b) {
-  Report r{problem, line, a, b, {}};
+                  std::int32_t b, std::int32_t c, std::int32_t d) {
+  Report r{problem, line, a, b, c, d, {}};
   if (name != nullptr) {
     for (std::size_t i = 0; i + 1 < MaxNameSize && name[i] != '\0'; ++i) r.name[i] = name[i];
   }
   // Each fault once, however many drawings meet it.
   for (int i = 0; i < count_; ++i) {
     const Report& o = list_[i];
-    if (o.problem == r.problem && o.line == r.line && o.a == r.a && o.b == r.b &&
-        sameText(o.name, r.name)) {
+    if (o.problem == r.problem && o.line == r.line && o.a == r.a && o.b == r.b && o.c == r.c &&
+        o.d == r.d && sameText(o.name, r.name)) {
       return;
     }
   }
@@ -103,6 +103,12 @@ void printReport(Console& console, const char* cnf, const Report& r) {
     case Problem::NoSetAfterColon:
       line << name << ": a colon with no set after it: the cel is in no set";
       break;
+    case Problem::EmptyFix:
+      line << name << ": no FIX after the object number's \".\": read as FIX 0";
+      break;
+    case Problem::TextAfterSets:
+      line << name << ": text after the set list begins no \";\" comment: ignored";
+      break;
     case Problem::NoPlayfield:
       line << "no playfield size (W,H): " << DefaultWidth << " x " << DefaultHeight << " used";
       break;
@@ -119,7 +125,8 @@ void printReport(Console& console, const char* cnf, const Report& r) {
       break;
     case Problem::FewerGroups:
       line << name << " has " << r.a << (r.a == 1 ? " group" : " groups")
-              << ", the set uses group " << r.b << ": its group 0 is drawn";
+              << (r.c == 0 ? ", the set uses group " : ", group ") << r.b
+              << (r.c == 0 ? "" : " was asked for") << ": its group 0 is drawn";
       break;
     case Problem::NoPosition:
       line << "object " << r.a << " has no position in set " << r.b << ": drawn at 0,0";
@@ -130,7 +137,9 @@ void printReport(Console& console, const char* cnf, const Report& r) {
       line << name << " uses colour " << r.a << " beyond the " << r.b
               << " colours of its palette: drawn black";
       break;
-    case Problem::NoSetLine: line << "set " << r.a << " has no set line: group 0 used"; break;
+    case Problem::NoSetLine:
+      line << "set " << r.a << " has no set line" << (r.b == 0 ? ": group 0 used" : "");
+      break;
     case Problem::PlayfieldTooLarge:
       line << "the playfield " << r.a << " x " << r.b << " is too large to draw";
       break;
@@ -148,6 +157,37 @@ void printReport(Console& console, const char* cnf, const Report& r) {
     case Problem::TooMuchWork:
       line << name << ": the doll's cels come to more than " << r.a
            << " MiB of pixels to draw: it and the cel lines after it are not drawn";
+      break;
+    case Problem::EmptySet:
+      line << "set " << r.a << " shows no cel: a viewer does not offer it";
+      break;
+    case Problem::BadFkissLine:
+      line << "the FKiSS line cannot be read: the rest of it is ignored";
+      break;
+    case Problem::FkissNotRun:
+      line << "the FKiSS " << (r.a == 0 ? "event " : "action ") << name << "() is not run";
+      break;
+    case Problem::FkissStopped:
+      line << "the FKiSS actions of " << (r.b == 0 ? "initialize()" : "begin()") << " after "
+              << name << "() are not run";
+      break;
+    case Problem::BadFkissAction:
+      line << "the FKiSS action " << name << "() has arguments it does not take: not run";
+      break;
+    case Problem::TooManyActions:
+      line << "more than " << MaxOpeningActions
+              << " FKiSS actions in initialize() and begin(): the rest are not run";
+      break;
+    case Problem::FkissNoCel:
+      if (r.a < 0) {
+        line << "the FKiSS action names " << name << ", which no cel line has";
+      } else {
+        line << "the FKiSS action names object #" << r.a << ", which no cel line has";
+      }
+      break;
+    case Problem::ObjectMoved:
+      line << "object " << r.a << " of set " << r.b
+              << " lies past an edge of the playfield: moved to " << r.c << "," << r.d;
       break;
   }
   console.endLine();

@@ -25,18 +25,20 @@ enum class Problem : std::uint8_t {
   TooManySets,
   ObjectTooLarge,   // a = the object number
   NoSetAfterColon,  // ":" with no set: the cel is in no set
+  EmptyFix,         // "#N." with no FIX: read as 0
+  TextAfterSets,    // the set list is followed by text that begins no ";" comment
   NoPlayfield,      // no "(W,H)": the default used
   FileOpen,         // `name` cannot be opened
   CelShort,         // `name` ends before its pixels do
   NotACel,          // `name` has a mark or depth of no cel
   PaletteRejected,  // `name` is not read by zova's palette reader; a = XERR type
   PaletteBeyond,    // a = the cel's palette number, b = the palette files listed
-  FewerGroups,      // `name` has a groups; the set asks for group b
+  FewerGroups,      // `name` has a groups; the set (c = 0) or the caller (1) asks for group b
   NoPosition,       // object a has no position in set b
   CelOutside,       // wholly outside the playfield
   CelPartlyOutside,
   ColorBeyond,        // a = the first colour beyond, b = the palette's colours
-  NoSetLine,          // set a has no "$" line
+  NoSetLine,          // set a has no "$" line; b = 1: a group was asked for
   PlayfieldTooLarge,  // a x b is more than the canvas holds
   NoPaletteFile,      // no "%" line: black used
   UnusedReplacement,  // `name` is no palette file of the configuration
@@ -44,6 +46,14 @@ enum class Problem : std::uint8_t {
   NotRegularFile,     // `name` is a folder, a device or a FIFO: not read
   NoGroups,           // `name` has no palette group at all
   TooMuchWork,        // `name`'s pixels, with those before, pass the doll's bound of a MiB
+  ObjectMoved,        // object a of set b kept inside the playfield: at c,d
+  EmptySet,           // no cel line names set a
+  BadFkissLine,       // an FKiSS line that cannot be read
+  FkissNotRun,        // `name`: a = 0 an event, 1 an action
+  FkissStopped,       // `name`, a conditional or jump in initialize() (b = 0) or begin() (1)
+  BadFkissAction,     // `name` with arguments of no such action
+  TooManyActions,     // more than MaxOpeningActions
+  FkissNoCel,         // an action names `name` (a = -1) or object a, which no cel line has
 };
 
 struct Report {
@@ -51,6 +61,8 @@ struct Report {
   std::uint32_t line = 0;  // of the configuration; 0 for none
   std::int32_t a = 0;
   std::int32_t b = 0;
+  std::int32_t c = 0;
+  std::int32_t d = 0;
   char name[MaxNameSize] = {};  // the file at fault, where it is not the configuration
 };
 
@@ -62,7 +74,7 @@ class Reports {
 
   // Records a report; `name` (may be null) is cut to MaxNameSize - 1 bytes.
   void add(Problem problem, std::uint32_t line, const char* name = nullptr, std::int32_t a = 0,
-           std::int32_t b = 0);
+           std::int32_t b = 0, std::int32_t c = 0, std::int32_t d = 0);
   void clear() {
     count_ = 0;
     dropped_ = 0;

@@ -41,19 +41,31 @@ class NameBuilder {
     }
     if (full_ || size_ + n > NameSize - 1) {
       full_ = true;  // cut here: no later, shorter character slips in
+      if (code > ' ' && code != 0x7F) lost_ = true;
       return;
     }
     for (std::size_t i = 0; i < n; ++i) text_[size_++] = static_cast<char>(bytes[i]);
   }
-  void store(char (&to)[NameSize]) const { setName(to, text_, size_); }
+  // Names colour `index`, a cut counted as setColorName counts one.
+  void store(Palette& palette, unsigned index) const {
+    setColorName(palette, index, text_, size_);
+    if (lost_) markCut(palette, index);
+  }
 
  private:
   char text_[NameSize] = {};
   std::size_t size_ = 0;
   bool full_ = false;
+  bool lost_ = false;  // more than blanks cut
 };
 
-void readName(InStream& in, Report& report, char (&to)[NameSize]) {
+// Passes over a name that is not kept.
+void skipName(InStream& in, Report& report) {
+  const std::uint32_t units = readBe32(in, report);
+  for (std::uint32_t i = 0; i < units; ++i) readBe16(in, report);
+}
+
+void readName(InStream& in, Report& report, Palette& palette, unsigned index) {
   const std::uint32_t units = readBe32(in, report);
   NameBuilder name;
   std::uint32_t high = 0;  // a high surrogate waiting for its low one
@@ -76,23 +88,31 @@ void readName(InStream& in, Report& report, char (&to)[NameSize]) {
     }
   }
   if (high != 0) name.add(0xFFFD);
-  name.store(to);
+  name.store(palette, index);
 }
 
-// One block of colours after its version; returns its count.
-std::uint16_t readBlock(InStream& in, Palette& palette, Report& report, bool named) {
+// One block of colours after its version, those `window` keeps into
+// `palette`; returns its count.
+std::uint16_t readBlock(InStream& in, Palette& palette, Report& report, bool named,
+                        const Window& window) {
   const std::uint16_t count = readBe16(in, report);
   if (count == 0) fail(report, Problem::NoColors);
-  if (count > MaxColors) fail(report, Problem::TooManyColors, 0, count);
-  for (unsigned i = 0; i < count; ++i) {
+  if (count > window.limit()) fail(report, Problem::TooManyColors, 0, count);
+  for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint16_t space = readBe16(in, report);
     if (space != RgbSpace) fail(report, Problem::AcoColorSpace, 0, space, i);
-    Rgb& c = palette.colors[i];
+    Rgb c;
     c.r = channel(readBe16(in, report));
     c.g = channel(readBe16(in, report));
     c.b = channel(readBe16(in, report));
     readBe16(in, report);
-    if (named) readName(in, report, palette.names[i]);
+    const bool kept = window.keeps(i);
+    if (kept) palette.colors[i - window.first] = c;
+    if (named && kept) {
+      readName(in, report, palette, i - window.first);
+    } else if (named) {
+      skipName(in, report);
+    }
   }
   return count;
 }
@@ -157,23 +177,24 @@ void writeBlock(OutStream& out, const Palette& palette, std::uint16_t version) {
 
 }  // namespace
 
-void readAco(InStream& in, Palette& palette, Report& report) {
+void readAco(InStream& in, Palette& palette, Report& report, const Window& window) {
   clear(palette);
   std::uint16_t version = readBe16(in, report);
   if (version != 1 && version != 2) fail(report, Problem::BadVersion, 0, version);
-  std::uint16_t count = readBlock(in, palette, report, version == 2);
+  std::uint16_t count = readBlock(in, palette, report, version == 2, window);
   if (version == 1) {
     // A version 2 block may follow with the same colours and their names.
     const int next = in.get();
     if (next >= 0) {
       version = static_cast<std::uint16_t>(next << 8 | readByte(in, report));
       if (version != 2) fail(report, Problem::AcoTrailing);
-      const std::uint16_t named = readBlock(in, palette, report, true);
+      const std::uint16_t named = readBlock(in, palette, report, true, window);
       if (named != count) fail(report, Problem::CountDisagrees, 0, count, named);
     }
   }
   if (in.get() >= 0) fail(report, Problem::AcoTrailing);
-  palette.count = count;
+  palette.total = count;
+  palette.count = window.kept(count);
 }
 
 void writeAco(OutStream& out, const Palette& palette) {

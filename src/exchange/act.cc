@@ -13,7 +13,7 @@ constexpr std::size_t TrailerBytes = 4;
 
 }  // namespace
 
-void readAct(InStream& in, Palette& palette, Report& report) {
+void readAct(InStream& in, Palette& palette, Report& report, const Window& window) {
   clear(palette);
   unsigned char bytes[TableBytes + TrailerBytes + 1];
   const std::size_t size = in.read(bytes, sizeof bytes);
@@ -32,11 +32,19 @@ void readAct(InStream& in, Palette& palette, Report& report) {
     // The transparent index is not kept: KiSS's colour 0 is the transparent one.
     count = static_cast<std::uint16_t>(bytes[TableBytes] << 8 | bytes[TableBytes + 1]);
     if (count == 0 || count > MaxColors) fail(report, Problem::ActCount, 0, count);
+    const auto transparent =
+        static_cast<std::uint16_t>(bytes[TableBytes + 2] << 8 | bytes[TableBytes + 3]);
+    if (transparent != 0xFFFF && transparent >= MaxColors) {
+      fail(report, Problem::ActTransparent, 0, transparent);
+    }
   }
   for (unsigned i = 0; i < count; ++i) {
-    palette.colors[i] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
+    if (window.keeps(i)) {
+      palette.colors[i - window.first] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
+    }
   }
-  palette.count = count;
+  palette.total = count;
+  palette.count = window.kept(count);
 }
 
 void writeAct(OutStream& out, const Palette& palette) {

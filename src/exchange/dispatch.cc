@@ -14,19 +14,19 @@ Format detect(InStream& in, std::string_view name, Report& report) {
   return format;
 }
 
-void read(Format format, InStream& in, Palette& palette, Report& report) {
+void read(Format format, InStream& in, Palette& palette, Report& report, const Window& window) {
   switch (format) {
-    case Format::Jasc: readJasc(in, palette, report); return;
-    case Format::Gimp: readGimp(in, palette, report); return;
-    case Format::Riff: readRiff(in, palette, report); return;
-    case Format::Act: readAct(in, palette, report); return;
-    case Format::Aco: readAco(in, palette, report); return;
-    case Format::PaintNet: readPaintNet(in, palette, report); return;
-    case Format::Hex: readHex(in, palette, report); return;
+    case Format::Jasc: readJasc(in, palette, report, window); break;
+    case Format::Gimp: readGimp(in, palette, report, window); break;
+    case Format::Riff: readRiff(in, palette, report, window); break;
+    case Format::Act: readAct(in, palette, report, window); break;
+    case Format::Aco: readAco(in, palette, report, window); break;
+    case Format::PaintNet: readPaintNet(in, palette, report, window); break;
+    case Format::Hex: readHex(in, palette, report, window); break;
     case Format::Kcf:
-    case Format::Unknown: break;
+    case Format::Unknown: fail(report, Problem::UnknownFormat);
   }
-  fail(report, Problem::UnknownFormat);
+  separateCutNames(palette);
 }
 
 void write(Format format, OutStream& out, const Palette& palette) {

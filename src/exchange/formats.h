@@ -2,8 +2,9 @@
 
 // Readers and writers of the exchange formats, on zova's streams. A reader
 // reads one whole file from the stream's position into `palette` (cleared
-// first) and raises ErrorBadFile with `report` filled for a file it refuses:
-// more than MaxColors colours or none, and every malformed file. A source
+// first), the colours that `window` keeps, and sets palette.total; it
+// raises ErrorBadFile with `report` filled for a file it refuses: more
+// colours than window.limit() or none, and every malformed file. A source
 // that fails looks like the end of the file to a reader: the caller checks
 // its source. A writer writes `palette` (1 to MaxColors colours) and leaves
 // the stream not good() after a failed write.
@@ -31,13 +32,13 @@
 
 namespace zova::exchange {
 
-void readJasc(InStream& in, Palette& palette, Report& report);
-void readGimp(InStream& in, Palette& palette, Report& report);
-void readRiff(InStream& in, Palette& palette, Report& report);
-void readAct(InStream& in, Palette& palette, Report& report);
-void readAco(InStream& in, Palette& palette, Report& report);
-void readPaintNet(InStream& in, Palette& palette, Report& report);
-void readHex(InStream& in, Palette& palette, Report& report);
+void readJasc(InStream& in, Palette& palette, Report& report, const Window& window = {});
+void readGimp(InStream& in, Palette& palette, Report& report, const Window& window = {});
+void readRiff(InStream& in, Palette& palette, Report& report, const Window& window = {});
+void readAct(InStream& in, Palette& palette, Report& report, const Window& window = {});
+void readAco(InStream& in, Palette& palette, Report& report, const Window& window = {});
+void readPaintNet(InStream& in, Palette& palette, Report& report, const Window& window = {});
+void readHex(InStream& in, Palette& palette, Report& report, const Window& window = {});
 
 void writeJasc(OutStream& out, const Palette& palette);
 void writeGimp(OutStream& out, const Palette& palette);
@@ -54,8 +55,10 @@ void writeHex(OutStream& out, const Palette& palette);
 Format detect(InStream& in, std::string_view name, Report& report);
 
 // Reads the stream with the reader of `format`, which must not be Kcf or
-// Unknown.
-void read(Format format, InStream& in, Palette& palette, Report& report);
+// Unknown; names that a cut made equal to others are then told apart
+// (separateCutNames).
+void read(Format format, InStream& in, Palette& palette, Report& report,
+          const Window& window = {});
 
 // Writes with the writer of `format`, which must not be Kcf or Unknown.
 void write(Format format, OutStream& out, const Palette& palette);

@@ -10,12 +10,12 @@ bool startsWith(std::string_view text, std::string_view start) {
 
 }  // namespace
 
-void readGimp(InStream& in, Palette& palette, Report& report) {
+void readGimp(InStream& in, Palette& palette, Report& report, const Window& window) {
   clear(palette);
   LineReader line(in, report);
   if (!line.next()) line.fail(Problem::EndsEarly);
   if (trim(line.text()) != "GIMP Palette") line.fail(Problem::BadSignature);
-  unsigned count = 0;
+  std::uint32_t count = 0;
   while (line.next()) {
     const std::string_view text = line.text();
     const std::string_view trimmed = trim(text);
@@ -23,7 +23,7 @@ void readGimp(InStream& in, Palette& palette, Report& report) {
     // The palette's fields stand before its first colour.
     if (count == 0 && startsWith(text, "Name:")) {
       const std::string_view title = trim(std::string_view(text.data() + 5, text.size() - 5));
-      setName(palette.title, title.data(), title.size());
+      setTitle(palette, title.data(), title.size());
       continue;
     }
     if (count == 0 && startsWith(text, "Columns:")) {
@@ -44,14 +44,17 @@ void readGimp(InStream& in, Palette& palette, Report& report) {
     if (!fields.byte(line, rgb.r) || !fields.byte(line, rgb.g) || !fields.byte(line, rgb.b)) {
       line.fail(Problem::BadColor);
     }
-    if (count == MaxColors) line.fail(Problem::TooManyColors);
-    const std::string_view name = fields.rest();
-    palette.colors[count] = rgb;
-    setName(palette.names[count], name.data(), name.size());
+    if (count == window.limit()) line.fail(Problem::TooManyColors);
+    if (window.keeps(count)) {
+      const std::string_view name = fields.rest();
+      palette.colors[count - window.first] = rgb;
+      setColorName(palette, count - window.first, name.data(), name.size());
+    }
     ++count;
   }
   if (count == 0) exchange::fail(report, Problem::NoColors);
-  palette.count = static_cast<std::uint16_t>(count);
+  palette.total = count;
+  palette.count = window.kept(count);
 }
 
 void writeGimp(OutStream& out, const Palette& palette) {

@@ -4,14 +4,15 @@
 namespace zova::exchange {
 namespace {
 
-void add(LineReader& line, Palette& palette, const std::uint8_t* rgb) {
-  if (palette.count == MaxColors) line.fail(Problem::TooManyColors);
-  palette.colors[palette.count++] = {rgb[0], rgb[1], rgb[2]};
+void add(LineReader& line, Palette& palette, const std::uint8_t* rgb, const Window& window) {
+  if (palette.total == window.limit()) line.fail(Problem::TooManyColors);
+  if (window.keeps(palette.total)) palette.colors[palette.total - window.first] = {rgb[0], rgb[1], rgb[2]};
+  ++palette.total;
 }
 
 }  // namespace
 
-void readPaintNet(InStream& in, Palette& palette, Report& report) {
+void readPaintNet(InStream& in, Palette& palette, Report& report, const Window& window) {
   clear(palette);
   LineReader line(in, report);
   while (line.next()) {
@@ -21,17 +22,18 @@ void readPaintNet(InStream& in, Palette& palette, Report& report) {
     // transparent one. RRGGBB is taken as opaque.
     std::uint8_t argb[4];
     if (hexBytes(text, argb, 4)) {
-      add(line, palette, argb + 1);
+      add(line, palette, argb + 1, window);
     } else if (hexBytes(text, argb, 3)) {
-      add(line, palette, argb);
+      add(line, palette, argb, window);
     } else {
       line.fail(Problem::BadColor);
     }
   }
-  if (palette.count == 0) exchange::fail(report, Problem::NoColors);
+  if (palette.total == 0) exchange::fail(report, Problem::NoColors);
+  palette.count = window.kept(palette.total);
 }
 
-void readHex(InStream& in, Palette& palette, Report& report) {
+void readHex(InStream& in, Palette& palette, Report& report, const Window& window) {
   clear(palette);
   LineReader line(in, report);
   while (line.next()) {
@@ -40,9 +42,10 @@ void readHex(InStream& in, Palette& palette, Report& report) {
     if (text.front() == '#') text.remove_prefix(1);
     std::uint8_t rgb[3];
     if (!hexBytes(text, rgb, 3)) line.fail(Problem::BadColor);
-    add(line, palette, rgb);
+    add(line, palette, rgb, window);
   }
-  if (palette.count == 0) exchange::fail(report, Problem::NoColors);
+  if (palette.total == 0) exchange::fail(report, Problem::NoColors);
+  palette.count = window.kept(palette.total);
 }
 
 void writePaintNet(OutStream& out, const Palette& palette) {

@@ -3,7 +3,7 @@
 
 namespace zova::exchange {
 
-void readJasc(InStream& in, Palette& palette, Report& report) {
+void readJasc(InStream& in, Palette& palette, Report& report, const Window& window) {
   clear(palette);
   LineReader line(in, report);
   if (!line.next()) line.fail(Problem::EndsEarly);
@@ -22,7 +22,7 @@ void readJasc(InStream& in, Palette& palette, Report& report) {
   }
   const std::uint32_t countLine = line.number();
   if (count == 0) line.fail(Problem::NoColors);
-  if (count > MaxColors) line.fail(Problem::TooManyColors, count);
+  if (count > window.limit()) line.fail(Problem::TooManyColors, count);
 
   // Colour lines run to the end of the file, blank lines after them passed
   // over; every one is read, so that a count that disagrees says how many
@@ -46,11 +46,12 @@ void readJasc(InStream& in, Palette& palette, Report& report) {
     }
     // A fourth number is an alpha some editors write: read, and not kept.
     if (fields.more() && (!fields.byte(line, alpha) || fields.more())) line.fail(Problem::BadColor);
-    if (held < count) palette.colors[held] = rgb;
+    if (held < count && window.keeps(held)) palette.colors[held - window.first] = rgb;
     ++held;
   }
   if (held != count) exchange::fail(report, Problem::CountDisagrees, countLine, count, held);
-  palette.count = static_cast<std::uint16_t>(count);
+  palette.total = count;
+  palette.count = window.kept(count);
 }
 
 void writeJasc(OutStream& out, const Palette& palette) {

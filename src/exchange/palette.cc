@@ -6,27 +6,125 @@ namespace zova::exchange {
 
 void clear(Palette& palette) { std::memset(static_cast<void*>(&palette), 0, sizeof palette); }
 
-void setName(char (&to)[NameSize], const char* text, std::size_t size) {
-  const auto blank = [](char c) {
-    return c == ' ' || c == '\t' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-  };
-  while (size > 0 && blank(*text)) {
-    ++text;
-    --size;
+namespace {
+
+bool blank(unsigned char c) { return c == ' ' || c == '\t' || c < 0x20 || c == 0x7F; }
+
+// Bytes of the valid UTF-8 character at text[0] (a lead byte >= 0x80),
+// at most `size`; 0 when it is not one: overlong forms, surrogates and
+// code points past U+10FFFF are not.
+std::size_t utf8Length(const unsigned char* text, std::size_t size) {
+  const unsigned char c = text[0];
+  std::size_t n = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's bounds
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
   }
-  std::size_t n = size < NameSize - 1 ? size : NameSize - 1;
-  // A cut inside a character goes back to where that character begins.
-  if (n < size) {
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  if (size < n || text[1] < low || text[1] > high) return 0;
+  for (std::size_t i = 2; i < n; ++i) {
+    if ((text[i] & 0xC0) != 0x80) return 0;
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    to[i] = c < 0x20 || c == 0x7F ? ' ' : text[i];
+  return n;
+}
+
+bool equal(const char* a, const char* b) {
+  const std::size_t n = std::strlen(a);
+  return std::strlen(b) == n && std::memcmp(a, b, n) == 0;
+}
+
+}  // namespace
+
+bool setName(char (&to)[NameSize], const char* text, std::size_t size) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  std::size_t i = 0;
+  while (i < size && blank(p[i])) ++i;
+  std::size_t n = 0;
+  bool cut = false;
+  while (i < size) {
+    unsigned char bytes[4];
+    std::size_t length = 1;  // the character's bytes in `to`
+    std::size_t used = 1;    // and in `text`
+    if (p[i] < 0x80) {
+      bytes[0] = blank(p[i]) ? ' ' : p[i];
+    } else if ((used = utf8Length(p + i, size - i)) != 0) {
+      length = used;
+      std::memcpy(bytes, p + i, used);
+    } else {
+      used = 1;
+      length = 3;
+      bytes[0] = 0xEF;
+      bytes[1] = 0xBF;
+      bytes[2] = 0xBD;
+    }
+    if (n + length > NameSize - 1) {
+      // Blanks alone past the room are no loss: they would be dropped anyway.
+      for (std::size_t j = i; j < size && !cut; ++j) cut = !blank(p[j]);
+      break;
+    }
+    std::memcpy(to + n, bytes, length);
+    n += length;
+    i += used;
   }
-  // Blanks at the end, also those a cut leaves there, are dropped: a text
-  // format could not give them back.
+  // A text format could not give blanks at the end back.
   while (n > 0 && to[n - 1] == ' ') --n;
   std::memset(to + n, 0, NameSize - n);
+  return cut;
+}
+
+void setColorName(Palette& palette, unsigned index, const char* text, std::size_t size) {
+  if (setName(palette.names[index], text, size)) markCut(palette, index);
+}
+
+void markCut(Palette& palette, unsigned index) {
+  unsigned char& byte = palette.cutNames[index / 8];
+  const auto bit = static_cast<unsigned char>(1u << index % 8);
+  if ((byte & bit) != 0) return;
+  byte = static_cast<unsigned char>(byte | bit);
+  ++palette.cut;
+}
+
+void setTitle(Palette& palette, const char* text, std::size_t size) {
+  if (setName(palette.title, text, size)) ++palette.cut;
+}
+
+void separateCutNames(Palette& palette) {
+  const auto cut = [&](unsigned i) { return (palette.cutNames[i / 8] >> i % 8 & 1) != 0; };
+  // The first of equal cut names keeps its text; so does every uncut name.
+  const auto taken = [&](unsigned i) {
+    for (unsigned j = 0; j < palette.count; ++j) {
+      if (j != i && (j < i || !cut(j)) && equal(palette.names[j], palette.names[i])) return true;
+    }
+    return false;
+  };
+  for (unsigned i = 0; i < palette.count; ++i) {
+    if (!cut(i) || !taken(i)) continue;
+    char base[NameSize];
+    std::memcpy(base, palette.names[i], NameSize);
+    // 256 names leave one of "~2".."~257" free.
+    for (unsigned k = 2; k <= MaxColors + 1 && taken(i); ++k) {
+      char suffix[5] = {'~'};
+      std::size_t s = 1;
+      for (unsigned d = k >= 100 ? 100 : k >= 10 ? 10 : 1; d != 0; d /= 10)
+        suffix[s++] = static_cast<char>('0' + k / d % 10);
+      std::size_t n = std::strlen(base);
+      if (n + s > NameSize - 1) n = NameSize - 1 - s;
+      while (n > 0 && (static_cast<unsigned char>(base[n]) & 0xC0) == 0x80) --n;
+      while (n > 0 && base[n - 1] == ' ') --n;
+      std::memcpy(palette.names[i], base, n);
+      std::memcpy(palette.names[i] + n, suffix, s);
+      std::memset(palette.names[i] + n + s, 0, NameSize - n - s);
+    }
+  }
 }
 
 void setTitleFromName(Palette& palette, std::string_view name) {

@@ -37,7 +37,8 @@ void printReport(Console& console, const char* name, const Report& r) {
       break;
     case Problem::BadCount: console << "not a colour count"; break;
     case Problem::CountDisagrees:
-      console << "the file gives " << r.a << " colours but holds " << r.b;
+      console << "the file gives " << r.a << (r.a == 1 ? " colour" : " colours") << " but holds "
+              << r.b;
       break;
     case Problem::BadColor: console << "not a colour"; break;
     case Problem::OutOfRange:
@@ -50,6 +51,9 @@ void printReport(Console& console, const char* name, const Report& r) {
     case Problem::BadColumns: console << "not a column count from 0 to 256"; break;
     case Problem::ActSize: console << r.a << " bytes; an .act file has 768 or 772"; break;
     case Problem::ActCount: console << "the trailer gives " << r.a << " colours"; break;
+    case Problem::ActTransparent:
+      console << "the trailer gives colour " << r.a << " as transparent, past the 256 of the table";
+      break;
     case Problem::AcoColorSpace:
       console << "colour " << r.b << " is in colour space " << r.a << ", not RGB (0)";
       break;

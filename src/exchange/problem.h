@@ -29,6 +29,7 @@ enum class Problem : unsigned char {
   BadColumns,      // a Columns: line that is not 0..256
   ActSize,         // a: the size of an .act file that is neither 768 nor 772 bytes
   ActCount,        // a: the trailer's count, 0 or above 256
+  ActTransparent,  // a: the trailer's transparent index, above 255 and not 0xFFFF
   AcoColorSpace,   // a: the colour space, b: the colour's index
   AcoTrailing,     // bytes after the last colour
   RiffForm,        // a RIFF file that is not "PAL "

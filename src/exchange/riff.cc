@@ -23,7 +23,7 @@ void readId(InStream& in, Report& report, char (&id)[4]) {
 
 }  // namespace
 
-void readRiff(InStream& in, Palette& palette, Report& report) {
+void readRiff(InStream& in, Palette& palette, Report& report, const Window& window) {
   clear(palette);
   char id[4];
   readId(in, report, id);
@@ -45,18 +45,20 @@ void readRiff(InStream& in, Palette& palette, Report& report) {
       if (version != RiffVersion) fail(report, Problem::BadVersion, 0, version);
       const std::uint16_t count = readLe16(in, report);
       if (count == 0) fail(report, Problem::NoColors);
-      if (count > MaxColors) fail(report, Problem::TooManyColors, 0, count);
+      if (count > window.limit()) fail(report, Problem::TooManyColors, 0, count);
       if (std::uint32_t{count} * 4 + 4 != size) {
         fail(report, Problem::CountDisagrees, 0, count, (size - 4) / 4);
       }
-      for (unsigned i = 0; i < count; ++i) {
-        Rgb& c = palette.colors[i];
+      for (std::uint32_t i = 0; i < count; ++i) {
+        Rgb c;
         c.r = readByte(in, report);
         c.g = readByte(in, report);
         c.b = readByte(in, report);
         readByte(in, report);  // flags: how Windows is to use the entry
+        if (window.keeps(i)) palette.colors[i - window.first] = c;
       }
-      palette.count = count;
+      palette.total = count;
+      palette.count = window.kept(count);
       return;  // what follows the data chunk is not read
     }
     const std::uint32_t padded = size + (size & 1);

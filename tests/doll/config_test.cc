@@ -34,20 +34,30 @@ constexpr const char* NoPlayfield = "c.cnf: no playfield size (W,H): 640 x 480 u
 TEST(ReadConfig, CelLines) {
   struct Row {
     const char* line;
-    int object, palette, sets, opacity;
+    int object, palette, sets, transparency;
     const char* name;
     std::string reports;  // besides the missing playfield
   };
   const std::vector<Row> rows = {
       {"#12.3 Body.CEL *2 :0 1 9 ;%t200 x", 12, 2, 0x203, 200, "Body.CEL", ""},
-      {"#1 a.cel", 1, 0, 0x3FF, 255, "a.cel", ""},
-      {"#1\ta.cel\t*11:\t3  4", 1, 11, 0x18, 255, "a.cel", ""},
-      {"#1 a.cel :0123", 1, 0, 0xF, 255, "a.cel", ""},
+      {"#1 a.cel", 1, 0, 0x3FF, 0, "a.cel", ""},
+      {"#1\ta.cel\t*11:\t3  4", 1, 11, 0x18, 0, "a.cel", ""},
+      {"#1 a.cel :0123", 1, 0, 0xF, 0, "a.cel", ""},
       {"#2 a.cel ; comment %t300", 2, 0, 0x3FF, 255, "a.cel", ""},
       {"#2 a.cel ;%t0", 2, 0, 0x3FF, 0, "a.cel", ""},
-      {"#2 a.cel ;x%t", 2, 0, 0x3FF, 255, "a.cel", ""},
-      {"#2 a.cel ;x%", 2, 0, 0x3FF, 255, "a.cel", ""},
-      {"#3 a.cel *1 :", 3, 1, 0, 255, "a.cel",
+      {"#2 a.cel ;x%t", 2, 0, 0x3FF, 0, "a.cel", ""},
+      {"#2 a.cel ;x%", 2, 0, 0x3FF, 0, "a.cel", ""},
+      {"#3 a.cel *1 :", 3, 1, 0, 0, "a.cel",
+       "c.cnf:1: a.cel: a colon with no set after it: the cel is in no set\n"},
+      {"#59.\ttears.cel", 59, 0, 0x3FF, 0, "tears.cel",
+       "c.cnf:1: tears.cel: no FIX after the object number's \".\": read as FIX 0\n"},
+      {"#6 a.cel :0 1 2 4 \t:comment", 6, 0, 0x17, 0, "a.cel",
+       "c.cnf:1: a.cel: text after the set list begins no \";\" comment: ignored\n"},
+      {"#6.2 a.cel *1 :3 5x ;%t9", 6, 1, 0x28, 9, "a.cel",
+       "c.cnf:1: a.cel: text after the set list begins no \";\" comment: ignored\n"},
+      {"#7. a.cel ::", 7, 0, 0, 0, "a.cel",
+       "c.cnf:1: a.cel: no FIX after the object number's \".\": read as FIX 0\n"
+       "c.cnf:1: a.cel: text after the set list begins no \";\" comment: ignored\n"
        "c.cnf:1: a.cel: a colon with no set after it: the cel is in no set\n"},
   };
   for (const Row& r : rows) {
@@ -57,7 +67,7 @@ TEST(ReadConfig, CelLines) {
     EXPECT_EQ(cel.object, r.object) << r.line;
     EXPECT_EQ(cel.palette, r.palette) << r.line;
     EXPECT_EQ(cel.sets, r.sets) << r.line;
-    EXPECT_EQ(cel.opacity, r.opacity) << r.line;
+    EXPECT_EQ(cel.transparency, r.transparency) << r.line;
     EXPECT_STREQ(cel.name, r.name) << r.line;
     EXPECT_EQ(cel.line, 1u) << r.line;
     EXPECT_EQ(got.reports, r.reports + NoPlayfield) << r.line;
@@ -75,10 +85,10 @@ TEST(ReadConfig, LinesThatCannotBeRead) {
       {"#a a.cel", "the cel line cannot be read"},
       {"#1", "the cel line cannot be read"},
       {"#1a.cel", "the cel line cannot be read"},
-      {"#1. a.cel", "the cel line cannot be read"},
+      {"#1.x a.cel", "the cel line cannot be read"},
       {"#1 a.cel *", "the cel line cannot be read"},
       {"#1 a.cel junk", "the cel line cannot be read"},
-      {"#1 a.cel :1 *2", "the cel line cannot be read"},
+      {"#1 a.cel *x :1", "the cel line cannot be read"},
       {"#1 " + name64, "the cel line cannot be read"},
       {"#1024 a.cel", "object number 1024 is 1024 or more: the cel is ignored"},
       {"(640 480)", "the playfield size (W,H) cannot be read"},
@@ -194,6 +204,113 @@ TEST(ReadConfig, BoundsOfPositionsGroupsAndLines) {
               size < MaxLineSize ? "" : "c.cnf:2: line longer than 4095 bytes: the rest is ignored\n")
         << size;
   }
+}
+
+TEST(ReadConfig, OpeningFkissActions) {
+  // Cels a, b (objects 0, 1) and c, d (both object 2); lines 1-7.
+  const std::string head =
+      "(4,1)\n#0 a.cel\n#1 b.cel\n#2 c.cel\n#2 d.cel\n$0 0,0 1,0 2,0\n$1 0,0 1,0 2,0\n";
+  struct Row {
+    const char* name;
+    const char* script;  // from line 8 on
+    const char* shown;   // a b c d: 'u' unmapped, 'm' mapped
+    std::vector<int> transparency;
+    Position moved;  // object 1 in set 0
+    std::string reports;
+  };
+  const std::vector<Row> rows = {
+      {"unmap by name and by object",
+       ";@EventHandler\n;@initialize()\n;@  unmap(\"B.CEL\") unmap(#2) ; hidden\n",
+       "muuu",
+       {0, 0, 0, 0},
+       {1, 0, true},
+       ""},
+      {"transparent adds, kept in 0-255",
+       ";@EventHandler\n;@initialize() transparent(\"a.cel\",100)\n"
+       ";@ transparent(#0, 50) transparent(#1,-20) transparent(\"c.cel\",300)\n",
+       "mmmm",
+       {150, 0, 255, 0},
+       {1, 0, true},
+       ""},
+      {"begin() after initialize(), altmap toggles",
+       ";@EventHandler()\n;@begin()\n;@ map(\"b.cel\")\n;@initialize()\n"
+       ";@ unmap(\"b.cel\") altmap(\"c.cel\") altmap(#2)\n",
+       "mmmu",
+       {0, 0, 0, 0},
+       {1, 0, true},
+       ""},
+      {"move in set 0",
+       ";@EventHandler\n;@initialize() move(#1,1,-1)\n",
+       "mmmm",
+       {0, 0, 0, 0},
+       {2, -1, true},
+       ""},
+      {"other events and actions named once",
+       ";@EventHandler\n;@initialize() sound(\"a.wav\") timer(1,10) sound(\"b.wav\")\n"
+       ";@alarm(1) unmap(\"a.cel\")\n;@press(\"a.cel\")\n;@alarm(2) moveto(#1,0,0)\n",
+       "mmmm",
+       {0, 0, 0, 0},
+       {1, 0, true},
+       "c.cnf: the FKiSS action sound() is not run\n"
+       "c.cnf: the FKiSS action timer() is not run\n"
+       "c.cnf: the FKiSS event alarm() is not run\n"
+       "c.cnf: the FKiSS event press() is not run\n"},
+      {"nothing before ;@EventHandler",
+       ";@initialize() unmap(\"a.cel\")\n;@EventHandler\n",
+       "mmmm",
+       {0, 0, 0, 0},
+       {1, 0, true},
+       ""},
+      {"a conditional ends what runs of its event",
+       ";@EventHandler\n;@initialize() unmap(\"a.cel\") ifmapped(\"b.cel\",1,0) unmap(\"b.cel\")\n"
+       ";@begin() unmap(\"c.cel\")\n",
+       "umum",
+       {0, 0, 0, 0},
+       {1, 0, true},
+       "c.cnf:9: the FKiSS actions of initialize() after ifmapped() are not run\n"},
+      {"faults",
+       ";@EventHandler\n;@initialize() unmap(\"gone.cel\") unmap(#9) map(1) move(#1) "
+       "unmap(\"a.cel\")\n"
+       ";@ unmap(\"b.cel\"\n",
+       "ummm",
+       {0, 0, 0, 0},
+       {1, 0, true},
+       "c.cnf:9: the FKiSS action map() has arguments it does not take: not run\n"
+       "c.cnf:9: the FKiSS action move() has arguments it does not take: not run\n"
+       "c.cnf:10: the FKiSS line cannot be read: the rest of it is ignored\n"
+       "c.cnf:9: the FKiSS action names gone.cel, which no cel line has\n"
+       "c.cnf:9: the FKiSS action names object #9, which no cel line has\n"},
+  };
+  for (const Row& r : rows) {
+    const Read got = read(head + r.script);
+    ASSERT_EQ(got.config->celCount, 4) << r.name;
+    std::string shown;
+    std::vector<int> transparency;
+    for (int i = 0; i < 4; ++i) {
+      shown += got.config->cels[i].unmapped ? 'u' : 'm';
+      transparency.push_back(got.config->cels[i].transparency);
+    }
+    EXPECT_EQ(shown, r.shown) << r.name;
+    EXPECT_EQ(transparency, r.transparency) << r.name;
+    const Position at = got.config->sets[0].positions[1];
+    EXPECT_EQ(at.x, r.moved.x) << r.name;
+    EXPECT_EQ(at.y, r.moved.y) << r.name;
+    EXPECT_EQ(got.config->sets[1].positions[1].x, 1) << r.name << ": set 1 keeps its positions";
+    EXPECT_EQ(got.reports, r.reports) << r.name;
+  }
+  // A hostile script: long lines of names and arguments, many actions.
+  std::string text = head + ";@EventHandler\n;@initialize()\n";
+  for (int i = 0; i < 600; ++i) text += ";@ transparent(#0,1)\n";
+  text += ";@" + std::string(5000, '(') + "\n;@" + std::string(5000, 'x') + "\n";
+  const Read got = read(text);
+  EXPECT_EQ(got.config->cels[0].transparency, 255);
+  EXPECT_EQ(got.reports,
+            "c.cnf:522: more than 512 FKiSS actions in initialize() and begin(): the rest are not "
+            "run\n"
+            "c.cnf:610: line longer than 4095 bytes: the rest is ignored\n"
+            "c.cnf:610: the FKiSS line cannot be read: the rest of it is ignored\n"
+            "c.cnf:611: line longer than 4095 bytes: the rest is ignored\n"
+            "c.cnf: the FKiSS action xxxxxxxxxxxxxxxxxxxxxxx() is not run\n");
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ struct Drawing {
 };
 
 Drawing draw(const std::map<std::string, std::string>& files, int set,
-             const std::vector<Replacement>& replacements = {}) {
+             const std::vector<Replacement>& replacements = {}, int group = SetGroup) {
   MemoryFiles doll(files);
   auto config = std::make_unique<Config>();
   auto scratch = std::make_unique<DollScratch>();
@@ -92,7 +92,7 @@ Drawing draw(const std::map<std::string, std::string>& files, int set,
   Canvas canvas{capacity, d.rgb.data(), d.cel.data(), d.index.data()};
   if (loadDoll("doll.cnf", doll, *config, *scratch, *reports)) {
     d.drawn = drawSet(*config, set, replacements.data(), static_cast<int>(replacements.size()),
-                      doll, canvas, d.info, *scratch, *reports);
+                      doll, canvas, d.info, *scratch, *reports, group);
   }
   EXPECT_TRUE(doll.closed());
   test::ConsoleText console;
@@ -215,9 +215,10 @@ std::vector<Rgb> pixels(const Drawing& d) {
 
 TEST(DrawSet, BlendsThirtyTwoBitCelsAndOpacity) {
   // Background (10,20,30). u.cel: white at alpha 128, white at alpha 0,
-  // blue at 255. t.cel, colour (200,100,50) at %t128, lies on the blue:
-  // (200*128 + 0*127) / 255 = 100, (100*128) / 255 = 50,
-  // (50*128 + 255*127) / 255 = 152.
+  // blue at 255: 10 + 245*128/255 = 132, 20 + 235*128/255 = 137,
+  // 30 + 225*128/255 = 142. t.cel, colour (200,100,50) at %t128 (opacity
+  // 127), lies on the blue: 200*127/255 = 99, 100*127/255 = 49,
+  // 255 + (50-255)*127/255 = 255 - 102 = 153.
   const Drawing d =
       draw({{"doll.cnf", "(3,1)\n%q.kcf\n#0 t.cel ; shirt %t128\n#1 u.cel\n$0 0,0 0,0\n"},
             {"q.kcf", Q},
@@ -226,12 +227,76 @@ TEST(DrawSet, BlendsThirtyTwoBitCelsAndOpacity) {
              cel32File(3, 1, 0, 0,
                        {Bgra{255, 255, 255, 128}, Bgra{255, 255, 255, 0}, Bgra{255, 0, 0, 255}})}},
            0);
-  EXPECT_EQ(pixels(d), (std::vector<Rgb>{{132, 137, 142}, {10, 20, 30}, {100, 50, 152}}));
+  EXPECT_EQ(pixels(d), (std::vector<Rgb>{{132, 137, 142}, {10, 20, 30}, {99, 49, 153}}));
   EXPECT_EQ(d.cel[0], 2);
   EXPECT_EQ(d.cel[1], 0) << "alpha 0 draws nothing";
   EXPECT_EQ(d.cel[2], 1);
   EXPECT_EQ(d.index[2], 1);
   EXPECT_EQ(d.reports, "");
+}
+
+TEST(DrawSet, TransparencyIsTheInverseOfOpacity) {
+  // Red, white, black, grey 200.
+  const std::string R = kcf24File({{0xFF0000, 0xFFFFFF, 0x000000, 0xC8C8C8}});
+  struct Row {
+    const char* name;
+    int top, under;  // pixel values; under 0: the red background shows
+    int transparency;
+    Rgb expected;
+  };
+  const std::vector<Row> rows = {
+      // 0 + 255*55/255 = 55.
+      {"white %t200 over red", 1, 0, 200, {255, 55, 55}},
+      // 200 + (0-200)*127/255 = 200 - 99 (toward zero, not -100).
+      {"black %t128 over grey", 2, 3, 128, {101, 101, 101}},
+      {"%t0 is opaque", 1, 3, 0, {255, 255, 255}},
+      {"%t255 is unseen", 1, 3, 255, {200, 200, 200}},
+  };
+  for (const Row& r : rows) {
+    const Drawing d =
+        draw({{"doll.cnf", "(1,1)\n%r.kcf\n#0 top.cel ;%t" + std::to_string(r.transparency) +
+                               "\n#1 under.cel\n$0 0,0 0,0\n"},
+              {"r.kcf", R},
+              {"top.cel", celFile(8, 1, 1, 0, 0, {r.top})},
+              {"under.cel", celFile(8, 1, 1, 0, 0, {r.under})}},
+             0);
+    EXPECT_EQ(pixels(d), std::vector<Rgb>{r.expected}) << r.name;
+    EXPECT_EQ(d.reports, "") << r.name;
+  }
+}
+
+TEST(DrawSet, TheDollAsItIsOpened) {
+  // Red background; eye.cel black at 0,0 unmapped; w.cel white at 1,0 at
+  // transparency 100 + 50: 0 + 255*105/255 = 105; m.cel grey, moved from
+  // 0,0 to 1,1; alt.cel black at 2,0 turned off by altmap in begin().
+  const std::string R = kcf24File({{0xFF0000, 0xFFFFFF, 0x000000, 0xC8C8C8}});
+  const std::map<std::string, std::string> files = {
+      {"doll.cnf",
+       "(3,2)\n%r.kcf\n#0 eye.cel\n#1 w.cel\n#2 m.cel\n#3 alt.cel\n$0 0,0 1,0 0,0 2,0\n"
+       "$0 0,0 1,0 0,0 2,0\n"
+       ";@EventHandler\n"
+       ";@initialize()\n"
+       ";@  unmap(\"eye.cel\") transparent(\"w.cel\",100)\n"
+       ";@  transparent(#1,50) move(#2,1,1)\n"
+       ";@begin() altmap(#3)\n"
+       ";@press(\"w.cel\") unmap(\"w.cel\")\n"},
+      {"r.kcf", R},
+      {"eye.cel", celFile(8, 1, 1, 0, 0, {2})},
+      {"w.cel", celFile(8, 1, 1, 0, 0, {1})},
+      {"m.cel", celFile(8, 1, 1, 0, 0, {3})},
+      {"alt.cel", celFile(8, 1, 1, 0, 0, {2})}};
+  const Drawing d = draw(files, 0);
+  EXPECT_EQ(
+      pixels(d),
+      (std::vector<Rgb>{
+          {255, 0, 0}, {255, 105, 105}, {255, 0, 0}, {255, 0, 0}, {200, 200, 200}, {255, 0, 0}}));
+  EXPECT_EQ(d.reports, "doll.cnf: the FKiSS event press() is not run\n");
+  // Set 1 keeps its own positions: m.cel stays at 0,0.
+  const Drawing other = draw(files, 1);
+  EXPECT_EQ(
+      pixels(other),
+      (std::vector<Rgb>{
+          {200, 200, 200}, {255, 105, 105}, {255, 0, 0}, {255, 0, 0}, {255, 0, 0}, {255, 0, 0}}));
 }
 
 TEST(DrawSet, CelMapNamesTheTopCelAndItsValue) {
@@ -263,6 +328,7 @@ TEST(DrawSet, ReplacedPaletteFileGivesItsColours) {
     std::vector<Replacement> replacements;
     std::string expected;
     std::string reports;
+    int group = SetGroup;
   };
   const std::vector<Row> rows = {
       {"original, set 0", 0, {}, ".rg", ""},
@@ -274,11 +340,23 @@ TEST(DrawSet, ReplacedPaletteFileGivesItsColours) {
        {{"x.kcf", "merged.kcf"}},
        ".rg",
        "doll.cnf: x.kcf is not a palette file of the configuration: not replaced\n"},
+      // Any set in any group, as asked.
+      {"original, set 0 in group 1", 0, {}, ":yc", "", 1},
+      {"original, set 1 in group 0", 1, {}, ".rg", "", 0},
+      {"merged, set 1 in group 0", 1, {{"p.kcf", "merged.kcf"}}, ":yc", "", 0},
+      {"original, set 0 in group 2",
+       0,
+       {},
+       ".rg",
+       "doll.cnf:2: p.kcf has 2 groups, group 2 was asked for: its group 0 is drawn\n",
+       2},
+      {"no such set line, group 1", 4, {}, ":yc", "doll.cnf: set 4 has no set line\n", 1},
   };
   for (const Row& r : rows) {
-    const Drawing d = draw(files, r.set, r.replacements);
+    const Drawing d = draw(files, r.set, r.replacements, r.group);
     EXPECT_EQ(picture(d, PColours), std::vector<std::string>{r.expected}) << r.name;
     EXPECT_EQ(d.reports, r.reports) << r.name;
+    EXPECT_EQ(d.info.group, r.group == SetGroup ? r.set : r.group) << r.name;
   }
 }
 
@@ -294,20 +372,20 @@ TEST(DrawSet, EveryBadInputIsReportedAndTheRestDrawn) {
        "#1 missing.cel\n"                          // 7
        "#2 short.cel\n"                            // 8: ends in its pixels
        "#3 p.kcf\n"                                // 9: a palette file, not a cel
-       "#4 far.cel\n"                              // 10: outside the playfield
+       "#4 far.cel\n"                              // 10: its offset puts it outside
        "#x bad.cel\n"                              // 11: no object number
        "#5 c.cel :\n"                              // 12: in no set
-       "#6 wide.cel\n"                             // 13: partly outside
+       "#6 wide.cel\n"                             // 13: wider than the playfield
        "#7 big.cel\n"                              // 14: colour 9 of 4
        "(0,3)\n"                                   // 15
-       "$0 0,0 0,0 0,0 0,0 9,9 0,0 2,0 1,0 x\n"},  // 16
+       "$0 0,0 0,0 0,0 0,0 0,0 0,0 2,0 1,0 x\n"},  // 16
       {"p.kcf", P},
       {"trunc.kcf", P.substr(0, P.size() - 1)},
       {"a.cel", celFile(4, 1, 1, 0, 0, {1})},
       {"short.cel", celFile(4, 2, 2, 0, 0, {1, 1, 1, 1}).substr(0, 33)},
-      {"far.cel", celFile(4, 1, 1, 0, 0, {1})},
+      {"far.cel", celFile(4, 1, 1, -5, 0, {1})},
       {"c.cel", celFile(4, 1, 1, 0, 0, {2})},
-      {"wide.cel", celFile(4, 2, 1, 0, 0, {2, 2})},
+      {"wide.cel", celFile(4, 4, 1, 0, 0, {2, 2, 2, 2})},
       {"big.cel", celFile(8, 1, 1, 0, 0, {9})}};
   const Drawing d = draw(files, 0);
   EXPECT_TRUE(d.drawn);
@@ -333,6 +411,63 @@ TEST(DrawSet, EveryBadInputIsReportedAndTheRestDrawn) {
             "doll.cnf:6: a.cel uses palette file 7 of 4: drawn with palette file 0\n");
 }
 
+TEST(DrawSet, ObjectsAreKeptInsideThePlayfield) {
+  // A 4 x 2 playfield; a.cel 2 x 1 of red, b.cel 1 x 2 of green.
+  const std::map<std::string, std::string> cels = {
+      {"p.kcf", P},
+      {"a.cel", celFile(4, 2, 1, 0, 0, {1, 1})},
+      {"b.cel", celFile(4, 1, 2, 0, 0, {2, 2})},
+      {"off.cel", celFile(4, 1, 1, 3, 1, {3})},  // offset 3,1
+      {"five.cel", celFile(8, 5, 1, 0, 0, {1, 1, 1, 1, 3})}};
+  struct Row {
+    const char* name;
+    const char* lines;  // the cel and set lines
+    std::vector<std::string> expected;
+    std::string reports;
+  };
+  const std::vector<Row> rows = {
+      {"past the left edge",
+       "#0 a.cel\n$0 -1,0\n",
+       {"rr..", "...."},
+       "doll.cnf:4: object 0 of set 0 lies past an edge of the playfield: moved to 0,0\n"},
+      {"past the top edge",
+       "#0 b.cel\n$0 1,-3\n",
+       {".g..", ".g.."},
+       "doll.cnf:4: object 0 of set 0 lies past an edge of the playfield: moved to 1,0\n"},
+      {"past the right edge",
+       "#0 a.cel\n$0 3,1\n",
+       {"....", "..rr"},
+       "doll.cnf:4: object 0 of set 0 lies past an edge of the playfield: moved to 2,1\n"},
+      {"past the bottom edge",
+       "#0 b.cel\n$0 0,1\n",
+       {"g...", "g..."},
+       "doll.cnf:4: object 0 of set 0 lies past an edge of the playfield: moved to 0,0\n"},
+      // Position -2 and offset 3: the object moves to 0, its cel to 3.
+      {"negative position, cel inside",
+       "#0 off.cel\n$0 -2,-1\n",
+       {"....", "...b"},
+       "doll.cnf:4: object 0 of set 0 lies past an edge of the playfield: moved to 0,0\n"},
+      // The widest cel decides: both cels move together.
+      {"the widest cel of two",
+       "#0 b.cel\n#0 off.cel\n$0 1,0\n",
+       {"g...", "g..b"},
+       "doll.cnf:5: object 0 of set 0 lies past an edge of the playfield: moved to 0,0\n"},
+      {"inside: not moved", "#0 a.cel\n$0 2,1\n", {"....", "..rr"}, ""},
+      {"too wide to fit: left where it is",
+       "#0 five.cel\n$0 -1,0\n",
+       {"rrrr", "...."},
+       "doll.cnf:4: object 0 of set 0 lies past an edge of the playfield: moved to 0,0\n"
+       "doll.cnf:3: five.cel lies partly outside the playfield\n"},
+  };
+  for (const Row& r : rows) {
+    std::map<std::string, std::string> files = cels;
+    files["doll.cnf"] = std::string("(4,2)\n%p.kcf\n") + r.lines;
+    const Drawing d = draw(files, 0);
+    EXPECT_EQ(picture(d, PColours), r.expected) << r.name;
+    EXPECT_EQ(d.reports, r.reports) << r.name;
+  }
+}
+
 TEST(DrawSet, DefaultsAndLimits) {
   struct Row {
     const char* name;
@@ -349,20 +484,23 @@ TEST(DrawSet, DefaultsAndLimits) {
        true,
        640,
        480,
-       "doll.cnf: no playfield size (W,H): 640 x 480 used\n"},
+       "doll.cnf: no playfield size (W,H): 640 x 480 used\n"
+       "doll.cnf:2: set 0 shows no cel: a viewer does not offer it\n"},
       {"no set line",
        {{"doll.cnf", "(2,2)\n%p.kcf\n$0\n"}, {"p.kcf", P}},
        3,
        true,
        2,
        2,
-       "doll.cnf: set 3 has no set line: group 0 used\n"},
+       "doll.cnf: set 3 has no set line: group 0 used\n"
+       "doll.cnf: set 3 shows no cel: a viewer does not offer it\n"},
       {"no palette file",
        {{"doll.cnf", "(2,2)\n$0\n"}},
        0,
        true,
        2,
        2,
+       "doll.cnf:2: set 0 shows no cel: a viewer does not offer it\n"
        "doll.cnf: no palette file: drawn in black\n"},
       {"larger than the canvas",
        {{"doll.cnf", "(641,480)\n$0\n"}},

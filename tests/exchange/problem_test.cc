@@ -27,6 +27,16 @@ TEST(ExchangeProblem, ReportsNameTheFileAndTheLine) {
       {{Problem::BadVersion, 2}, "a.pal: line 2: a version of the format that is not known.\n"},
       {{Problem::BadVersion, 0, 769}, "a.pal: a version of the format that is not known (769).\n"},
       {{Problem::LineTooLong, 9}, "a.pal: line 9: longer than 255 bytes.\n"},
+      {{Problem::CountDisagrees, 3, 1, 2}, "a.pal: line 3: the file gives 1 colour but holds 2.\n"},
+      {{Problem::NotText, 4}, "a.pal: line 4: a control character, not text.\n"},
+      {{Problem::BadSignature, 1}, "a.pal: line 1: does not begin with the format's signature.\n"},
+      {{Problem::BadCount, 3}, "a.pal: line 3: not a colour count.\n"},
+      {{Problem::ActCount, 0, 257}, "a.pal: the trailer gives 257 colours.\n"},
+      {{Problem::ActTransparent, 0, 999},
+       "a.pal: the trailer gives colour 999 as transparent, past the 256 of the table.\n"},
+      {{Problem::RiffForm}, "a.pal: a RIFF file, but not a palette.\n"},
+      {{Problem::RiffNoData}, "a.pal: a RIFF palette without its data chunk.\n"},
+      {{Problem::RiffSize}, "a.pal: a chunk longer than the file.\n"},
   };
   for (const Case& c : cases) {
     test::ConsoleText console;

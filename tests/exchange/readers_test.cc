@@ -55,6 +55,15 @@ std::string acoRgb(int r, int g, int b) {
   return bytes({0, 0, r >> 8, r & 255, g >> 8, g & 255, b >> 8, b & 255, 0, 0});
 }
 
+// A version 2 name: its length in units, the terminator counted, and the
+// units big-endian.
+std::string acoName(std::initializer_list<int> units) {
+  const std::size_t n = units.size() + 1;
+  std::string s = bytes({0, 0, static_cast<int>(n >> 8), static_cast<int>(n & 255)});
+  for (const int u : units) s += bytes({u >> 8, u & 255});
+  return s + bytes({0, 0});
+}
+
 // A file of `count` colour lines after `header`.
 std::string lines(const std::string& header, int count, const std::string& line) {
   std::string s = header;
@@ -63,6 +72,8 @@ std::string lines(const std::string& header, int count, const std::string& line)
 }
 
 const std::string name40(40, 'x');
+
+const std::string jascHead = "JASC-PAL\r\n0100\r\n";
 
 const Accepted accepted[] = {
     {"jasc CR LF",
@@ -146,6 +157,36 @@ const Accepted accepted[] = {
          bytes({0, 0, 0, 4, 0x00, 0xE9, 0xD8, 0x3D, 0xDE, 0x00, 0, 0}),
      {{0, 1, 2}},
      {"\xC3\xA9\xF0\x9F\x98\x80"}},
+    {"aco names at the bounds of UTF-8 and of the surrogates",
+     Format::Aco,
+     bytes({0, 2, 0, 4}) + acoRgb(0, 0, 0) +
+         acoName({'a', 0x7F, 'b', 0x7FF, 0x800, 0xFFFF}) + acoRgb(0, 0, 0) +
+         acoName({0xD800, 0xDC00, 0xDBFF, 0xDFFF, 0xD7FF, 0xE000}) + acoRgb(0, 0, 0) +
+         acoName({0xDBFF, 'A', 0xDC00, 0xDFFF, 0xD800}) + acoRgb(0, 0, 0) + acoName({'x', 0, 'y'}),
+     {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+     {"a b\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF",
+      "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\xED\x9F\xBF\xEE\x80\x80",
+      "\xEF\xBF\xBD"
+      "A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
+      "x y"}},
+    {"riff a RIFF size of 65,560, more than the file: the data chunk is read first",
+     Format::Riff,
+     "RIFF" + bytes({0x18, 0, 1, 0}) + "PAL data" + bytes({8, 0, 0, 0, 0, 3, 1, 0, 4, 5, 6, 0}),
+     {{4, 5, 6}}},
+    {"jasc a count of nine digits, and the digit 9",
+     Format::Jasc,
+     lines(jascHead + "000000009\r\n", 9, "1 2 3\r\n"),
+     std::vector<Rgb>(9, Rgb{1, 2, 3})},
+    {"paintnet capital hex letters in every channel",
+     Format::PaintNet,
+     "DEADBEEF\r\nABCDEF\r\n",
+     {{0xAD, 0xBE, 0xEF}, {0xAB, 0xCD, 0xEF}}},
+    {"gimp a name not UTF-8, and cut names told apart",
+     Format::Gimp,
+     "GIMP Palette\n1 2 3 caf\xE9 \xC0\xAF\n4 5 6 " + std::string(31, 'n') + "1\n7 8 9 " +
+         std::string(31, 'n') + "2\n",
+     {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}},
+     {"caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD", std::string(31, 'n'), std::string(29, 'n') + "~2"}},
     {"aco a lone surrogate, a name without its terminator",
      Format::Aco,
      bytes({0, 2, 0, 1}) + acoRgb(0, 0, 0) + bytes({0, 0, 0, 2, 0xDC, 0x00, 0, 'A'}),
@@ -204,6 +245,14 @@ const Refused refused[] = {
     {"jasc a blank line between colours", Format::Jasc, jasc + "2\r\n1 2 3\r\n\r\n4 5 6\r\n",
      Problem::BadColor, 5},
     {"jasc a control character", Format::Jasc, jasc + "1\r\n1 2 3\x01\r\n", Problem::NotText, 4},
+    {"jasc a count of ten digits", Format::Jasc, jasc + "0000000001\r\n1 2 3\r\n",
+     Problem::BadCount, 3},
+    {"jasc a : in the count", Format::Jasc, jasc + "1:\r\n1 2 3\r\n", Problem::BadCount, 3},
+    {"jasc a / in the count", Format::Jasc, jasc + "/1\r\n1 2 3\r\n", Problem::BadCount, 3},
+    {"jasc JASC-PA is not JASC-PAL", Format::Jasc, "JASC-PA\r\n0100\r\n1\r\n1 2 3\r\n",
+     Problem::BadSignature, 1},
+    {"jasc a NUL byte is not text", Format::Jasc, jasc + "1\r\n1 2" + std::string(1, '\0') + " 3\r\n", Problem::NotText,
+     4},
     {"jasc a line too long", Format::Jasc, jasc + "1\r\n1 2 3" + std::string(251, ' ') + "\r\n",
      Problem::LineTooLong, 4},
     {"gimp empty file", Format::Gimp, "", Problem::EndsEarly},
@@ -214,6 +263,8 @@ const Refused refused[] = {
     {"gimp columns not a number", Format::Gimp, "GIMP Palette\nColumns: x\n", Problem::BadColumns,
      2},
     {"gimp two numbers", Format::Gimp, "GIMP Palette\n1 2\n", Problem::BadColor, 2},
+    {"gimp Name without its colon", Format::Gimp, "GIMP Palette\nName x\n1 2 3\n",
+     Problem::BadColor, 2},
     {"gimp 300", Format::Gimp, "GIMP Palette\n300 0 0\n", Problem::OutOfRange, 2, 300},
     {"gimp a field after the colours", Format::Gimp, "GIMP Palette\n1 2 3\nName: late\n",
      Problem::BadColor, 3},
@@ -238,6 +289,17 @@ const Refused refused[] = {
      Problem::TooManyColors, 0, 257},
     {"riff count disagrees with the chunk", Format::Riff,
      riffHead + bytes({0, 3, 3, 0}) + std::string(8, '\0'), Problem::CountDisagrees, 0, 3, 2},
+    {"riff a data chunk of 65,548 bytes", Format::Riff,
+     "RIFF" + bytes({0x18, 0, 1, 0}) + "PAL data" + bytes({0x0C, 0, 1, 0, 0, 3, 2, 0}) +
+         std::string(8, '\0'),
+     Problem::CountDisagrees, 0, 2, 16386},
+    {"riff a data chunk shorter than 4 bytes", Format::Riff,
+     "RIFF" + bytes({16, 0, 0, 0}) + "PAL data" + bytes({3, 0, 0, 0, 0, 3, 1, 0}),
+     Problem::EndsEarly},
+    {"riff a data chunk of a size 3 mod 4", Format::Riff,
+     "RIFF" + bytes({24, 0, 0, 0}) + "PAL data" + bytes({11, 0, 0, 0, 0, 3, 2, 0}) +
+         std::string(8, '\0'),
+     Problem::CountDisagrees, 0, 2, 1},
     {"riff chunk longer than the file", Format::Riff,
      "RIFF" + bytes({24, 0, 0, 0}) + "PAL data" + bytes({0, 1, 0, 0}), Problem::RiffSize},
     {"act empty file", Format::Act, "", Problem::ActSize, 0, 0},
@@ -248,6 +310,10 @@ const Refused refused[] = {
      Problem::ActCount, 0, 0},
     {"act trailer count 257", Format::Act, std::string(768, '\0') + bytes({1, 1, 0, 0}),
      Problem::ActCount, 0, 257},
+    {"act transparent index 999", Format::Act, std::string(768, '\0') + bytes({1, 0, 3, 0xE7}),
+     Problem::ActTransparent, 0, 999},
+    {"act transparent index 256", Format::Act, std::string(768, '\0') + bytes({1, 0, 1, 0}),
+     Problem::ActTransparent, 0, 256},
     {"aco empty file", Format::Aco, "", Problem::EndsEarly},
     {"aco version 3", Format::Aco, bytes({0, 3, 0, 1}) + acoRgb(0, 0, 0), Problem::BadVersion, 0,
      3},
@@ -262,6 +328,10 @@ const Refused refused[] = {
      Problem::CountDisagrees, 0, 1, 2},
     {"aco a block of version 3 after version 1", Format::Aco,
      bytes({0, 1, 0, 1}) + acoRgb(0, 0, 0) + bytes({0, 3, 0, 1}), Problem::AcoTrailing},
+    {"aco one byte after a version 1 block", Format::Aco,
+     bytes({0, 1, 0, 1}) + acoRgb(0, 0, 0) + bytes({0}), Problem::EndsEarly},
+    {"aco a version 2 block that ends after its version", Format::Aco,
+     bytes({0, 1, 0, 1}) + acoRgb(0, 0, 0) + bytes({0, 2}), Problem::EndsEarly},
     {"aco a byte after version 2", Format::Aco,
      bytes({0, 2, 0, 1}) + acoRgb(0, 0, 0) + bytes({0, 0, 0, 1, 0, 0, 7}), Problem::AcoTrailing},
     {"aco a name longer than the file", Format::Aco,

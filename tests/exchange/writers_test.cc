@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "exchange_support.h"
@@ -70,6 +71,15 @@ TEST(ExchangeWriters, AcoWritesNamesAsUtf16) {
   const test::ReadResult back = test::readAs(Format::Aco, file);
   ASSERT_TRUE(back.ok);
   EXPECT_EQ(std::string(back.palette->names[0]), "\xC3\xA9\xF0\x9F\x98\x80\xEF\xBF\xBD");
+}
+
+// Bytes that are not UTF-8, given to the writer as they are: a lone
+// continuation byte and a byte that never begins a character.
+TEST(ExchangeWriters, AcoWritesUFFFDForABadLeadByte) {
+  auto palette = test::paletteOf({{0, 0, 0}});
+  std::memcpy(palette->names[0], "\x80z\xFF", 4);
+  EXPECT_EQ(test::writeAs(Format::Aco, *palette).substr(4 + 10 + 4 + 10),
+            bytes({0, 0, 0, 4, 0xFF, 0xFD, 0, 'z', 0xFF, 0xFD, 0, 0}));
 }
 
 // What a writer writes, its reader reads back: colours, and names and title

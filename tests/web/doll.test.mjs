@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { smallDoll } from './doll_fixture.mjs';
+import { smallDoll, viewerDolls } from './doll_fixture.mjs';
 
 const webDir = process.env.ZOVA_WEB_DIR;
 const { loadZova, describePixel } = await import(path.join(webDir, 'zova.js'));
@@ -32,16 +32,58 @@ test('sets drawn as worked out by hand', () => {
       pixels: ['222222', '222222', 'ffff00', 'ffff00', '222222', '00ffff', '222222', '909090'] },
     { name: 'set 1, merged', set: 1, replace: { 'Body.kcf': 'merged.kcf' }, group: 1,
       pixels: ['0000ff', '0000ff', '445566', '445566', '0000ff', '112233', '0000ff', '8080ff'] },
+    // Set 0 asked for in group 1: its cels in group 1's colours.
+    { name: 'set 0 in group 1', set: 0, replace: {}, ask: 1, group: 1,
+      pixels: ['00ffff', '222222', '222222', '222222', '222222', '222222', '222222', '909090'] },
+    { name: 'set 1 in group 0', set: 1, replace: {}, ask: 0, group: 0,
+      pixels: ['111111', '111111', '00ff00', '00ff00', '111111', 'ff0000', '111111', '888888'] },
   ];
   for (const r of rows) {
-    const d = zova.drawSet(files, 'DOLL.CNF', r.set, r.replace);
+    const d = zova.drawSet(files, 'DOLL.CNF', r.set, r.replace, r.ask);
     assert.equal(d.drawn, true, r.name);
-    assert.deepEqual([d.width, d.height, d.group, d.setCount], [4, 2, r.group, 2], r.name);
+    assert.deepEqual([d.width, d.height, d.group, d.setGroup, d.setCount], [4, 2, r.group, r.set, 2],
+      r.name);
     assert.deepEqual(hex(d.rgb), r.pixels, r.name);
   }
   const merged = zova.drawSet(files, 'DOLL.CNF', 1, new Map([['body.kcf', 'merged.kcf']]));
   assert.deepEqual(merged.reports,
     ['DOLL.CNF:2: merged.kcf has 1 group, the set uses group 1: its group 0 is drawn']);
+});
+
+test('the rules a viewer draws by, pixel for pixel', () => {
+  const red = 'ff0000';
+  const rows = [
+    // White at transparency 200: 0 + 255 * 55 / 255 = 55.
+    { cnf: 'veil.cnf', pixels: ['ff3737'], reports: [] },
+    { cnf: 'lenient.cnf', pixels: ['000000', red, 'ffffff'], reports: [
+      'lenient.cnf:3: one.cel: no FIX after the object number\'s ".": read as FIX 0',
+      'lenient.cnf:4: black.cel: text after the set list begins no ";" comment: ignored'] },
+    // eye.cel unmapped, one.cel at transparency 150 (255 * 105 / 255), grey.cel
+    // moved to 1,1, alt.cel turned off.
+    { cnf: 'opened.cnf', pixels: [red, 'ff6969', red, red, 'cccccc', red],
+      reports: ['opened.cnf: the FKiSS event press() is not run'] },
+    { cnf: 'edges.cnf', pixels: ['ffffff', '000000', '000000', red, '000000', '000000'], reports: [
+      'edges.cnf:5: object 0 of set 0 lies past an edge of the playfield: moved to 0,0',
+      'edges.cnf:5: object 1 of set 0 lies past an edge of the playfield: moved to 1,0'] },
+    { cnf: 'empty.cnf', set: 1, pixels: [red, red],
+      reports: ['empty.cnf:5: set 1 shows no cel: a viewer does not offer it'] },
+  ];
+  for (const r of rows) {
+    const d = zova.drawSet(viewerDolls(), r.cnf, r.set ?? 0);
+    assert.equal(d.drawn, true, r.cnf);
+    assert.deepEqual(hex(d.rgb), r.pixels, r.cnf);
+    assert.deepEqual(d.reports, r.reports, r.cnf);
+  }
+  // 1500 x 600: red but black.cel at 0,0 and one.cel at the far corner.
+  const large = zova.drawSet(viewerDolls(), 'large.cnf', 0);
+  assert.deepEqual([large.drawn, large.width, large.height, large.reports], [true, 1500, 600, []]);
+  const pixels = hex(large.rgb);
+  const wrong = pixels.findIndex((p, i) =>
+    p !== (i === 0 ? '000000' : i === pixels.length - 1 ? 'ffffff' : red));
+  assert.equal(wrong, -1, `pixel ${wrong}`);
+  assert.equal(large.cel[pixels.length - 1], 1);
+  // A smaller doll drawn after it keeps to its own size.
+  assert.deepEqual(hex(zova.drawSet(viewerDolls(), 'veil.cnf', 0).rgb), ['ff3737']);
 });
 
 test('the pixel under a point names its cel, palette file, group and index', () => {
@@ -77,25 +119,31 @@ test('bad input is reported and the rest drawn', () => {
 test('the same bytes as the native zova-doll', { skip: !fs.existsSync(nativeDoll) && 'no native zova-doll' }, () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zova-doll-web-'));
   try {
-    for (const [name, bytes] of smallDoll()) fs.writeFileSync(path.join(dir, name), bytes);
+    const files = new Map([...smallDoll(), ...viewerDolls()]);
+    for (const [name, bytes] of files) fs.writeFileSync(path.join(dir, name), bytes);
     const rows = [
       { cnf: 'DOLL.CNF', set: 0, replace: {} },
       { cnf: 'DOLL.CNF', set: 1, replace: {} },
       { cnf: 'DOLL.CNF', set: 1, replace: { 'body.kcf': 'merged.kcf' } },
+      { cnf: 'DOLL.CNF', set: 0, replace: {}, group: 1 },
+      { cnf: 'DOLL.CNF', set: 1, replace: { 'body.kcf': 'merged.kcf' }, group: 0 },
       { cnf: 'bad.cnf', set: 0, replace: {} },
+      ...['veil', 'lenient', 'opened', 'edges', 'large'].map((n) => ({ cnf: `${n}.cnf`, set: 0, replace: {} })),
     ];
     for (const r of rows) {
-      const label = `${r.cnf} set ${r.set} ${JSON.stringify(r.replace)}`;
+      const label = `${r.cnf} set ${r.set} group ${r.group} ${JSON.stringify(r.replace)}`;
       const args = ['--set', String(r.set)];
+      if (r.group !== undefined) args.push('--group', String(r.group));
       for (const [from, to] of Object.entries(r.replace)) args.push('--replace', `${from}=${to}`);
       const run = spawnSync(nativeDoll, [...args, r.cnf, 'out.png'], { cwd: dir });
       assert.equal(run.status, 0, label);
-      const d = zova.drawSet(smallDoll(), r.cnf, r.set, r.replace);
+      const d = zova.drawSet(files, r.cnf, r.set, r.replace, r.group);
       assert.equal(run.stdout.toString(), d.reports.map((l) => `${l}\n`).join(''), label);
       const pil = spawnSync(python, ['-c',
         'import sys; from PIL import Image; im = Image.open(sys.argv[1]); ' +
         'assert im.mode == "RGB"; sys.stdout.buffer.write(bytes(im.size[0].to_bytes(2, "little")) + ' +
-        'im.size[1].to_bytes(2, "little") + im.tobytes())', path.join(dir, 'out.png')]);
+        'im.size[1].to_bytes(2, "little") + im.tobytes())', path.join(dir, 'out.png')],
+      { maxBuffer: 64 << 20 });
       assert.equal(pil.status, 0, `${label}: ${pil.stderr}`);
       const png = new Uint8Array(pil.stdout);
       assert.deepEqual([png[0] | (png[1] << 8), png[2] | (png[3] << 8)], [d.width, d.height], label);

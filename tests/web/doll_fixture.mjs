@@ -44,6 +44,27 @@ export function smallDoll() {
   ]);
 }
 
+// Small dolls of the rules a viewer draws by, each its own configuration
+// over one palette of red (the background), white, black and grey 204.
+export function viewerDolls() {
+  const dot = (value) => cel(8, 1, 1, 0, 0, [value]);
+  return new Map([
+    ['v.kcf', kcf12([[0xf00, 0xfff, 0x000, 0xccc]])],
+    ['one.cel', dot(1)], ['black.cel', dot(2)], ['grey.cel', dot(3)],
+    ['eye.cel', dot(2)], ['alt.cel', dot(2)],
+    ['wide.cel', cel(8, 2, 2, 0, 0, [2, 2, 2, 2])],
+    ['veil.cnf', text('(1,1)\n%v.kcf\n#0 one.cel ;%t200\n$0 0,0\n')],
+    ['lenient.cnf', text('(3,1)\n%v.kcf\n#1.\tone.cel\n#0 black.cel :0 1 2 4\t:apron\n$0 0,0 2,0\n')],
+    ['opened.cnf', text('(3,2)\n%v.kcf\n#0 eye.cel\n#1 one.cel\n#2 grey.cel\n#3 alt.cel\n' +
+      '$0 0,0 1,0 0,0 2,0\n;@EventHandler\n;@initialize()\n' +
+      ';@ unmap("eye.cel") transparent("one.cel",100)\n;@ transparent(#1,50) move(#2,1,1)\n' +
+      ';@begin() altmap(#3)\n;@press("one.cel") unmap("one.cel")\n')],
+    ['edges.cnf', text('(3,2)\n%v.kcf\n#0 one.cel\n#1 wide.cel\n$0 -1,-1 2,1\n')],
+    ['empty.cnf', text('(2,1)\n%v.kcf\n#0 one.cel :0 2\n$0 0,0\n$0 1,0\n$0 1,0\n')],
+    ['large.cnf', text('(1500,600)\n%v.kcf\n#0 one.cel\n#1 black.cel\n$0 1499,599 0,0\n')],
+  ]);
+}
+
 // A doll of `cels` cels of 8 bits, 60 x 40 each, over a `width` x `height`
 // playfield, with one palette file of 10 groups of 256 colours and ten sets.
 export function largeDoll(width = 600, height = 400, cels = 100) {

@@ -152,7 +152,8 @@ test('the merged palette and a chosen file download in each format with zova-pal
     }
     const got = await download(page, item('skin.gpl'), format);
     assert.equal(got.name, `skin${extensions[format]}`, format);
-    const want = nativeFile(pal, [`-f${format}`, 'skin.kcf', got.name], got.name);
+    // -r: skin.gpl, the named input, stands where its nameless export goes.
+    const want = nativeFile(pal, ['-r', `-f${format}`, 'skin.kcf', got.name], got.name);
     assert.deepEqual(got.bytes, want, `skin.gpl as ${format}`);
   }
 });

@@ -70,8 +70,8 @@ function runNative(args, files, out) {
   }
 }
 
-test('the module with the palette exchange stays within 48 KiB', () => {
-  assert.ok(wasm.length <= 48 * 1024, `zova.wasm is ${wasm.length} bytes`);
+test('the module with the palette exchange, the doll and its FKiSS stays within 64 KiB', () => {
+  assert.ok(wasm.length <= 64 * 1024, `zova.wasm is ${wasm.length} bytes`);
 });
 
 for (const [name, [format, data]] of Object.entries(imports)) {

@@ -115,10 +115,11 @@ Reports reports;
 class SheetRows final : public zova::sheet::Rows {
  public:
   using Draw = std::function<bool(int set, SetInfo& info)>;
-  // `draw` draws a set into the canvas whose pixels are at `canvas`.
+  // `draw` draws a set into the canvas whose pixels are at `canvas`; the
+  // sheet shows the sets `sets`, in that order.
   SheetRows(const zova::dolltool::Layout& layout, zova::dolltool::Picture& band,
-            const std::uint8_t* canvas, Draw draw)
-      : layout_(layout), band_(band), canvas_(canvas), draw_(std::move(draw)) {}
+            const std::uint8_t* canvas, Draw draw, const std::vector<int>& sets)
+      : layout_(layout), band_(band), canvas_(canvas), draw_(std::move(draw)), sets_(sets) {}
 
   // Begins with band 0, set 0 already drawn (`info`). The band's storage
   // is kept from then on: nothing is allocated while the rows are asked for.
@@ -126,7 +127,7 @@ class SheetRows final : public zova::sheet::Rows {
     band_.rgb.reserve(static_cast<std::size_t>(layout_.sheetWidth) *
                       (layout_.cellHeight + 2 * zova::dolltool::Margin) * 3);
     zova::dolltool::startBand(layout_, 0, band_);
-    zova::dolltool::placeSet(layout_, 0, 0, info.group, canvas_, band_);
+    zova::dolltool::placeSet(layout_, 0, sets_[0], info.group, canvas_, band_);
     fill(0, 1);
   }
 
@@ -144,11 +145,12 @@ class SheetRows final : public zova::sheet::Rows {
   // Draws and places the sets of band `b` from its `from`th on.
   void fill(int b, int from) {
     for (int k = from; k < zova::dolltool::SetsPerRow; ++k) {
-      const int set = b * zova::dolltool::SetsPerRow + k;
-      if (set >= layout_.count) break;
+      const int at = b * zova::dolltool::SetsPerRow + k;
+      if (at >= layout_.count) break;
       SetInfo info;
-      const bool drawn = draw_(set, info);
-      zova::dolltool::placeSet(layout_, k, set, info.group, drawn ? canvas_ : nullptr, band_);
+      const bool drawn = draw_(sets_[at], info);
+      zova::dolltool::placeSet(layout_, k, sets_[at], info.group, drawn ? canvas_ : nullptr,
+                               band_);
     }
   }
 
@@ -156,6 +158,7 @@ class SheetRows final : public zova::sheet::Rows {
   zova::dolltool::Picture& band_;
   const std::uint8_t* canvas_;
   Draw draw_;
+  const std::vector<int>& sets_;
   int current_ = 0;
 };
 
@@ -187,20 +190,32 @@ int drawDoll(const std::vector<std::string>& args, zova::Console& console) {
   const std::size_t pixels = static_cast<std::size_t>(config.width) * config.height;
   std::vector<std::uint8_t> rgb(pixels * 3);
   Canvas canvas{pixels, rgb.data(), nullptr, nullptr};
+  // A set no cel names is one a viewer does not offer: reported, not drawn.
+  std::vector<int> sets;
+  if (loaded) {
+    const int from = o.set < 0 ? 0 : o.set;
+    const int to = o.set < 0 ? setsOf(config) - 1 : o.set;
+    for (int s = from; s <= to; ++s) {
+      if (setHasCels(config, s)) {
+        sets.push_back(s);
+      } else {
+        reports.add(Problem::EmptySet, config.sets[s].line, nullptr, s);
+      }
+    }
+  }
   auto draw = [&](int set, SetInfo& info) {
-    return loaded && drawSet(config, set, replacements.data(),
-                             static_cast<int>(replacements.size()), files, canvas, info, scratch,
-                             reports);
+    return drawSet(config, set, replacements.data(), static_cast<int>(replacements.size()), files,
+                   canvas, info, scratch, reports, o.group);
   };
   // One set is written as drawn. Every set is written band by band, each
   // band's sets drawn as the picture's rows reach it: one band and one set
   // in memory, however many sets there are.
   SetInfo info;
-  const bool first = draw(o.set < 0 ? 0 : o.set, info);
+  const bool first = !sets.empty() && draw(sets[0], info);
   const zova::dolltool::Layout sheet =
-      zova::dolltool::layout(setsOf(config), config.width, config.height);
+      zova::dolltool::layout(static_cast<int>(sets.size()), config.width, config.height);
   zova::dolltool::Picture band;
-  SheetRows rows(sheet, band, rgb.data(), draw);
+  SheetRows rows(sheet, band, rgb.data(), draw, sets);
   bool written = false;
   if (first && o.set >= 0) {
     written = zova::sheet::writePng(o.output, canvas.width, canvas.height, rgb);

@@ -29,12 +29,21 @@ Options readOptions(const std::vector<std::string>& args) {
   std::vector<std::string> names;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--set" || a == "--replace") {
+    if (a == "--set" || a == "--group" || a == "--replace") {
       if (i + 1 == args.size()) return o;
       const std::string& value = args[++i];
       if (a == "--set") {
         if (value.size() != 1 || value[0] < '0' || value[0] > '9') return o;
         o.set = value[0] - '0';
+      } else if (a == "--group") {
+        if (value.empty() || value.size() > 3) return o;
+        int g = 0;
+        for (const char c : value) {
+          if (c < '0' || c > '9') return o;
+          g = g * 10 + (c - '0');
+        }
+        if (g > 255) return o;
+        o.group = g;
       } else {
         const std::size_t eq = value.find('=');
         if (eq == std::string::npos || eq == 0 || eq + 1 == value.size()) return o;

@@ -1,7 +1,7 @@
 #pragma once
 
 // zova-doll's command line:
-//   zova-doll [--set N] [--replace NAME.KCF=FILE.kcf]... DOLL.cnf OUT.png
+//   zova-doll [--set N] [--group G] [--replace NAME.KCF=FILE.kcf]... DOLL.cnf OUT.png
 // where DOLL.cnf may also be ARCHIVE.lzh or ARCHIVE.lzh#NAME.cnf.
 
 #include <string>
@@ -12,15 +12,16 @@ namespace zova::dolltool {
 struct Options {
   bool valid = false;
   int set = -1;                                                   // -1: every set
+  int group = -1;                                                 // -1: each set's own
   std::vector<std::pair<std::string, std::string>> replacements;  // palette file, its stand-in
-  std::string cnf;      // the doll's argument as given
+  std::string cnf;                                                // the doll's argument as given
   std::string archive;  // or empty: the LZH archive that holds the doll
   std::string member;   // the configuration named inside it; empty: its first
   std::string output;
 };
 
 // Reads the arguments after the program's name. Not valid for an unknown
-// switch, a set outside 0-9, a replacement without "=" or with an empty
+// switch, a set outside 0-9, a group outside 0-255, a replacement without "=" or with an empty
 // side, more than 32 replacements, other than two names, or an output name
 // that does not end in ".png" (any case) after at least one character of
 // its own (".png" and "dir/.png" are refused). A doll argument that ends in
@@ -29,6 +30,7 @@ struct Options {
 Options readOptions(const std::vector<std::string>& args);
 
 inline constexpr char Usage[] =
-    "usage : zova-doll [--set N] [--replace NAME.KCF=FILE.kcf]... DOLL.cnf|ARCHIVE.lzh[#NAME.cnf] OUT.png";
+    "usage : zova-doll [--set N] [--group G] [--replace NAME.KCF=FILE.kcf]... "
+    "DOLL.cnf|ARCHIVE.lzh[#NAME.cnf] OUT.png";
 
 }  // namespace zova::dolltool

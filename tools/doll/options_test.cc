@@ -12,6 +12,7 @@ TEST(ReadOptions, Table) {
     bool valid;
     int set;
     Pairs replacements;
+    int group = -1;
   };
   const std::vector<Row> rows = {
       {{"d.cnf", "o.png"}, true, -1, {}},
@@ -36,6 +37,13 @@ TEST(ReadOptions, Table) {
       {{"--replace", "=m.kcf", "d.cnf", "o.png"}, false, -1, {}},
       {{"--replace", "a.kcf=", "d.cnf", "o.png"}, false, -1, {}},
       {{"-x", "d.cnf", "o.png"}, false, -1, {}},
+      {{"--group", "0", "d.cnf", "o.png"}, true, -1, {}, 0},
+      {{"--set", "2", "--group", "255", "d.cnf", "o.png"}, true, 2, {}, 255},
+      {{"--group", "256", "d.cnf", "o.png"}, false, -1, {}},
+      {{"--group", "-1", "d.cnf", "o.png"}, false, -1, {}},
+      {{"--group", "1x", "d.cnf", "o.png"}, false, -1, {}},
+      {{"--group", "", "d.cnf", "o.png"}, false, -1, {}},
+      {{"d.cnf", "o.png", "--group"}, false, -1, {}},
   };
   for (const Row& r : rows) {
     std::string label;
@@ -45,6 +53,7 @@ TEST(ReadOptions, Table) {
     if (!o.valid) continue;
     EXPECT_EQ(o.set, r.set) << label;
     EXPECT_EQ(o.replacements, r.replacements) << label;
+    EXPECT_EQ(o.group, r.group) << label;
   }
   std::vector<std::string> many = {"d.cnf", "o.png"};
   for (int i = 0; i < 33; ++i) many.insert(many.end(), {"--replace", "a=b"});

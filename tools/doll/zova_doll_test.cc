@@ -42,7 +42,8 @@ class ZovaDoll : public ::testing::Test {
   ~ZovaDoll() override { fs::remove_all(dir_); }
 
   static std::string kcf12(const std::vector<std::vector<unsigned>>& groups) {
-    std::string out = test::kcfHeader(12, 3, static_cast<std::uint16_t>(groups.size()));
+    std::string out = test::kcfHeader(12, static_cast<std::uint16_t>(groups[0].size()),
+                                      static_cast<std::uint16_t>(groups.size()));
     for (const auto& g : groups) {
       for (unsigned c : g) out += test::record12(c >> 8 & 15, c >> 4 & 15, c & 15);
     }
@@ -100,6 +101,14 @@ TEST_F(ZovaDoll, DrawsOneSetPixelForPixel) {
       // merged.kcf has one group: group 0 in set 1.
       {"--set 1 --replace BODY.kcf=merged.kcf doll/DOLL.CNF s.png",
        {0x0000FF, 0x0000FF, 0x445566, 0x445566, 0x0000FF, 0x112233, 0x0000FF, 0x0000FF}},
+      // Set 0 in group 1, set 1 in group 0: the same cels, the other colours.
+      {"--set 0 --group 1 doll/DOLL.CNF s.png",
+       {0x00FFFF, 0x222222, 0x222222, 0x222222, 0x222222, 0x222222, 0x222222, 0x222222}},
+      {"--group 0 --set 1 doll/DOLL.CNF s.png",
+       {0x111111, 0x111111, 0x00FF00, 0x00FF00, 0x111111, 0xFF0000, 0x111111, 0x111111}},
+      // body.kcf has two groups: its group 0 for group 7.
+      {"--set 1 --group 7 doll/DOLL.CNF s.png",
+       {0x111111, 0x111111, 0x00FF00, 0x00FF00, 0x111111, 0xFF0000, 0x111111, 0x111111}},
   };
   for (const Row& r : rows) {
     std::string out;
@@ -113,6 +122,9 @@ TEST_F(ZovaDoll, DrawsOneSetPixelForPixel) {
   run("--set 1 --replace BODY.kcf=merged.kcf doll/DOLL.CNF s.png", out);
   EXPECT_EQ(
       out, "doll/DOLL.CNF:2: merged.kcf has 1 group, the set uses group 1: its group 0 is drawn\n");
+  run("--set 1 --group 7 doll/DOLL.CNF s.png", out);
+  EXPECT_EQ(
+      out, "doll/DOLL.CNF:2: body.kcf has 2 groups, group 7 was asked for: its group 0 is drawn\n");
 }
 
 TEST_F(ZovaDoll, DrawsEverySetSideBySide) {
@@ -192,6 +204,107 @@ TEST_F(ZovaDoll, ALargeDollNeedsTheMemoryOfOneRowOfSetsAndNoMoreIsAMessage) {
   EXPECT_FALSE(fs::exists(dir_ / "less.png"));
 }
 
+// Small dolls of the rules a viewer draws by, over one palette of red
+// (the background), white, black and grey 204.
+class ZovaDollViewer : public ZovaDoll {
+ protected:
+  ZovaDollViewer() {
+    fs::create_directory(dir_ / "v");
+    write("v/v.kcf", kcf12({{0xF00, 0xFFF, 0x000, 0xCCC}}));
+    for (const auto& [name, value] :
+         {std::pair{"one", 1}, {"black", 2}, {"grey", 3}, {"eye", 2}, {"alt", 2}}) {
+      write(std::string("v/") + name + ".cel", test::celFile(8, 1, 1, 0, 0, {value}));
+    }
+    write("v/wide.cel", test::celFile(8, 2, 2, 0, 0, {2, 2, 2, 2}));
+  }
+};
+
+TEST_F(ZovaDollViewer, DrawsAsAViewerDoes) {
+  constexpr std::uint32_t Red = 0xFF0000, White = 0xFFFFFF, Black = 0x000000;
+  struct Row {
+    const char* name;
+    std::string cnf;
+    int width, height;
+    std::vector<std::uint32_t> expected;
+    std::string out;
+  };
+  const std::vector<Row> rows = {
+      // White at transparency 200: 0 + 255 * 55 / 255 = 55.
+      {"veil", "(1,1)\n%v.kcf\n#0 one.cel ;%t200\n$0 0,0\n", 1, 1, {0xFF3737}, ""},
+      {"lenient",
+       "(3,1)\n%v.kcf\n#1.\tone.cel\n#0 black.cel :0 1 2 4\t:apron\n$0 0,0 2,0\n",
+       3,
+       1,
+       {Black, Red, White},
+       "v/lenient.cnf:3: one.cel: no FIX after the object number's \".\": read as FIX 0\n"
+       "v/lenient.cnf:4: black.cel: text after the set list begins no \";\" comment: ignored\n"},
+      // eye.cel unmapped; one.cel at transparency 150 (255 * 105 / 255);
+      // grey.cel moved to 1,1; alt.cel turned off.
+      {"opened",
+       "(3,2)\n%v.kcf\n#0 eye.cel\n#1 one.cel\n#2 grey.cel\n#3 alt.cel\n$0 0,0 1,0 0,0 2,0\n"
+       ";@EventHandler\n;@initialize()\n;@ unmap(\"eye.cel\") transparent(\"one.cel\",100)\n"
+       ";@ transparent(#1,50) move(#2,1,1)\n;@begin() altmap(#3)\n"
+       ";@press(\"one.cel\") unmap(\"one.cel\")\n",
+       3,
+       2,
+       {Red, 0xFF6969, Red, Red, 0xCCCCCC, Red},
+       "v/opened.cnf: the FKiSS event press() is not run\n"},
+      {"edges",
+       "(3,2)\n%v.kcf\n#0 one.cel\n#1 wide.cel\n$0 -1,-1 2,1\n",
+       3,
+       2,
+       {White, Black, Black, Red, Black, Black},
+       "v/edges.cnf:5: object 0 of set 0 lies past an edge of the playfield: moved to 0,0\n"
+       "v/edges.cnf:5: object 1 of set 0 lies past an edge of the playfield: moved to 1,0\n"},
+  };
+  for (const Row& r : rows) {
+    write(std::string("v/") + r.name + ".cnf", r.cnf);
+    std::string out;
+    ASSERT_EQ(run(std::string("--set 0 v/") + r.name + ".cnf s.png", out), 0) << r.name << out;
+    EXPECT_EQ(out, r.out) << r.name;
+    int w = 0, h = 0;
+    EXPECT_EQ(pixels("s.png", w, h), r.expected) << r.name;
+    EXPECT_EQ(w, r.width) << r.name;
+    EXPECT_EQ(h, r.height) << r.name;
+  }
+}
+
+TEST_F(ZovaDollViewer, DrawsALargePlayfield) {
+  write("v/large.cnf", "(1500,600)\n%v.kcf\n#0 one.cel\n#1 black.cel\n$0 1499,599 0,0\n");
+  std::string out;
+  ASSERT_EQ(run("--set 0 v/large.cnf s.png", out), 0) << out;
+  EXPECT_EQ(out, "");
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> expected(1500 * 600, 0xFF0000);
+  expected.front() = 0x000000;
+  expected.back() = 0xFFFFFF;
+  EXPECT_EQ(pixels("s.png", w, h), expected);
+  EXPECT_EQ(w, 1500);
+  EXPECT_EQ(h, 600);
+}
+
+TEST_F(ZovaDollViewer, ASetWithNoCelsIsReportedNotDrawn) {
+  // Set 1 has a set line, but no cel names it.
+  write("v/empty.cnf", "(2,1)\n%v.kcf\n#0 one.cel :0 2\n$0 0,0\n$0 1,0\n$0 1,0\n");
+  const std::string report = "v/empty.cnf:5: set 1 shows no cel: a viewer does not offer it\n";
+  std::string out;
+  ASSERT_EQ(run("v/empty.cnf all.png", out), 0);
+  EXPECT_EQ(out, report);
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> all = pixels("all.png", w, h);
+  // Sets 0 and 2 side by side, captioned.
+  const int cell = 20 * 6, top = Margin + 8 + CaptionGap;
+  EXPECT_EQ(w, Margin + 2 * (cell + Margin));
+  ASSERT_EQ(all.size(), static_cast<std::size_t>(w * h));
+  auto at = [&](int x, int y) { return all[static_cast<std::size_t>(y * w + x)]; };
+  EXPECT_EQ(at(Margin, top), 0xFFFFFFu) << "set 0";
+  EXPECT_EQ(at(Margin + cell + Margin, top), 0xFF0000u) << "set 2";
+  EXPECT_EQ(at(Margin + cell + Margin + 1, top), 0xFFFFFFu) << "set 2";
+  EXPECT_EQ(run("--set 1 v/empty.cnf one.png", out), 1);
+  EXPECT_EQ(out, report);
+  EXPECT_FALSE(fs::exists(dir_ / "one.png"));
+}
+
 TEST_F(ZovaDoll, ReportsAndDrawsTheRest) {
   write("doll/bad.cnf", "(2,1)\n%body.kcf\n#0 a.cel\n#1 gone.cel\n#x\n$0 1,0 0,0\n");
   std::string out;
@@ -203,7 +316,8 @@ TEST_F(ZovaDoll, ReportsAndDrawsTheRest) {
   EXPECT_EQ(pixels("s.png", w, h), (std::vector<std::uint32_t>{0x111111, 0xFF0000}));
   // A palette file of no group at all, in set 1.
   write("doll/none.kcf", test::kcfHeader(12, 3, 0));
-  write("doll/none.cnf", "(1,1)\n%none.kcf\n$0\n$1\n");
+  write("doll/clear.cel", test::celFile(8, 1, 1, 0, 0, {0}));
+  write("doll/none.cnf", "(1,1)\n%none.kcf\n#0 clear.cel\n$0 0,0\n$1 0,0\n");
   ASSERT_EQ(run("--set 1 doll/none.cnf s.png", out), 0);
   EXPECT_EQ(out, "doll/none.cnf:2: none.kcf has no palette group: its colours are drawn black\n");
   EXPECT_EQ(pixels("s.png", w, h), std::vector<std::uint32_t>{0});
@@ -233,8 +347,9 @@ TEST_F(ZovaDoll, NamesStayInsideTheDollAndOnlyRegularFilesAreRead) {
       {"%inner.kcf", "", 0x111111},  // a link that stays inside
       {"%e\x1b[2J\x7f.kcf", "e\\x1b[2J\\x7f.kcf cannot be opened\n", 0},
   };
+  write("doll/clear.cel", test::celFile(8, 1, 1, 0, 0, {0}));
   for (const Row& r : rows) {
-    write("doll/x.cnf", "(1,1)\n" + r.line + "\n$0 0,0\n");
+    write("doll/x.cnf", "(1,1)\n" + r.line + "\n#0 clear.cel\n$0 0,0\n");
     std::string out;
     ASSERT_EQ(run("--set 0 doll/x.cnf s.png", out), 0) << r.line;
     EXPECT_EQ(out, r.out.empty() ? "" : "doll/x.cnf:2: " + r.out) << r.line;
@@ -308,7 +423,7 @@ TEST_F(ZovaDoll, CelsOfNoSizeColoursBeyondThePaletteAndNoSetLine) {
 
 TEST_F(ZovaDoll, RefusesMisuse) {
   const std::string usage =
-      "usage : zova-doll [--set N] [--replace NAME.KCF=FILE.kcf]... "
+      "usage : zova-doll [--set N] [--group G] [--replace NAME.KCF=FILE.kcf]... "
       "DOLL.cnf|ARCHIVE.lzh[#NAME.cnf] "
       "OUT.png\n";
   write("old.png", "\x89PNG\r\n\x1a\nold");

@@ -20,15 +20,18 @@ namespace {
 using exchange::Format;
 
 constexpr std::size_t MaxFiles = 64;
-constexpr std::size_t MaxNameBytes = 512;
+// An output's name with its group's number; DOS's command tail is at most
+// 127 bytes.
+constexpr std::size_t MaxNameBytes = target::HoldsGroups ? 512 : 160;
 
 exchange::Palette palette;
-// The output's buffer, and the inputs' until the output is open.
-unsigned char fileBuffer[target::FileBufferSize];
+// The output's buffer, and the inputs' until the output is open: smaller
+// where the program's one segment holds everything.
+unsigned char fileBuffer[target::HoldsGroups ? target::FileBufferSize : 256];
 // The inputs' while the output is open: a KiSS palette file is written as
 // its inputs are read again, a group at a time, so that no more than one
 // group is held.
-unsigned char inputBuffer[1024];
+unsigned char inputBuffer[target::HoldsGroups ? 1024 : 256];
 char outName[MaxNameBytes];
 // Every group read, where the target has room for them; each row padded
 // with black.
@@ -38,6 +41,11 @@ struct Options {
   std::uint8_t bits = 0;  // 0: not given
   int group = -1;         // -1: not given
   Format format = Format::Unknown;
+  bool replace = false;  // -r: replace an output even where the new file loses some of it
+  // An editor's palette as groups of `split` colours (-s16, -s256), or its
+  // first 256 colours (-k); else one group of at most 256.
+  std::uint16_t split = 0;
+  bool keep = false;
   const char* files[MaxFiles] = {};
   std::size_t fileCount = 0;
 };
@@ -65,8 +73,8 @@ class CheckedFile final : public Source {
 };
 
 void printUsage(Console& console) {
-  console << "usage : zova-pal [-b12|-b24] FILE... OUT.kcf\n"
-             "        zova-pal [-gN] [-fFORMAT] FILE OUT\n"
+  console << "usage : zova-pal [-b12|-b24] [-gN] [-s16|-s256|-k] [-r] FILE... OUT.kcf\n"
+             "        zova-pal [-gN] [-k] [-fFORMAT] [-r] FILE OUT\n"
              "FORMAT : kcf, jasc (.pal), gimp (.gpl), riff, act (.act), aco (.aco),\n"
              "         paintnet (.txt), hex (.hex)";
   console.endLine();
@@ -82,6 +90,16 @@ int misuse(Console& console, const char* what, const char* name = nullptr) {
 
 bool same(const char* a, const char* b) { return std::string_view(a) == std::string_view(b); }
 
+// The same file by its text or by what the system says of the two names.
+bool sameFile(const char* a, const char* b) { return same(a, b) || platform::sameFile(a, b); }
+
+// Patterns are the shell's or the command line's to expand: an output
+// named by one is refused, never taken as a name.
+bool isPattern(const char* name) {
+  const std::string_view n(name);
+  return n.find_first_of("*?") != std::string_view::npos;
+}
+
 // "-b12", "-g3", "-fgimp"; false for anything else.
 bool readOption(const char* arg, Options& o) {
   const std::string_view value(arg + 2);
@@ -91,16 +109,22 @@ bool readOption(const char* arg, Options& o) {
       o.bits = value == "12" ? 12 : 24;
       return true;
     case 'g': {
-      if (value.empty() || value.size() > 2) return false;
+      // Any group number is an option; one the file lacks is its report.
+      if (value.empty() || value.size() > 4) return false;
       int n = 0;
       for (const char c : value) {
         if (c < '0' || c > '9') return false;
         n = n * 10 + (c - '0');
       }
-      if (n >= MaxGroups) return false;
       o.group = n;
       return true;
     }
+    case 'r': o.replace = true; return value.empty();
+    case 's':
+      if (value != "16" && value != "256") return false;
+      o.split = value == "16" ? 16 : 256;
+      return true;
+    case 'k': o.keep = true; return value.empty();
     case 'f': o.format = exchange::formatByKeyword(value); return o.format != Format::Unknown;
     default: return false;
   }
@@ -124,8 +148,9 @@ void printFile(Console& console, const char* verb, const char* name, Format form
   if (format == Format::Kcf) {
     printKcf(console, header);
   } else {
+    // What a file read holds, what a file written was given.
     console << exchange::describe(format) << ", ";
-    printColors(console, palette.count);
+    printColors(console, verb[0] == 'r' ? palette.total : palette.count);
   }
   console.endLine();
 }
@@ -162,11 +187,12 @@ Format inputFormat(const char* name, Console& console) {
   return told ? format : Format::Unknown;
 }
 
-// Reads the exchange file `name` into `into` through `buffer`; false,
-// reported, when it cannot be.
+// Reads the exchange file `name` into `into` through `buffer`, the colours
+// that `window` keeps (by default the first 256 of up to MaxSplitColors);
+// false, reported, when it cannot be.
 template <std::size_t N>
 bool readExchange(const char* name, Format format, exchange::Palette& into, Console* console,
-                  unsigned char (&buffer)[N]) {
+                  unsigned char (&buffer)[N], const exchange::Window& window = {0, true}) {
   const platform::File file = platform::openRead(name);
   if (file == platform::NoFile) {
     if (console != nullptr) {
@@ -179,7 +205,7 @@ bool readExchange(const char* name, Format format, exchange::Palette& into, Cons
   InStream in(source, buffer, N);
   exchange::Report report;
   XERR error;
-  const bool read = recover([&] { exchange::read(format, in, into, report); }, error);
+  const bool read = recover([&] { exchange::read(format, in, into, report, window); }, error);
   platform::close(file);
   if (source.failed()) {
     if (console != nullptr) {
@@ -296,12 +322,116 @@ bool mayReplace(const char* name, Format format, exchange::Palette& scratch) {
   return readExchange(name, format, scratch, nullptr, fileBuffer);
 }
 
+// What an existing output holds that a file of its format keeps: its
+// colours (a KiSS palette file's groups, colours a group and depth), the
+// colours that have names and the title.
+struct Holding {
+  bool known = false;  // the output exists and reads as a palette of its format
+  bool kcf = false;    // a KiSS palette file
+  std::uint32_t colors = 0;
+  std::uint32_t groups = 0;
+  std::uint32_t bits = 0;
+  bool title = false;
+  unsigned char named[MaxColors / 8] = {};  // the named colours, bit i % 8 of byte i / 8
+};
+
+// What the output `name` of `format` holds; read through `scratch`.
+Holding holdingOf(const char* name, Format format, exchange::Palette& scratch) {
+  Holding h;
+  if (!platform::exists(name)) return h;
+  if (format == Format::Kcf) {
+    KcfHeader header;
+    if (!scanKcf(name, 0, header, nullptr, false)) return h;
+    h.known = true;
+    h.kcf = true;
+    h.groups = header.groupCount;
+    h.colors = header.colorCount;
+    h.bits = header.bitsPerColor;
+    return h;
+  }
+  if (!readExchange(name, format, scratch, nullptr, fileBuffer)) return h;
+  h.known = true;
+  h.colors = scratch.total;
+  h.title = scratch.title[0] != '\0';
+  for (unsigned i = 0; i < scratch.count; ++i) {
+    if (scratch.names[i][0] == '\0') continue;
+    h.named[i / 8] = static_cast<unsigned char>(h.named[i / 8] | 1u << i % 8);
+  }
+  return h;
+}
+
+// True, reported, when the new file `made` (with `kcf` for a KiSS palette
+// file) would lose something that `old`, the output it replaces, holds.
+bool loses(Console& console, const char* name, const Holding& old, const exchange::Palette& made,
+           const KcfHeader& kcf = {}) {
+  if (!old.known) return false;
+  const std::uint32_t colors = old.kcf ? kcf.colorCount : made.count;
+  std::uint32_t names = 0;
+  for (unsigned i = 0; i < old.colors && i < MaxColors; ++i) {
+    if ((old.named[i / 8] >> i % 8 & 1) != 0 && (i >= made.count || made.names[i][0] == '\0'))
+      ++names;
+  }
+  // Each said as: text, then the number and `after` where there is one,
+  // then "of" and `unit` where there is one.
+  struct Part {
+    bool lost;
+    const char* text;
+    std::uint32_t n;
+    const char* after;
+    std::uint32_t of;
+    const char* unit;
+  };
+  const Part parts[] = {
+      {old.kcf && old.groups > kcf.groupCount, "", old.groups - kcf.groupCount, " of its ",
+       old.groups, " groups"},
+      {old.colors > colors, "", old.colors - colors, " of its ", old.colors,
+       old.kcf ? " colours a group" : " colours"},
+      {old.kcf && old.bits > kcf.bitsPerColor, "its ", old.bits, "-bit colours", 0, nullptr},
+      {names != 0, "", names, names == 1 ? " colour name" : " colour names", 0, nullptr},
+      {old.title && made.title[0] == '\0', "its title", 0, nullptr, 0, nullptr},
+  };
+  unsigned count = 0;
+  for (const Part& p : parts) count += p.lost ? 1 : 0;
+  if (count == 0) return false;
+  console << name << ": exists, and the new file would lose ";
+  unsigned said = 0;
+  for (const Part& p : parts) {
+    if (!p.lost) continue;
+    // "a", "a and b", "a, b and c".
+    if (said != 0) console << (said + 1 == count ? " and " : ", ");
+    ++said;
+    console << p.text;
+    if (p.after != nullptr) console << p.n << p.after;
+    if (p.unit != nullptr) console << p.of << p.unit;
+  }
+  console << ": not replaced (-r replaces it).";
+  console.endLine();
+  printUsage(console);
+  return true;
+}
+
+// Says how many of the palette's texts were cut to fit, if any.
+void printCuts(Console& console, const char* name, const exchange::Palette& p) {
+  if (p.cut == 0) return;
+  std::uint32_t names = 0;
+  for (const unsigned char byte : p.cutNames) {
+    for (unsigned bit = 0; bit < 8; ++bit) names += byte >> bit & 1;
+  }
+  console << name << ": ";
+  if (names != p.cut) console << (names != 0 ? "the title and " : "the title");
+  if (names != 0) console << names << (names == 1 ? " colour name" : " colour names");
+  console << " cut to " << std::uint32_t{exchange::NameSize - 1} << " bytes.";
+  console.endLine();
+}
+
 // Writes `name` with body(out), which returns false (reported) when an
 // input it reads fails; a file there is replaced only once the new one is
 // complete. `header` is what a KiSS palette file written is said to be.
 template <class Body>
 bool writeOutput(const char* name, Format format, Console& console, const KcfHeader& header,
                  Body&& body) {
+  // A file this run makes is removed again when it cannot be completed.
+  const bool made = !platform::exists(name);
   const platform::File file = platform::createOutput(name);
   if (file == platform::NoFile) {
     console << name << ": cannot be opened for writing.";
@@ -312,6 +442,7 @@ bool writeOutput(const char* name, Format format, Console& console, const KcfHea
   OutStream out(device, fileBuffer, sizeof fileBuffer);
   if (!body(out)) {
     platform::abandonOutput(file);
+    if (made) platform::removeFile(name);
     return false;
   }
   std::int32_t error = 0;
@@ -322,6 +453,7 @@ bool writeOutput(const char* name, Format format, Console& console, const KcfHea
   } else {
     written = platform::commitOutput(file, name, error);
   }
+  if (!written && made) platform::removeFile(name);
   if (!written) {
     console << name << ": cannot be written (system error " << error << ").";
     console.endLine();
@@ -373,6 +505,53 @@ bool expandName(const char* pattern, int group) {
   return true;
 }
 
+// An editor's palette read wide says what becomes of more than 256 colours
+// (or, with -s, of any count): true when it can go on, else false, reported.
+// `toKcf` when it goes to a KiSS palette file, where -s splits it.
+bool fits(Console& console, const char* name, const Options& o, bool toKcf) {
+  const std::uint32_t total = palette.total;
+  if (toKcf && o.split != 0) {
+    const std::uint32_t groups = (total + o.split - 1) / o.split;
+    console << name << ": split into " << groups << (groups == 1 ? " group of " : " groups of ")
+            << std::uint32_t{o.split} << ".";
+    console.endLine();
+    return true;
+  }
+  if (total <= MaxColors) return true;
+  if (o.keep) {
+    console << name << ": the first 256 of " << total << " colours kept.";
+    console.endLine();
+    return true;
+  }
+  console << name << ": " << total << " colours, more than 256: give ";
+  if (toKcf) console << "-s16 or -s256 to split them into groups, or ";
+  console << "-k to keep the first 256.";
+  console.endLine();
+  printUsage(console);
+  return false;
+}
+
+// The groups an editor's palette of `total` colours gives.
+unsigned groupsOf(const Options& o, std::uint32_t total) {
+  return o.split == 0 ? 1 : static_cast<unsigned>((total + o.split - 1) / o.split);
+}
+
+// The colours of group `group` of an editor's palette, read wide.
+exchange::Window windowOf(const Options& o, unsigned group) {
+  return {std::uint32_t{group} * o.split, true};
+}
+
+// The colours of the palette just read through windowOf that its group holds.
+unsigned groupColors(const Options& o, const exchange::Palette& p) {
+  return o.split == 0 ? p.count : std::min<unsigned>(o.split, p.count);
+}
+
+// A KiSS palette file's groups and colours in 16 bits: at most 32 groups
+// of 256 colours.
+std::uint16_t shapeOf(const KcfHeader& h) {
+  return static_cast<std::uint16_t>((h.groupCount & 0x3F) << 10 | (h.colorCount & 0x3FF));
+}
+
 // Every input is read once for the counts and checked (and its groups held,
 // where they can be); where they are not held, the inputs are read again, a
 // group at a time, while the output is written. The groups go out in input
@@ -381,10 +560,11 @@ int toKcf(const Options& o, const char* out, Console& console) {
   if (!mayReplace(out, Format::Kcf, palette)) {
     return misuse(console, "exists and is not a KiSS palette file: not replaced.", out);
   }
+  const Holding old = holdingOf(out, Format::Kcf, palette);
   static Format formats[MaxFiles];
-  // Each input's groups and colours, high and low half, which a second
-  // read must find again.
-  static std::uint32_t shapes[MaxFiles];
+  // What a second read must find again: a KiSS palette file's shapeOf, an
+  // editor's palette's colours.
+  static std::uint16_t shapes[MaxFiles];
   KcfHeader merged;
   std::memcpy(merged.magic.data(), Magic, sizeof Magic);
   merged.mark = PaletteMark;
@@ -394,11 +574,29 @@ int toKcf(const Options& o, const char* out, Console& console) {
     const Format format = inputFormat(name, console);
     formats[i] = format;
     if (format == Format::Unknown) return ExitFailed;
+    if (o.group >= 0 && format != Format::Kcf) {
+      return misuse(console, "-g picks a group to convert from a KiSS palette file.");
+    }
     if (format == Format::Kcf) {
       KcfHeader h;
       if (!scanKcf(name, merged.groupCount, h, &console, true)) return ExitFailed;
-      shapes[i] = std::uint32_t{h.groupCount} << 16 | h.colorCount;
-      merged.groupCount = static_cast<std::uint16_t>(merged.groupCount + h.groupCount);
+      shapes[i] = shapeOf(h);
+      console << "read " << name << ": KiSS palette, " << std::uint32_t{h.groupCount}
+              << (h.groupCount == 1 ? " group" : " groups");
+      console.endLine();
+      if (h.groupCount == 0 || h.colorCount == 0) {
+        console << name << ": no colours to convert.";
+        console.endLine();
+        return ExitFailed;
+      }
+      if (o.group >= h.groupCount) {
+        console << name << ": no group " << std::int32_t{o.group} << ".";
+        console.endLine();
+        return ExitFailed;
+      }
+      if (o.group > 0 && target::HoldsGroups) held[0] = held[o.group];
+      const std::uint16_t groups = o.group >= 0 ? 1 : h.groupCount;
+      merged.groupCount = static_cast<std::uint16_t>(merged.groupCount + groups);
       merged.colorCount = std::max(merged.colorCount, h.colorCount);
       // The reserved fields are merged as zova merges them.
       merged.reserved1 |= h.reserved1;
@@ -406,27 +604,38 @@ int toKcf(const Options& o, const char* out, Console& console) {
       merged.reserved3 |= h.reserved3;
       for (std::size_t r = 0; r < merged.reserved4.size(); ++r)
         merged.reserved4[r] |= h.reserved4[r];
-      console << "read " << name << ": KiSS palette, " << std::uint32_t{h.groupCount}
-              << (h.groupCount == 1 ? " group" : " groups");
-      console.endLine();
       continue;
     }
     if (!readExchange(name, format, palette, &console, fileBuffer)) return ExitFailed;
     printFile(console, "read", name, format);
-    if (merged.groupCount >= MaxGroups) {
+    if (!fits(console, name, o, true)) return ExitUsage;
+    const std::uint32_t total = palette.total;
+    const unsigned groups = groupsOf(o, total);
+    if (merged.groupCount + groups > unsigned{MaxGroups}) {
       console << name << ": more than 32 groups in all.";
       console.endLine();
       return ExitFailed;
     }
-    if (target::HoldsGroups) {
-      held[merged.groupCount].fill(Rgb{});
-      std::copy(palette.colors, palette.colors + palette.count, held[merged.groupCount].begin());
+    for (unsigned g = 0; target::HoldsGroups && g < groups; ++g) {
+      if (g > 0 && !readExchange(name, format, palette, &console, fileBuffer, windowOf(o, g))) {
+        return ExitFailed;
+      }
+      if (palette.total != total) {
+        changed(console, name);
+        return ExitFailed;
+      }
+      held[merged.groupCount + g].fill(Rgb{});
+      std::copy(palette.colors, palette.colors + groupColors(o, palette),
+                held[merged.groupCount + g].begin());
     }
-    shapes[i] = std::uint32_t{1} << 16 | palette.count;
-    ++merged.groupCount;
-    merged.colorCount = std::max(merged.colorCount, palette.count);
+    shapes[i] = static_cast<std::uint16_t>(total);
+    merged.groupCount = static_cast<std::uint16_t>(merged.groupCount + groups);
+    merged.colorCount = std::max<std::uint16_t>(
+        merged.colorCount, static_cast<std::uint16_t>(std::min<std::uint32_t>(
+                               total, o.split != 0 ? o.split : MaxColors)));
   }
   merged.bitsPerColor = o.bits != 0 ? o.bits : 24;
+  if (!o.replace && loses(console, out, old, palette, merged)) return ExitUsage;
   const unsigned bits = merged.bitsPerColor;
   const bool written = writeOutput(out, Format::Kcf, console, merged, [&](OutStream& kcf) {
     writeHeader(kcf, merged);
@@ -447,17 +656,22 @@ int toKcf(const Options& o, const char* out, Console& console) {
       if (formats[i] == Format::Kcf) {
         KcfHeader h;
         const bool read = onKcf(name, 0, h, &console, inputBuffer, [&](InStream& in) {
-          same = (std::uint32_t{h.groupCount} << 16 | h.colorCount) == shapes[i];
+          same = shapeOf(h) == shapes[i];
           for (unsigned g = 0; same && g < h.groupCount && kcf.good(); ++g) {
             readKcfGroup(in, h, palette.colors);
-            writeGroup(h.colorCount);
+            if (o.group < 0 || g == static_cast<unsigned>(o.group)) writeGroup(h.colorCount);
           }
         });
         if (!read) return false;
       } else {
-        if (!readExchange(name, formats[i], palette, &console, inputBuffer)) return false;
-        same = (std::uint32_t{1} << 16 | palette.count) == shapes[i];
-        if (same) writeGroup(palette.count);
+        const unsigned groups = groupsOf(o, shapes[i]);
+        for (unsigned g = 0; same && g < groups && kcf.good(); ++g) {
+          if (!readExchange(name, formats[i], palette, &console, inputBuffer, windowOf(o, g))) {
+            return false;
+          }
+          same = palette.total == shapes[i];
+          if (same) writeGroup(groupColors(o, palette));
+        }
       }
       if (!same) return changed(console, name);
     }
@@ -489,9 +703,18 @@ int fromKcf(const Options& o, const char* in, const char* out, Format format, Co
   // Every output is looked at before the first is written.
   for (int g = first; g <= last; ++g) {
     if (!expandName(out, g)) return misuse(console, "name too long.", out);
-    if (same(outName, in)) return misuse(console, "is also the input.", outName);
+    if (isPattern(outName)) return misuse(console, "a pattern cannot name the output.", outName);
+    if (sameFile(outName, in)) return misuse(console, "is also the input.", outName);
     if (!mayReplace(outName, format, palette)) {
       return misuse(console, "exists and is not a palette of its format: not replaced.", outName);
+    }
+    if (!o.replace) {
+      const Holding old = holdingOf(outName, format, palette);
+      // The new file: the group's colours, no names, titled by its name.
+      exchange::clear(palette);
+      palette.count = h.colorCount;
+      exchange::setTitleFromName(palette, outName);
+      if (loses(console, outName, old, palette)) return ExitUsage;
     }
   }
   for (int g = first; g <= last; ++g) {
@@ -521,13 +744,20 @@ int fromKcf(const Options& o, const char* in, const char* out, Format format, Co
   return ExitOk;
 }
 
-int convert(const char* in, Format inFormat, const char* out, Format format, Console& console) {
+int convert(const Options& o, const char* in, Format inFormat, const char* out, Format format,
+            Console& console) {
   if (!mayReplace(out, format, palette)) {
     return misuse(console, "exists and is not a palette of its format: not replaced.", out);
   }
+  const Holding old = holdingOf(out, format, palette);
   if (!readExchange(in, inFormat, palette, &console, fileBuffer)) return ExitFailed;
   printFile(console, "read", in, inFormat);
+  if (!fits(console, in, o, false)) return ExitUsage;
+  printCuts(console, in, palette);
+  // The input's own title and columns where it has them.
   if (palette.title[0] == '\0') exchange::setTitleFromName(palette, out);
+  if (palette.columns == 0) palette.columns = 16;
+  if (!o.replace && loses(console, out, old, palette)) return ExitUsage;
   return writePaletteOutput(out, format, console) ? ExitOk : ExitFailed;
 }
 
@@ -559,22 +789,25 @@ int runOnce(std::span<const char* const> args, Console& console) {
                   ".txt or .hex, or give -fFORMAT.",
                   out);
   }
+  if (isPattern(out)) return misuse(console, "a pattern cannot name the output.", out);
+  if (o.split != 0 && o.keep) return misuse(console, "-s splits a palette and -k cuts it: give one.");
   for (std::size_t i = 0; i + 1 < o.fileCount; ++i) {
-    if (same(o.files[i], out)) return misuse(console, "is also an input.", out);
+    if (sameFile(o.files[i], out)) return misuse(console, "is also an input.", out);
   }
   if (format == Format::Kcf) {
-    if (o.group >= 0)
+    if (o.group >= 0 && o.fileCount != 2)
       return misuse(console, "-g picks a group to convert from a KiSS palette file.");
     return toKcf(o, out, console);
   }
   if (o.bits != 0) return misuse(console, "-b sets the depth of a KiSS palette file written.");
+  if (o.split != 0) return misuse(console, "-s splits a palette into groups of a KiSS palette file.");
   if (o.fileCount != 2) return misuse(console, "one file at a time converts to this format.", out);
   const char* in = o.files[0];
   const Format inFormat = inputFormat(in, console);
   if (inFormat == Format::Unknown) return ExitFailed;
   if (inFormat == Format::Kcf) return fromKcf(o, in, out, format, console);
   if (o.group >= 0) return misuse(console, "-g picks a group to convert from a KiSS palette file.");
-  return convert(in, inFormat, out, format, console);
+  return convert(o, in, inFormat, out, format, console);
 }
 
 }  // namespace

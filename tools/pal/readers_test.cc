@@ -114,7 +114,7 @@ class Readers : public ::testing::Test {
     pal("named.aco gimp/palettes/zova-named.gpl");
     written.push_back({"zova-named.gpl",
                        "zova-named",
-                       0,
+                       16,
                        {{255, 0, 0, "Ros\xC3\xA9 red"}, {0, 128, 255, ""}, {1, 2, 3, "a#b"}}});
     return written;
   }

@@ -39,8 +39,8 @@ std::string console(const std::string& text) {
 }
 
 const std::string usage =
-    "usage : zova-pal [-b12|-b24] FILE... OUT.kcf\n"
-    "        zova-pal [-gN] [-fFORMAT] FILE OUT\n"
+    "usage : zova-pal [-b12|-b24] [-gN] [-s16|-s256|-k] [-r] FILE... OUT.kcf\n"
+    "        zova-pal [-gN] [-k] [-fFORMAT] [-r] FILE OUT\n"
     "FORMAT : kcf, jasc (.pal), gimp (.gpl), riff, act (.act), aco (.aco),\n"
     "         paintnet (.txt), hex (.hex)\n";
 
@@ -52,8 +52,15 @@ class ZovaPal : public ::testing::Test {
   }
   ~ZovaPal() override { fs::remove_all(dir_); }
 
+  // A name ending in "/" is a directory.
   void write(const Files& files) {
-    for (const auto& [name, data] : files) std::ofstream(dir_ / name, std::ios::binary) << data;
+    for (const auto& [name, data] : files) {
+      if (name.ends_with('/')) {
+        fs::create_directories(dir_ / name);
+      } else {
+        std::ofstream(dir_ / name, std::ios::binary) << data;
+      }
+    }
   }
   // The file `name` of the directory: under DOS in any case, since the
   // files it makes show in upper case.
@@ -124,6 +131,72 @@ std::string act772() {
   std::string s = bytes({255, 0, 0, 0, 128, 255});
   s.resize(768, '\0');
   return s + bytes({0, 2, 0, 0});
+}
+
+std::string withByte(std::string s, std::size_t at, int value) {
+  s[at] = static_cast<char>(value);
+  return s;
+}
+
+// Eleven groups of one colour.
+const std::string elevenKcf = zova::test::kcfFile(24, 1, 11, 4);
+
+std::string hexOf(const std::string& rgb) {
+  static const char digits[] = "0123456789abcdef";
+  std::string s;
+  for (const char c : rgb) {
+    s += digits[static_cast<unsigned char>(c) >> 4];
+    s += digits[static_cast<unsigned char>(c) & 15];
+  }
+  return s + "\n";
+}
+
+const std::string elevenWritten = [] {
+  std::string s = "read eleven.kcf: KiSS palette, 11 groups of 1 colour, 24 bits\n";
+  for (int g = 0; g <= 10; ++g) s += "wrote e" + std::to_string(g) + ".hex: hex list, 1 colour\n";
+  return s;
+}();
+
+// A title of 34 bytes whose cut would end in a blank, two names alike in
+// their first 31 bytes, and a short one.
+const std::string longGpl =
+    "GIMP Palette\nName: Thirty letters of a long title ends\n"
+    "1 1 1 A name of thirty-one bytes, cut here\n"
+    "2 2 2 A name of thirty-one bytes, cut there\n"
+    "3 3 3 short\n";
+
+// A hex list of `count` colours, colour i being (i / 256, i % 256, 7).
+std::string hexList(int count) {
+  static const char digits[] = "0123456789abcdef";
+  std::string s;
+  for (int i = 0; i < count; ++i) {
+    for (const int b : {i / 256, i % 256, 7}) {
+      s += digits[b >> 4];
+      s += digits[b & 15];
+    }
+    s += '\n';
+  }
+  return s;
+}
+
+// Its colours from `first` as 24-bit records, `count` of them, then black
+// to `size`.
+std::string records(int first, int count, int size) {
+  std::string s;
+  for (int i = first; i < first + count; ++i) s += bytes({i / 256, i % 256, 7});
+  return s + std::string(3 * static_cast<std::size_t>(size - count), '\0');
+}
+
+// 65 palettes, one more than a run takes.
+Files manyFiles() {
+  Files files;
+  for (int i = 0; i < 65; ++i) {
+    std::string name = std::to_string(100 + i);
+    name.insert(0, 1, 'P');
+    name.append(".GPL");
+    files[name] = "GIMP Palette\n1 2 3\n";
+  }
+  return files;
 }
 
 const Case cases[] = {
@@ -258,13 +331,170 @@ const Case cases[] = {
                           0, 4, 0, 'R', 0,   'e', 0,   'd', 0, 0,  //
                           0, 0, 0, 0,   128, 128, 255, 255, 0, 0, 0, 0, 0, 1, 0, 0})}}},
     {"an output of its own format is replaced",
-     {{"skin.gpl", skinGpl}, {"old.kcf", bodyKcf}},
+     {{"skin.gpl", skinGpl}, {"old.kcf", zova::test::kcfHeader(24, 2, 1) + bytes({1, 1, 1, 2, 2, 2})}},
      "skin.gpl old.kcf",
      0,
      "read skin.gpl: GIMP palette, 2 colours\n"
      "wrote old.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
      {{"old.kcf", oneKcf}}},
+    {"an existing output of a format without a signature is replaced",
+     {{"skin.gpl", skinGpl}, {"old.hex", "0a0b0c\n0d0e0f\n"}},
+     "skin.gpl old.hex",
+     0,
+     "read skin.gpl: GIMP palette, 2 colours\nwrote old.hex: hex list, 2 colours\n",
+     {{"old.hex", "ff0000\n0080ff\n"}}},
+    {"-b24",
+     {{"skin.gpl", skinGpl}},
+     "-b24 skin.gpl skin.kcf",
+     0,
+     "read skin.gpl: GIMP palette, 2 colours\n"
+     "wrote skin.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
+     {{"skin.kcf", oneKcf}}},
+    {"one group of a KCF to a KCF of its own",
+     {{"body.kcf", bodyKcf}},
+     "-g1 body.kcf hair.kcf",
+     0,
+     "read body.kcf: KiSS palette, 2 groups\n"
+     "wrote hair.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
+     {{"hair.kcf", zova::test::kcfHeader(24, 2, 1) + bytes({1, 2, 3, 0, 0, 0})}}},
+    {"-g10 of eleven groups",
+     {{"eleven.kcf", elevenKcf}},
+     "-g10 eleven.kcf ten.kcf",
+     0,
+     "read eleven.kcf: KiSS palette, 11 groups\n"
+     "wrote ten.kcf: KiSS palette, 1 group of 1 colour, 24 bits\n",
+     {{"ten.kcf", zova::test::kcfHeader(24, 1, 1) + elevenKcf.substr(32 + 30, 3)}}},
+    {"# for eleven groups gives two digits",
+     {{"eleven.kcf", elevenKcf}},
+     "eleven.kcf 'e#.hex'",
+     0,
+     elevenWritten,
+     {{"e0.hex", hexOf(elevenKcf.substr(32, 3))}, {"e10.hex", hexOf(elevenKcf.substr(62, 3))}}},
+    {"# in a directory's file",
+     {{"body.kcf", bodyKcf}, {"sub/", ""}},
+     "body.kcf 'sub/#.hex'",
+     0,
+     "read body.kcf: KiSS palette, 2 groups of 2 colours, 24 bits\n"
+     "wrote sub/0.hex: hex list, 2 colours\nwrote sub/1.hex: hex list, 2 colours\n",
+     {{"sub/0.hex", "ff0000\n0080ff\n"}, {"sub/1.hex", "010203\n000000\n"}}},
+    {"the header's reserved bytes 12 to 15 merged as zova merges them",
+     {{"a.kcf", withByte(withByte(oneKcf, 12, 0x81), 15, 0x02)},
+      {"b.kcf", withByte(withByte(oneKcf, 13, 0x40), 12, 0x01)}},
+     "a.kcf b.kcf ab.kcf",
+     0,
+     "read a.kcf: KiSS palette, 1 group\nread b.kcf: KiSS palette, 1 group\n"
+     "wrote ab.kcf: KiSS palette, 2 groups of 2 colours, 24 bits\n",
+     {{"ab.kcf", withByte(withByte(withByte(zova::test::kcfHeader(24, 2, 2), 12, 0x81), 13, 0x40),
+                          15, 0x02) +
+                     oneKcf.substr(32) + oneKcf.substr(32)}}},
+    {"a GIMP palette keeps its title and gains 16 columns",
+     {{"skin.gpl", skinGpl}},
+     "skin.gpl copy.gpl",
+     0,
+     "read skin.gpl: GIMP palette, 2 colours\nwrote copy.gpl: GIMP palette, 2 colours\n",
+     {{"copy.gpl", "GIMP Palette\nName: Skin\nColumns: 16\n255   0   0\tRed\n  0 128 255\n"}}},
+    {"an .act to a GIMP palette: titled by its name, 16 columns",
+     {{"t.act", act772()}},
+     "t.act t.gpl",
+     0,
+     "read t.act: Adobe colour table, 2 colours\nwrote t.gpl: GIMP palette, 2 colours\n",
+     {{"t.gpl", "GIMP Palette\nName: t\nColumns: 16\n255   0   0\n  0 128 255\n"}}},
+    {"a name not UTF-8 gets U+FFFD",
+     {{"l1.gpl", "GIMP Palette\n1 2 3 caf\xE9\n"}},
+     "l1.gpl u.gpl",
+     0,
+     "read l1.gpl: GIMP palette, 1 colour\nwrote u.gpl: GIMP palette, 1 colour\n",
+     {{"u.gpl", "GIMP Palette\nName: u\nColumns: 16\n  1   2   3\tcaf\xEF\xBF\xBD\n"}}},
+    {"long names are cut, said once, and kept apart",
+     {{"long.gpl", longGpl}},
+     "long.gpl cut.gpl",
+     0,
+     "read long.gpl: GIMP palette, 3 colours\n"
+     "long.gpl: the title and 2 colour names cut to 31 bytes.\n"
+     "wrote cut.gpl: GIMP palette, 3 colours\n",
+     {{"cut.gpl", "GIMP Palette\nName: Thirty letters of a long title\nColumns: 16\n"
+                  "  1   1   1\tA name of thirty-one bytes, cut\n"
+                  "  2   2   2\tA name of thirty-one bytes, c~2\n"
+                  "  3   3   3\tshort\n"}}},
+    {"one colour name cut",
+     {{"one.gpl", "GIMP Palette\n1 1 1 A name of thirty-one bytes, cut here\n"}},
+     "one.gpl one.hex",
+     0,
+     "read one.gpl: GIMP palette, 1 colour\n"
+     "one.gpl: 1 colour name cut to 31 bytes.\n"
+     "wrote one.hex: hex list, 1 colour\n",
+     {{"one.hex", "010101\n"}}},
+    {"300 colours split into groups of 256",
+     {{"big.hex", hexList(300)}},
+     "-s256 big.hex big.kcf",
+     0,
+     "read big.hex: hex list, 300 colours\nbig.hex: split into 2 groups of 256.\n"
+     "wrote big.kcf: KiSS palette, 2 groups of 256 colours, 24 bits\n",
+     {{"big.kcf", zova::test::kcfHeader(24, 256, 2) + records(0, 256, 256) + records(256, 44, 256)}}},
+    {"40 colours split into groups of 16, beside another palette",
+     {{"mid.hex", hexList(40)}, {"hair.pal", hairPal}},
+     "-s16 mid.hex hair.pal mid.kcf",
+     0,
+     "read mid.hex: hex list, 40 colours\nmid.hex: split into 3 groups of 16.\n"
+     "read hair.pal: JASC-PAL palette, 1 colour\nhair.pal: split into 1 group of 16.\n"
+     "wrote mid.kcf: KiSS palette, 4 groups of 16 colours, 24 bits\n",
+     {{"mid.kcf", zova::test::kcfHeader(24, 16, 4) + records(0, 16, 16) + records(16, 16, 16) +
+                      records(32, 8, 16) + bytes({1, 2, 3}) + std::string(45, '\0')}}},
+    {"the first 256 of 300 colours kept",
+     {{"big.hex", hexList(300)}},
+     "-k big.hex big.kcf",
+     0,
+     "read big.hex: hex list, 300 colours\nbig.hex: the first 256 of 300 colours kept.\n"
+     "wrote big.kcf: KiSS palette, 1 group of 256 colours, 24 bits\n",
+     {{"big.kcf", zova::test::kcfHeader(24, 256, 1) + records(0, 256, 256)}}},
+    {"the first 256 of 300 colours kept in another format",
+     {{"big.hex", hexList(300)}},
+     "-k big.hex big.act",
+     0,
+     "read big.hex: hex list, 300 colours\nbig.hex: the first 256 of 300 colours kept.\n"
+     "wrote big.act: Adobe colour table, 256 colours\n",
+     {{"big.act", records(0, 256, 256) + bytes({1, 0, 0, 0})}}},
+    {"600 colours are too many for groups of 16",
+     {{"big.hex", hexList(600)}},
+     "-s16 big.hex big.kcf",
+     1,
+     "read big.hex: hex list, 600 colours\nbig.hex: split into 38 groups of 16.\n"
+     "big.hex: more than 32 groups in all.\n",
+     {},
+     {"big.kcf"}},
     // Misuse: nothing is read or written.
+    {"more than 256 colours, no choice made",
+     {{"big.hex", hexList(300)}},
+     "big.hex big.kcf",
+     255,
+     "read big.hex: hex list, 300 colours\nbig.hex: 300 colours, more than 256: give -s16 or -s256 "
+     "to split them into groups, or -k to keep the first 256.\n" +
+         usage,
+     {},
+     {"big.kcf"}},
+    {"more than 256 colours to another format",
+     {{"big.hex", hexList(300)}},
+     "big.hex big.gpl",
+     255,
+     "read big.hex: hex list, 300 colours\nbig.hex: 300 colours, more than 256: give -k to keep "
+     "the first 256.\n" +
+         usage,
+     {},
+     {"big.gpl"}},
+    {"-s for another format",
+     {{"big.hex", hexList(300)}},
+     "-s16 big.hex big.gpl",
+     255,
+     "-s splits a palette into groups of a KiSS palette file.\n" + usage,
+     {},
+     {"big.gpl"}},
+    {"-s and -k",
+     {{"big.hex", hexList(300)}},
+     "-s16 -k big.hex big.kcf",
+     255,
+     "-s splits a palette and -k cuts it: give one.\n" + usage,
+     {},
+     {"big.kcf"}},
     {"no files", {}, "", 255, usage, {}},
     {"an unknown option",
      {{"skin.gpl", skinGpl}},
@@ -295,6 +525,89 @@ const Case cases[] = {
      255,
      "skin.gpl: is also an input.\n" + usage,
      {{"skin.gpl", skinGpl}}},
+    {"the output is an input by another name",
+     {{"skin.gpl", skinGpl}},
+     "-friff ./skin.gpl skin.gpl",
+     255,
+     "skin.gpl: is also an input.\n" + usage,
+     {{"skin.gpl", skinGpl}}},
+    {"a 24-bit KCF and its 12-bit cut by another name",
+     {{"b24.kcf", oneKcf}},
+     "-b12 ./b24.kcf b24.kcf",
+     255,
+     "b24.kcf: is also an input.\n" + usage,
+     {{"b24.kcf", oneKcf}}},
+    {"a group's output is the input by another name",
+     {{"body.kcf", bodyKcf}},
+     "-g0 ./body.kcf -fkcf body.kcf",
+     255,
+     "body.kcf: is also an input.\n" + usage,
+     {{"body.kcf", bodyKcf}}},
+    {"a pattern as the output name",
+     {{"skin.gpl", skinGpl}, {"ALICE.KCF", bodyKcf}},
+     "skin.gpl 'A*.KCF'",
+     255,
+     "A*.KCF: a pattern cannot name the output.\n" + usage,
+     {{"ALICE.KCF", bodyKcf}}},
+    {"a pattern as the name of a group's output",
+     {{"one.kcf", oneKcf}, {"only.gpl", skinGpl}},
+     "-g0 one.kcf '*.gpl'",
+     255,
+     "*.gpl: a pattern cannot name the output.\n" + usage,
+     {{"only.gpl", skinGpl}}},
+    {"a ? in the output name",
+     {{"skin.gpl", skinGpl}, {"AB.HEX", "010203\n"}},
+     "skin.gpl 'A?.HEX'",
+     255,
+     "A?.HEX: a pattern cannot name the output.\n" + usage,
+     {{"AB.HEX", "010203\n"}}},
+    {"a KCF to a named GIMP palette would lose its names",
+     {{"one.kcf", oneKcf}, {"skin.gpl", skinGpl}},
+     "one.kcf skin.gpl",
+     255,
+     "read one.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n"
+     "skin.gpl: exists, and the new file would lose 1 colour name: not replaced (-r replaces "
+     "it).\n" +
+         usage,
+     {{"skin.gpl", skinGpl}}},
+    {"-r replaces it anyway",
+     {{"one.kcf", oneKcf}, {"skin.gpl", skinGpl}},
+     "-r one.kcf skin.gpl",
+     0,
+     "read one.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n"
+     "wrote skin.gpl: GIMP palette, 2 colours\n",
+     {{"skin.gpl", "GIMP Palette\nName: skin\nColumns: 16\n255   0   0\n  0 128 255\n"}}},
+    {"a KCF would lose groups and depth",
+     {{"skin.gpl", skinGpl}, {"body.kcf", bodyKcf}},
+     "-b12 skin.gpl body.kcf",
+     255,
+     "read skin.gpl: GIMP palette, 2 colours\n"
+     "body.kcf: exists, and the new file would lose 1 of its 2 groups and its 24-bit colours: "
+     "not replaced (-r replaces it).\n" +
+         usage,
+     {{"body.kcf", bodyKcf}}},
+    {"colours, names and title lost together",
+     {{"hair.pal", hairPal}, {"skin.gpl", "GIMP Palette\nName: Skin\n255 0 0 Red\n0 128 255 Blue\n"}},
+     "hair.pal skin.gpl",
+     255,
+     "read hair.pal: JASC-PAL palette, 1 colour\n"
+     "skin.gpl: exists, and the new file would lose 1 of its 2 colours and 2 colour names: not "
+     "replaced (-r replaces it).\n" +
+         usage,
+     {{"skin.gpl", "GIMP Palette\nName: Skin\n255 0 0 Red\n0 128 255 Blue\n"}}},
+    {"an existing output not of its format, between two editors' formats",
+     {{"skin.gpl", skinGpl}, {"notes.hex", "my notes\n"}},
+     "skin.gpl notes.hex",
+     255,
+     "notes.hex: exists and is not a palette of its format: not replaced.\n" + usage,
+     {{"notes.hex", "my notes\n"}}},
+    {"too many files",
+     manyFiles(),
+     "*.GPL out.kcf",
+     255,
+     "too many files.\n" + usage,
+     {},
+     {"out.kcf"}},
     {"an output that is another kind of file",
      {{"skin.gpl", skinGpl}, {"notes.kcf", "my notes\n"}},
      "skin.gpl notes.kcf",
@@ -382,6 +695,48 @@ const Case cases[] = {
      "bad.kcf: ends early, or cannot be read.\n",
      {},
      {"out.gpl"}},
+    {"a KCF of a bad mark",
+     {{"bad.kcf", withByte(oneKcf, 4, 0x11)}},
+     "bad.kcf out.kcf",
+     1,
+     "bad.kcf: not a KiSS palette file zova reads.\n",
+     {},
+     {"out.kcf"}},
+    {"a KCF of a bad depth",
+     {{"bad.kcf", withByte(oneKcf, 5, 16)}},
+     "bad.kcf out.gpl",
+     1,
+     "bad.kcf: not a KiSS palette file zova reads.\n",
+     {},
+     {"out.gpl"}},
+    {"a KCF of no groups",
+     {{"none.kcf", zova::test::kcfHeader(24, 16, 0)}},
+     "none.kcf out.kcf",
+     1,
+     "read none.kcf: KiSS palette, 0 groups\nnone.kcf: no colours to convert.\n",
+     {},
+     {"out.kcf"}},
+    {"-g99 names a group the file has not",
+     {{"body.kcf", bodyKcf}},
+     "-g99 body.kcf out.gpl",
+     1,
+     "read body.kcf: KiSS palette, 2 groups of 2 colours, 24 bits\nbody.kcf: no group 99.\n",
+     {},
+     {"out.gpl"}},
+    {"a count of one colour that holds two",
+     {{"bad.pal", "JASC-PAL\r\n0100\r\n1\r\n1 2 3\r\n4 5 6\r\n"}},
+     "bad.pal out.kcf",
+     1,
+     "bad.pal: line 3: the file gives 1 colour but holds 2.\n",
+     {},
+     {"out.kcf"}},
+    {"an .act whose transparent index is past the table",
+     {{"t.act", act772().substr(0, 770) + bytes({0x03, 0xE7})}},
+     "t.act out.kcf",
+     1,
+     "t.act: the trailer gives colour 999 as transparent, past the 256 of the table.\n",
+     {},
+     {"out.kcf"}},
 };
 
 TEST_F(ZovaPal, RunsEveryCase) {
@@ -396,6 +751,67 @@ TEST_F(ZovaPal, RunsEveryCase) {
       EXPECT_EQ(read(name), data) << c.label << ": " << name;
     for (const std::string& name : c.absent) EXPECT_FALSE(exists(name)) << c.label << ": " << name;
   }
+}
+
+bool native() { return std::string(ZOVA_PAL_LAUNCHER).empty(); }
+
+// The names of one file that the system knows as one: each is refused as
+// the output of its own input. Links and absolute names where the build
+// runs natively; another case and a backslash on Windows and DOS.
+TEST_F(ZovaPal, RefusesAnInputByAnyOfItsNames) {
+  write({{"b24.kcf", oneKcf}});
+  std::vector<std::string> names = {"B24.KCF", "'.\\b24.kcf'"};
+  if (native()) {
+    fs::create_symlink("b24.kcf", dir_ / "soft.kcf");
+    fs::create_hard_link(dir_ / "b24.kcf", dir_ / "hard.kcf");
+    names = {(dir_ / "b24.kcf").string(), "soft.kcf", "hard.kcf"};
+  }
+  for (const std::string& in : names) {
+    std::string out;
+    EXPECT_EQ(run("-b12 " + in + " b24.kcf", out), 255) << in;
+    EXPECT_EQ(out, console("b24.kcf: is also an input.\n" + usage)) << in;
+    EXPECT_EQ(read("b24.kcf"), oneKcf) << in;
+  }
+}
+
+// A new output that cannot be completed (here a file-size limit of 0, as
+// a full disk) is removed again; an existing one stays as it was.
+TEST_F(ZovaPal, RemovesANewOutputThatCannotBeWritten) {
+  if (!native()) GTEST_SKIP() << "a file-size limit of this system";
+  write({{"skin.gpl", skinGpl}, {"old.kcf", oneKcf}});
+  for (const char* name : {"new.kcf", "old.kcf"}) {
+    // The limit is the program's alone; its output goes through a pipe.
+    const std::string command = "cd '" + dir_.string() + "' && { (ulimit -f 0 && exec " ZOVA_PAL_BINARY
+                                " skin.gpl " + name + "); echo $? > status; } | cat > stdout";
+    std::system(command.c_str());
+    EXPECT_EQ(read("status"), "1\n") << name;
+    EXPECT_EQ(read("stdout"), "read skin.gpl: GIMP palette, 2 colours\n" + std::string(name) +
+                                  ": cannot be written (system error 27).\n")
+        << name;
+  }
+  EXPECT_FALSE(exists("new.kcf"));
+  EXPECT_EQ(read("old.kcf"), oneKcf);
+}
+
+// Every input is closed once read: 30 inputs where a process may hold 12
+// descriptors.
+TEST_F(ZovaPal, ClosesEveryInput) {
+  if (!native()) GTEST_SKIP() << "a descriptor limit of this system";
+  std::string args;
+  std::string expected;
+  for (int i = 0; i < 30; ++i) {
+    std::string name = std::to_string(i);
+    name.insert(0, 1, 'p');
+    name.append(".gpl");
+    write({{name, "GIMP Palette\n1 2 3\n"}});
+    args += name + " ";
+    expected += "read " + name + ": GIMP palette, 1 colour\n";
+  }
+  const std::string command = "cd '" + dir_.string() + "' && ulimit -n 12 && " ZOVA_PAL_BINARY " " +
+                              args + "all.kcf > stdout";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  EXPECT_EQ(read("stdout"), expected + "wrote all.kcf: KiSS palette, 30 groups of 1 colour, 24 bits\n");
 }
 
 // KCF -> each format -> KCF gives back the file: 256 colours of 24 bits,

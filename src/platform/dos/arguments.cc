@@ -86,13 +86,42 @@ void programPath(char* to, std::size_t size) {
 
 namespace zova::dos {
 
-std::size_t programArguments(const ArgumentSpace& space) {
+std::size_t programArguments(const ArgumentSpace& space) { return programArguments(space, 0); }
+
+std::string_view programTail() { return dosCommandTail(zova_psp.tail); }
+
+std::size_t programArguments(const ArgumentSpace& space, std::size_t keep) {
   // Static: DOS keeps writing to the disk transfer area while it is set.
   static DirectorySearch search;
   static char program[MaxProgramPath];
   search.useDta();
   programPath(program, sizeof program);
-  return formDosArguments(dosCommandTail(zova_psp.tail), program, search, space);
+  const std::string_view tail = programTail();
+  // formDosArguments searches once for each pattern, in order: the kept
+  // argument's search, if it is a pattern, finds nothing, which leaves it
+  // as typed.
+  std::size_t skip = 0;  // the kept pattern's search, from 1; 0 for none
+  std::size_t patterns = 0;
+  DosArgument argument;
+  std::size_t index = 0;
+  for (std::size_t at = 0; nextDosArgument(tail, at, nullptr, argument);) {
+    if (argument.pattern) ++patterns;
+    if (++index == keep && argument.pattern) skip = patterns;
+  }
+  class Keeping final : public PatternLister {
+   public:
+    Keeping(PatternLister& lister, std::size_t skip) : lister_(&lister), skip_(skip) {}
+    const char* first(const char* pattern) override {
+      return ++searches_ == skip_ ? nullptr : lister_->first(pattern);
+    }
+    const char* next() override { return lister_->next(); }
+
+   private:
+    PatternLister* lister_;
+    std::size_t skip_;
+    std::size_t searches_ = 0;
+  } keeping(search, skip);
+  return formDosArguments(tail, program, keeping, space);
 }
 
 }  // namespace zova::dos

@@ -4,6 +4,7 @@
 // with patterns expanded as formDosArguments does.
 
 #include <cstddef>
+#include <string_view>
 
 #include "dos_command_line.h"
 
@@ -17,5 +18,12 @@ inline constexpr std::size_t MaxProgramPath = 128;
 // the disk transfer area of the program's own for the searches, which stays
 // set for the rest of the run.
 std::size_t programArguments(const ArgumentSpace& space);
+
+// The program's command tail, as dosCommandTail gives it.
+std::string_view programTail();
+
+// As programArguments, but typed argument `keep` (1 for the first; 0 for
+// none) is passed as typed, pattern or not.
+std::size_t programArguments(const ArgumentSpace& space, std::size_t keep);
 
 }  // namespace zova::dos

@@ -270,4 +270,41 @@ void abandonOutput(File file) {
   }
 }
 
+namespace {
+
+// The canonical name of `name` (AH=60h, TRUENAME): its drive, its full path
+// from the root, in upper case, into 128 bytes. False when DOS refuses it.
+bool canonicalName(const char* name, char (&to)[128]) {
+  std::uint16_t ax = 0x6000;
+  bool carry;
+  asm volatile("int $0x21"
+               : "+a"(ax), "=@ccc"(carry)
+               : "S"(at(name)), "D"(at(to))
+               : "memory");
+  return !carry;
+}
+
+}  // namespace
+
+bool sameFile(const char* a, const char* b) {
+  char ca[128];
+  char cb[128];
+  if (!canonicalName(a, ca) || !canonicalName(b, cb)) return false;
+  for (std::size_t i = 0; i < sizeof ca; ++i) {
+    if (ca[i] != cb[i]) return false;
+    if (ca[i] == '\0') return true;
+  }
+  return true;
+}
+
+bool exists(const char* name) {
+  Registers r{.ax = 0x4300, .dx = at(name)};
+  return dos(r);
+}
+
+bool removeFile(const char* name) {
+  Registers r{.ax = 0x4100, .dx = at(name)};
+  return dos(r);
+}
+
 }  // namespace zova::platform

@@ -279,15 +279,34 @@ std::int32_t endPlacing(bool keep) {
 }
 
 // Writes the temporary's bytes to `name` in place, the temporary removed
-// first: its room is then free for them. 0, or the error number.
+// first: its room is then free for them. Bytes beyond what `bytes` kept are
+// read from the removed temporary, still open. 0, or the error number.
 int writeInPlace(const char* name) {
-  const std::size_t size = byteCount;
+  const int kept = bytesLost ? open(temporary, O_RDONLY | O_NOCTTY) : -1;
   removeTemporary();
-  if (bytesLost) return EFBIG;
+  if (bytesLost && kept < 0) return EFBIG;
   const int out = openInPlace(name);
-  if (out < 0) return errno;
+  if (out < 0) {
+    const int error = errno;
+    if (kept >= 0) ::close(kept);
+    return error;
+  }
   std::int32_t error = 0;
-  bool written = write(out, bytes, size, error);
+  bool written = true;
+  if (kept < 0) {
+    written = write(out, bytes, byteCount, error);
+  } else {
+    for (ssize_t n; written && (n = ::read(kept, bytes, sizeof bytes)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error = errno;
+        written = false;
+      } else {
+        written = write(out, bytes, static_cast<std::size_t>(n), error);
+      }
+    }
+    ::close(kept);
+  }
   if (written) {
     error = endPlacing(false);
     written = error == 0;
@@ -442,5 +461,18 @@ void abandonOutput(File file) {
   }
   releaseSignals();
 }
+
+bool sameFile(const char* a, const char* b) {
+  struct stat sa;
+  struct stat sb;
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool exists(const char* name) {
+  struct stat st;
+  return lstat(name, &st) == 0;
+}
+
+bool removeFile(const char* name) { return unlink(name) == 0; }
 
 }  // namespace zova::platform

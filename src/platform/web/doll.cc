@@ -14,8 +14,9 @@ namespace {
 
 using namespace zova::doll;
 
-// The largest playfield drawn: 1024 x 768.
-constexpr std::size_t CanvasPixels = 1024 * 768;
+// The largest playfield drawn.
+constexpr std::size_t CanvasPixels = std::size_t{MaxPlayfieldSide} * MaxPlayfieldSide;
+constexpr std::size_t PageBytes = 65536;
 constexpr std::size_t NameBytes = 8192;
 constexpr int MaxReplacements = 32;
 
@@ -25,9 +26,33 @@ char names[NameBytes];
 constinit Config config;
 constinit DollScratch scratch;
 constinit Reports reports;
-std::uint8_t rgb[CanvasPixels * 3];
-std::uint16_t celMap[CanvasPixels];
-std::uint8_t indexMap[CanvasPixels];
+std::size_t canvasPixels = 0;  // what the memory past the static data holds
+
+}  // namespace
+
+// wasm-ld's: the first byte past the static data and the stack.
+extern "C" unsigned char __heap_base;
+
+namespace {
+
+// A canvas for `pixels` pixels past the static data, the memory grown for
+// it where it is short (it never shrinks); capacity 0 when it cannot grow.
+Canvas canvasFor(std::size_t pixels) {
+  const std::uintptr_t base =
+      (reinterpret_cast<std::uintptr_t>(&__heap_base) + 15) & ~std::uintptr_t{15};
+  if (pixels > canvasPixels) {
+    const std::size_t end = base + pixels * 6;
+    const std::size_t have = __builtin_wasm_memory_size(0) * PageBytes;
+    if (end > have && __builtin_wasm_memory_grow(0, (end - have + PageBytes - 1) / PageBytes) ==
+                          static_cast<std::size_t>(-1)) {
+      return Canvas{};
+    }
+    canvasPixels = pixels;
+  }
+  auto* cel = reinterpret_cast<std::uint16_t*>(base);
+  auto* rgb = reinterpret_cast<std::uint8_t*>(base + pixels * 2);
+  return Canvas{pixels, rgb, cel, rgb + pixels * 3};
+}
 
 class WebFiles final : public PlatformDollFiles {};
 
@@ -63,6 +88,7 @@ struct DollView {
   std::int32_t paletteCount;
   const PaletteFileView* palettes;
   std::int32_t setCount;
+  std::int32_t setGroup;  // the group the set's "$" line gives
 } view;
 
 // The next name of the area from `at`; null past its end.
@@ -82,8 +108,10 @@ ZOVA_EXPORT("zova_doll_name_bytes") std::size_t zovaDollNameBytes() { return Nam
 ZOVA_EXPORT("zova_doll_canvas_pixels") std::size_t zovaDollCanvasPixels() { return CanvasPixels; }
 
 // Reads the configuration named first in the area and draws set `set` with
-// the `pairs` replacements named after it. The reports go to the console.
-ZOVA_EXPORT("zova_doll_draw") const DollView* zovaDollDraw(std::int32_t set, std::int32_t pairs) {
+// the `pairs` replacements named after it, in palette group `group` (-1: the
+// set's own). The reports go to the console.
+ZOVA_EXPORT("zova_doll_draw")
+const DollView* zovaDollDraw(std::int32_t set, std::int32_t pairs, std::int32_t group) {
   reports.clear();
   WebFiles files;
   std::size_t at = 0;
@@ -96,12 +124,15 @@ ZOVA_EXPORT("zova_doll_draw") const DollView* zovaDollDraw(std::int32_t set, std
     if (from == nullptr || to == nullptr) break;
     replacements[count++] = {from, to};
   }
-  Canvas canvas{CanvasPixels, rgb, celMap, indexMap};
   SetInfo info{};
   bool drawn = false;
-  if (cnf != nullptr && loadDoll(cnf, files, config, scratch, reports)) {
-    drawn = drawSet(config, set, replacements, count, files, canvas, info, scratch, reports);
+  const bool loaded = cnf != nullptr && loadDoll(cnf, files, config, scratch, reports);
+  Canvas canvas = canvasFor(loaded ? static_cast<std::size_t>(config.width) * config.height : 0);
+  if (loaded) {
+    drawn = drawSet(config, set, replacements, count, files, canvas, info, scratch, reports, group);
   }
+  const std::int32_t setGroup =
+      loaded && set >= 0 && set < MaxSets && config.sets[set].given ? config.sets[set].group : 0;
   zova::FileConsole console(zova::platform::console());
   printReports(console.console(), cnf != nullptr ? cnf : "", reports);
   console.console().flush();
@@ -122,8 +153,8 @@ ZOVA_EXPORT("zova_doll_draw") const DollView* zovaDollDraw(std::int32_t set, std
                        drawn ? info.bitsPerColor[p] : 0u,
                        drawn ? info.groupDrawn[p] : 0u};
   }
-  view = {drawn,        canvas.width,  canvas.height,   info.group, rgb,
-          celMap,       indexMap,      config.celCount, celViews,   config.paletteCount,
-          paletteViews, setsOf(config)};
+  view = {drawn,        canvas.width,   canvas.height,   info.group, canvas.rgb,
+          canvas.cel,   canvas.index,   config.celCount, celViews,   config.paletteCount,
+          paletteViews, setsOf(config), setGroup};
   return &view;
 }

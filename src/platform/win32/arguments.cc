@@ -32,4 +32,16 @@ std::vector<std::string> win32Arguments() {
   return expandArguments(splitCommandLine(GetCommandLineA()), findMatches);
 }
 
+std::vector<std::string> win32TypedArguments() {
+  std::vector<std::string> typed;
+  for (Word& w : splitCommandLine(GetCommandLineA())) typed.push_back(std::move(w.text));
+  return typed;
+}
+
+std::vector<std::string> win32Arguments(std::size_t keep) {
+  std::vector<Word> words = splitCommandLine(GetCommandLineA());
+  if (keep != 0 && keep < words.size()) words[keep].pattern = false;
+  return expandArguments(words, findMatches);
+}
+
 }  // namespace zova

@@ -500,4 +500,26 @@ void abandonOutput(File file) {
   LeaveCriticalSection(&guard);
 }
 
+bool sameFile(const char* a, const char* b) {
+  FileId ids[2];
+  const char* names[2] = {a, b};
+  for (int i = 0; i < 2; ++i) {
+    // No access asked: only the file's identity is read, and a directory
+    // opens too.
+    HANDLE file = CreateFileA(names[i], 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(file, &info);
+    CloseHandle(file);
+    if (!known) return false;
+    ids[i] = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  }
+  return ids[0] == ids[1];
+}
+
+bool exists(const char* name) { return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES; }
+
+bool removeFile(const char* name) { return DeleteFileA(name) != 0; }
+
 }  // namespace zova::platform

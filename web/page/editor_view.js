@@ -89,7 +89,8 @@ function keyed(e) {
   choose(to, e.shiftKey);
 }
 
-// The cell of the colour at the chosen index, so that the grid tracks it.
+// The grid's cells, one a colour, made or dropped to `count`; their
+// colours and states are set by renderGrid.
 function gridCells(count) {
   const grid = $('editor-grid');
   while (grid.children.length > count) grid.lastChild.remove();

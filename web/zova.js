@@ -49,6 +49,9 @@ export function kcfName(name) {
   return out === name ? `${name}.kcf` : out;
 }
 
+// Bytes of one colour's name in the module, its NUL included.
+const PaletteNameBytes = 32;
+
 const ConsoleHandle = 1;
 const ProgramName = 'zova';
 // The name under which readPalette hands its one file to the module.
@@ -390,23 +393,57 @@ class Zova {
   // Reads the palette file `name` (its format told by its signature, else by
   // the name, as zova-pal tells it) and converts it to a KiSS palette file of
   // one group at `bits` bits (24 or 12), as `zova-pal NAME OUT.kcf` writes it.
-  // Returns { format, kcf, error }: format the keyword of PaletteFormats, or
-  // null; kcf the KiSS palette file's bytes (for a KiSS palette file, the
-  // source as given); error null, or zova-pal's report of the file.
+  // Returns { format, kcf, names, error }: format the keyword of
+  // PaletteFormats, or null; kcf the KiSS palette file's bytes (for a KiSS
+  // palette file, the source as given); names the colours' names, '' for an
+  // unnamed one (none for a KiSS palette file); error null, or zova-pal's
+  // report of the file.
   importPalette(name, source, bits = 24) {
     const out = kcfName(name);
     const [namePtr, outPtr] = this.#names(name, out);
     const [code, call] = this.#during(new Map([[name, source]]),
-      () => this.#exports.zova_import_palette(namePtr, outPtr, bits === 12 ? 12 : 24));
-    if (code === 0) return { format: null, kcf: null, error: utf8.decode(concat(call.console)).trim() };
+      () => this.#exports.zova_import_palette(namePtr, outPtr, bits === 12 ? 12 : 24, 0));
+    if (code === 0) return { format: null, kcf: null, names: [], error: utf8.decode(concat(call.console)).trim() };
     const format = PaletteFormats[code];
-    return { format, kcf: format === 'kcf' ? source : call.written.get(out), error: null };
+    if (format === 'kcf') return { format, kcf: source, names: [], error: null };
+    return { format, kcf: call.written.get(out), names: this.#paletteNames(), error: null };
+  }
+
+  // The names of the palette the module read last.
+  #paletteNames() {
+    const e = this.#exports;
+    const count = e.zova_palette_count();
+    const all = new Uint8Array(this.#memory.buffer, e.zova_palette_names(), count * PaletteNameBytes);
+    return Array.from({ length: count }, (_, i) => {
+      const slot = all.subarray(i * PaletteNameBytes, (i + 1) * PaletteNameBytes);
+      const end = slot.indexOf(0);
+      return utf8.decode(slot.subarray(0, end < 0 ? slot.length : end));
+    });
+  }
+
+  // Converts the palette file `name` of an editor's format (told as
+  // importPalette tells it) to `format` (a keyword of PaletteFormats but
+  // kcf), as `zova-pal NAME OUT` converts it, the colours' names and the
+  // title kept; an untitled one is titled after `out`. Returns { bytes,
+  // error }: the file's bytes, or null and zova-pal's report.
+  convertPalette(name, source, format, out = `palette${PaletteExtensions[format] ?? ''}`) {
+    const code = PaletteFormats.indexOf(format);
+    if (code <= PaletteFormats.indexOf('kcf')) return { bytes: null, error: `${out}: not a format to convert to.` };
+    // The output goes under a name of its own, which may be the input's.
+    const target = `out/${out}`;
+    const [inPtr, outPtr] = this.#names(name, target);
+    const [found, call] = this.#during(new Map([[name, source]]),
+      () => this.#exports.zova_import_palette(inPtr, outPtr, 24, code));
+    if (found === 0) return { bytes: null, error: utf8.decode(concat(call.console)).trim() };
+    if (PaletteFormats[found] === 'kcf') return { bytes: null, error: `${name}: is a KiSS palette file.` };
+    return { bytes: call.written.get(target), error: null };
   }
 
   // Writes group `group` of the KiSS palette file `source` in `format` (a
-  // keyword of PaletteFormats but kcf), as `zova-pal -gGROUP -fFORMAT IN.kcf
-  // NAME` writes it: a GIMP palette is titled after `name`. Returns { bytes,
-  // error }: the file's bytes, or null and zova-pal's report.
+  // keyword of PaletteFormats), as `zova-pal -gGROUP -fFORMAT IN.kcf NAME`
+  // writes it: a GIMP palette is titled after `name`. As kcf, the whole file
+  // as zova's writer writes what zova reads of it. Returns { bytes, error }:
+  // the file's bytes, or null and zova-pal's report.
   exportPalette(source, format, group = 0, name = `palette${PaletteExtensions[format] ?? ''}`) {
     const input = name === 'palette.kcf' ? 'input.kcf' : 'palette.kcf';
     const [inPtr, outPtr] = this.#names(input, name);

@@ -386,19 +386,19 @@ test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, 
 
   const text = (selector) => page.textContent(selector);
   const rows = [
-    ['heading', () => text('#doll-heading'), '人形で 試す'],
-    ['choose', () => text('label[for=doll-choose]'), '人形の ファイルを 選ぶ…'],
+    ['heading', () => text('#doll-heading'), '人形で試す'],
+    ['choose', () => text('label[for=doll-choose]'), '人形のファイルを選ぶ…'],
     ['configuration', () => text('label[for=doll-cnf]'), '構成ファイル'],
-    ['views', () => page.$$eval('#doll-view option', (l) => l.map((o) => o.textContent)), ['全ての セット', '一つの セット']],
+    ['views', () => page.$$eval('#doll-view option', (l) => l.map((o) => o.textContent)), ['全てのセット', '一つのセット']],
     ['replace options', () => page.$$eval('#doll-replace option', (l) => l.map((o) => o.textContent)), ['なし', 'body.kcf']],
-    ['archive', () => text('#doll-error'), 'junk.zip: ZIP 書庫では ありません'],
-    ['count', () => text('#doll-count'), '人形の ファイル 5 個'],
-    ['labels', () => canvases(page).then((l) => l.map((c) => c.label)), ['セット 0、 0 組目、 元の まま',
-      'セット 0、 0 組目、 body.kcf を 置き換え', 'セット 1、 1 組目、 元の まま', 'セット 1、 1 組目、 body.kcf を 置き換え']],
-    ['differ', () => page.$$eval('.doll-diff', (l) => l.map((e) => e.textContent)), ['8 ピクセルが 違います', '8 ピクセルが 違います']],
+    ['archive', () => text('#doll-error'), 'junk.zip: ZIP 書庫ではありません'],
+    ['count', () => text('#doll-count'), '人形のファイル 5 個'],
+    ['labels', () => canvases(page).then((l) => l.map((c) => c.label)), ['セット 0、0 組目、元のまま',
+      'セット 0、0 組目、body.kcf を置き換え', 'セット 1、1 組目、元のまま', 'セット 1、1 組目、body.kcf を置き換え']],
+    ['differ', () => page.$$eval('.doll-diff', (l) => l.map((e) => e.textContent)), ['8 ピクセルが違います', '8 ピクセルが違います']],
     ['readout', () => text('#doll-pixel'),
-      'セット 1、 1 組目、 元の まま、 2,0: b.cel、 body.kcf の 1 組目、 インデックス 2 (255, 255, 0)'],
-    ['reports label', () => page.getAttribute('#doll-reports', 'aria-label'), '人形の 問題点'],
+      'セット 1、1 組目、元のまま、2,0: b.cel、body.kcf の 1 組目、インデックス 2 (255, 255, 0)'],
+    ['reports label', () => page.getAttribute('#doll-reports', 'aria-label'), '人形の問題点'],
   ];
   for (const [label, get, want] of rows) assert.deepEqual(await get(), want, label);
 

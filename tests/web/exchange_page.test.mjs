@@ -9,7 +9,7 @@
 
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -61,6 +61,8 @@ before(async () => {
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   browser = await chromium.launch({ executablePath, args });
   work = mkdtempSync(join(tmpdir(), 'zova-exchange-page-'));
+  // Where zova-pal writes a file of the input's own name.
+  mkdirSync(join(work, 'out'));
   for (const [name, , bytes] of inputs) writeFileSync(join(work, name), bytes);
 });
 
@@ -120,7 +122,8 @@ test('each format chosen is shown converted and merged as zova-pal and zova do i
   const page = await openPage(t);
   for (const [name, format] of inputs) {
     const note = await page.textContent(`${item(name)} .file-converted`);
-    assert.equal(note, `Converted from ${formatNames[format]} to a KiSS palette file, which zova reads.`, name);
+    assert.equal(note, `Converted from ${formatNames[format]} to a KiSS palette file, which zova reads. ` +
+      'Its first colour is colour 0, which KiSS shows as transparent.', name);
   }
   await merge(page);
   const [file] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
@@ -138,23 +141,80 @@ test('each format chosen is shown converted and merged as zova-pal and zova do i
 });
 
 test('the merged palette and a chosen file download in each format with zova-pal\'s bytes', async t => {
-  const page = await openPage(t);
-  await merge(page);
-  const [file] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
-  writeFileSync(join(work, 'merged.kcf'), readFileSync(await file.path()));
-  writeFileSync(join(work, 'skin.kcf'), nativeFile(pal, ['skin.gpl', 'skin.kcf'], 'skin.kcf'));
+  // A page a format: the browser drops a page's downloads past its tenth.
   for (const format of Object.keys(extensions)) {
+    const page = await openPage(t);
+    await merge(page);
+    const [file] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+    writeFileSync(join(work, 'merged.kcf'), readFileSync(await file.path()));
     for (const group of [0, 6]) {
       const got = await download(page, '.merged-palette', format, group);
       assert.equal(got.name, `merged-${group}${extensions[format]}`, format);
       const want = nativeFile(pal, [`-g${group}`, `-f${format}`, 'merged.kcf', got.name], got.name);
       assert.deepEqual(got.bytes, want, `merged group ${group} as ${format}`);
     }
+    // A chosen editor's palette goes from the file as chosen, its names kept.
     const got = await download(page, item('skin.gpl'), format);
     assert.equal(got.name, `skin${extensions[format]}`, format);
-    // -r: skin.gpl, the named input, stands where its nameless export goes.
-    const want = nativeFile(pal, ['-r', `-f${format}`, 'skin.kcf', got.name], got.name);
+    const want = nativeFile(pal, [`-f${format}`, 'skin.gpl', `out/${got.name}`], `out/${got.name}`);
     assert.deepEqual(got.bytes, want, `skin.gpl as ${format}`);
+  }
+});
+
+test('every card downloads as a KiSS palette file under its own name, with zova-pal\'s bytes', async t => {
+  const page = await openPage(t);
+  writeFileSync(join(work, 'wheel.kcf'), Buffer.concat([
+    Buffer.from([0x4b, 0x69, 0x53, 0x53, 0x10, 12, 0, 0, 2, 0, 3, 0]), Buffer.alloc(20), Buffer.from([1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12])]));
+  await page.setInputFiles('#choose', [join(work, 'wheel.kcf')]);
+  await page.waitForSelector(`${item('wheel.kcf')} .export-format`);
+  for (const [name, format] of [...inputs, ['wheel.kcf', 'kcf']]) {
+    const box = item(name);
+    assert.ok(await page.$eval(`${box} .export-format`, s => [...s.options].some(o => o.value === 'kcf')), `${name}: .kcf offered`);
+    const got = await download(page, box, 'kcf');
+    const own = name.replace(/\.[^.]*$/, '.kcf');
+    assert.equal(got.name, own, name);
+    assert.equal(await page.$eval(`${box} .export-group`, s => s.hidden), true, `${name}: a KiSS palette file holds every group`);
+    const want = format === 'kcf' ? nativeFile(pal, ['-b12', name, `out/${own}`], `out/${own}`)
+      : nativeFile(pal, [name, `out/${own}`], `out/${own}`);
+    assert.deepEqual(got.bytes, want, name);
+  }
+});
+
+test('names survive: a named palette downloads in its own format and another with its names, shown on hover', async t => {
+  writeFileSync(join(work, 'tango.gpl'), 'GIMP Palette\nName: Tango\nColumns: 3\n252 233 79\tButter 1\n237 212 0\tButter 2\n196 160 0\n');
+  const be = n => [n >> 8, n & 255];
+  const acoName = n => [0, 0, ...be(n.length + 1), ...[...n].flatMap(c => [0, c.charCodeAt(0)]), 0, 0];
+  const rgb = (r, g, b) => [0, 0, ...be(r * 257), ...be(g * 257), ...be(b * 257), 0, 0];
+  writeFileSync(join(work, 'named.aco'), Buffer.from([0, 1, 0, 2, ...rgb(255, 0, 0), ...rgb(0, 128, 255),
+    0, 2, 0, 2, ...rgb(255, 0, 0), ...acoName('Red'), ...rgb(0, 128, 255), ...acoName('Sky')]));
+  const rows = [
+    ['tango.gpl', 'gimp', 'Butter 2'], ['tango.gpl', 'aco', 'Butter 2'],
+    ['named.aco', 'aco', 'Sky'], ['named.aco', 'gimp', 'Sky'],
+  ];
+  for (const viewport of [{ width: 1000, height: 900 }, { width: 360, height: 740 }]) {
+    for (const [colorScheme, locale] of [['light', 'en-GB'], ['dark', 'ja-JP']]) {
+      const context = await browser.newContext({ acceptDownloads: true, viewport, colorScheme, locale });
+      t.after(() => context.close());
+      const page = await context.newPage();
+      await page.goto(pathToFileURL(pagePath).href);
+      await page.waitForSelector('body[data-ready=true]');
+      await page.setInputFiles('#choose', ['tango.gpl', 'named.aco'].map(n => join(work, n)));
+      await page.waitForSelector(`${item('named.aco')} canvas[data-count="2"]`);
+      for (const [name, format, second] of rows) {
+        const got = await download(page, item(name), format);
+        const want = nativeFile(pal, [`-f${format}`, name, `out/${got.name}`], `out/${got.name}`);
+        assert.deepEqual(got.bytes, want, `${name} as ${format}`);
+        // The second colour's name on hover, in the readout and as the tooltip.
+        const canvas = page.locator(`${item(name)} canvas`);
+        await canvas.scrollIntoViewIfNeeded();
+        const box = await canvas.boundingBox();
+        const pitch = Number(await canvas.getAttribute('data-pitch'));
+        await page.mouse.move(box.x + 1.5 * pitch, box.y + pitch / 2);
+        await page.waitForFunction(c => c.title !== '', await canvas.elementHandle());
+        assert.equal(await canvas.getAttribute('title'), second, `${name}: the tooltip`);
+        assert.ok((await page.textContent(`${item(name)} output`)).includes(second), `${name}: the readout`);
+      }
+    }
   }
 });
 

@@ -309,30 +309,30 @@ test('the summary says which files went in, which were skipped and why, which sw
   assert.equal(await page.evaluate(() => document.activeElement.id), 'summary-box', 'focus on the summary after Merge');
   const args = ['/p4', '/c257', ...names, '/omerged.kcf'];
   assert.equal(await consoleText(page), runNative(args, 'merged.kcf').text, 'zova\'s lines below, as printed');
+  // The counts in the page's words, and where a file falls short beside zova's report.
   const summary = language => {
     const e = coreTexts[language];
-    const counts = (g, c, b) => `${e.InfoGroups}${g}${e.InfoColors}${c}${e.InfoBits}${b}`;
-    const skipped = (name, kind) => `${name}${e.Skipping} ${kind}`;
+    const skipped = (name, kind, why) => `${name}${e.Skipping} ${kind}${why ? (language === 'en' ? ` (${why})` : `（${why}）`) : ''}`;
     return language === 'en' ? [
       `/c257 ${e.ErrorBadSwitch}`,
-      `wheel12.kcf: ${counts(2, 16, 12)}; merged as groups 0–1 of the result.`,
-      skipped('short.kcf', e.ErrorRead),
+      'wheel12.kcf: 2 groups of 16, 12 bits; merged as groups 0–1 of the result.',
+      skipped('short.kcf', e.ErrorRead, 'The file ends after 40 of 96 bytes.'),
       skipped('gone.kcf', e.ErrorOpen),
-      skipped('badmark.kcf', e.ErrorBadFile),
+      skipped('badmark.kcf', e.ErrorBadFile, 'Its header is a palette\'s, but its mark byte is 0x11, not 0x10.'),
       skipped('big.kcf', `${e.ErrorTooManyGroupsBefore}32${e.ErrorTooManyGroupsAfter}`),
-      `legacy.kcf: ${counts(10, 16, 12)}; merged as groups 2–11 of the result. ${e.LegacyFormat}`,
-      `merged.kcf written: ${counts(4, 16, 12)}`,
+      `legacy.kcf: 10 groups of 16, 12 bits; merged as groups 2–11 of the result. ${e.LegacyFormat}`,
+      'merged.kcf written: 4 groups of 16, 12 bits',
       '/p4 left out merged groups 4–11: legacy.kcf groups 2–9',
     ] : [
       `/c257 ${e.ErrorBadSwitch}`,
-      `wheel12.kcf: ${counts(2, 16, 12)}; 結果の 0–1 組目として 結合しました。`,
-      skipped('short.kcf', e.ErrorRead),
+      'wheel12.kcf: 2 組 × 16 色、12 ビット; 結果の 0–1 組目として結合しました。',
+      skipped('short.kcf', e.ErrorRead, 'ファイルは 96 バイトのうち 40 バイトで終わっています。'),
       skipped('gone.kcf', e.ErrorOpen),
-      skipped('badmark.kcf', e.ErrorBadFile),
+      skipped('badmark.kcf', e.ErrorBadFile, 'ヘッダはパレットのものですが、印のバイトが 0x10 でなく 0x11 です。'),
       skipped('big.kcf', `${e.ErrorTooManyGroupsBefore}32${e.ErrorTooManyGroupsAfter}`),
-      `legacy.kcf: ${counts(10, 16, 12)}; 結果の 2–11 組目として 結合しました。 ${e.LegacyFormat}`,
-      `merged.kcf に 出力: ${counts(4, 16, 12)}`,
-      '/p4 で 結合した 4–11 組目は 出力されません: legacy.kcf 2–9 組目',
+      `legacy.kcf: 10 組 × 16 色、12 ビット; 結果の 2–11 組目として結合しました。${e.LegacyFormat}`,
+      'merged.kcf に出力: 4 組 × 16 色、12 ビット',
+      '/p4 で結合した 4–11 組目は出力されません: legacy.kcf 2–9 組目',
     ];
   };
   assert.deepEqual(await summaryItems(page), summary('en'), 'the summary in English');
@@ -383,7 +383,7 @@ const insideColours = (page, canvas) => page.$eval(canvas, c => {
   });
 });
 
-test('each merged group is labelled with its file and group; padding is hatched and folds away; groups /p added are named', async t => {
+test('each merged group is labelled with its file and group; padding is folded away, saying how much, and hatched when shown; groups /p added are named', async t => {
   const page = await openPage(t);
   await choose(page, ['wheel12.kcf', 'grey24.kcf']);
   await page.fill('#groups', '4');
@@ -396,14 +396,20 @@ test('each merged group is labelled with its file and group; padding is hatched 
     '2 grey24.kcf, group 0',
     '3 added by /p: black',
   ]);
+  const counts = () => page.$$eval('#merged canvas', cs => cs.map(c => Number(c.dataset.count)));
+  assert.deepEqual(await counts(), [16, 16, 256, 0], 'folded at first: each group\'s own colours');
+  assert.equal(await page.textContent('#merged .padding-count'), '736 colours of padding folded away.');
+  await page.check('#merged .padding-toggle input');
+  await page.waitForFunction(() => document.querySelector('#merged canvas[data-group="0"]').dataset.count === '256');
+  assert.equal(await page.textContent('#merged .padding-count'), '736 colours of padding shown, hatched.');
   const hatched = counts => counts.map(n => n > 1);
   const wheel0 = await insideColours(page, '#merged canvas[data-group="0"]');
   assert.deepEqual(hatched(wheel0), Array.from({ length: 256 }, (_, i) => i >= 16), 'wheel12 group 0: padding hatched');
   assert.deepEqual(hatched(await insideColours(page, '#merged canvas[data-group="2"]')), Array(256).fill(false), 'grey24: none');
   assert.deepEqual(hatched(await insideColours(page, '#merged canvas[data-group="3"]')), Array(256).fill(true), 'added: all');
   await page.uncheck('#merged .padding-toggle input');
-  assert.deepEqual(await page.$$eval('#merged canvas', cs => cs.map(c => Number(c.dataset.count))), [16, 16, 256, 0],
-    'folded: each group\'s own colours');
+  await page.waitForFunction(() => document.querySelector('#merged canvas[data-group="0"]').dataset.count === '16');
+  assert.deepEqual(await counts(), [16, 16, 256, 0], 'folded again');
   // Hovering a padding square says so.
   await page.check('#merged .padding-toggle input');
   const c = await page.$eval('#merged canvas[data-group="1"]', e => {
@@ -415,7 +421,10 @@ test('each merged group is labelled with its file and group; padding is hatched 
   assert.equal(await page.textContent('#merged output'), 'group 1, colour 18: #000000, padding');
 });
 
-test('a file whose bytes are plainly not a palette gets a warning beside it, and the run still does what zova does', async t => {
+test('a file whose bytes are plainly not a palette is warned of and left out, unless asked for; then it is marked so', async t => {
+  // A real 352-byte palette (10 groups of 16 at 12 bits) with its mark byte damaged to a cel's.
+  const damaged = Buffer.concat([kcfHeader(12, 16, 10), Buffer.alloc(320, 0x44)]);
+  damaged[4] = 0x20;
   const rows = [
     { name: 'picture.kcf', bytes: Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), Buffer.alloc(95000, 7)]), warning: 'This is a PNG picture' },
     { name: 'anim.kcf', bytes: Buffer.from('GIF89a' + 'x'.repeat(100), 'latin1'), warning: 'This is a GIF picture' },
@@ -428,19 +437,95 @@ test('a file whose bytes are plainly not a palette gets a warning beside it, and
     // An old headerless palette, and one whose first colour reads "BM" with no BMP's size after it.
     { name: 'oldstyle.kcf', bytes: Buffer.alloc(320, 0x22), warning: null },
     { name: 'bm.kcf', bytes: Buffer.concat([Buffer.from('BM', 'latin1'), Buffer.alloc(318, 0x33)]), warning: null },
+    { name: 'damaged.kcf', bytes: damaged, warning: null },
     { name: 'wheel12.kcf', bytes: null, warning: null },
   ];
   for (const row of rows) if (row.bytes) writeWork(row.name, row.bytes);
   const page = await openPage(t);
   await choose(page, rows.map(r => r.name));
   const warnings = await page.$$eval('#files > li', els => els.map(e => e.querySelector('.file-warning')?.textContent ?? null));
+  const marks = () => page.$$eval('#files > li', els => els.map(e => e.querySelector('.read-as-is .file-mark')?.textContent ?? null));
+  const leftOut = await marks();
   rows.forEach((row, i) => {
     if (row.warning === null) assert.equal(warnings[i], null, row.name);
     else assert.ok(warnings[i]?.startsWith(`⚠ ${row.warning}`), `${row.name}: ${warnings[i]}`);
+    assert.equal(leftOut[i], row.warning && 'Not merged: the page leaves it out of the run.', row.name);
   });
+  assert.equal(await page.textContent(`#files li:has(.file-name:text-is("damaged.kcf")) .file-reason`),
+    'Its header is a palette\'s, but its mark byte is 0x20, not 0x10.');
+  const kept = rows.filter(r => !r.warning).map(r => r.name);
+  const command = () => page.$$eval('#command bdi', els => els.map(e => e.textContent).join(' '));
+  assert.equal(await command(), ['zova', ...kept, '/omerged.kcf'].join(' '), 'the command');
   await merge(page);
-  const args = [...rows.map(r => r.name), '/omerged.kcf'];
-  assert.equal(await consoleText(page), runNative(args, 'merged.kcf').text);
+  assert.equal(await consoleText(page), runNative([...kept, '/omerged.kcf'], 'merged.kcf').text, 'only the palettes merged');
+  const items = await summaryItems(page);
+  for (const row of rows.filter(r => r.warning)) {
+    assert.ok(items.some(i => i.startsWith(`${row.name}: not merged: ${row.warning}`)), `${row.name} listed as not merged`);
+  }
+
+  // Asked for, a picture is read as zova reads any file, and marked so, never with a plain ✓.
+  const box = 'li:has(.file-name:text-is("picture.kcf"))';
+  await page.check(`#files ${box} .read-as-is-toggle input`);
+  await page.waitForSelector(`#files ${box} .file-mark.as-is`);
+  assert.equal(await page.textContent(`#files ${box} .read-as-is .file-mark`),
+    'Merged as it is: zova reads it as it reads any file, at your asking.');
+  const asked = ['picture.kcf', ...kept];
+  assert.equal(await command(), ['zova', ...asked, '/omerged.kcf'].join(' '), 'the command with it');
+  await page.click('#run');
+  await page.waitForSelector('#summary li.as-is');
+  assert.equal(await consoleText(page), runNative([...asked, '/omerged.kcf'], 'merged.kcf').text, 'merged as zova merges it');
+  const marker = await page.$eval('#summary li.as-is', e => [e.textContent, getComputedStyle(e, '::marker').content]);
+  assert.match(marker[0], /^picture\.kcf: .*; read as it is, at your asking, though it is no palette\./);
+  assert.notEqual(marker[1], '"✓ "');
+});
+
+test('a file left out, and asked for, at desktop and phone sizes, light and dark, in English and Japanese', async t => {
+  writeWork('shot.kcf', Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), Buffer.alloc(300)]));
+  const rows = [
+    { viewport: { width: 1000, height: 900 }, scheme: 'light', language: 'en', left: 'Not merged: the page leaves it out of the run.',
+      summary: 'shot.kcf: not merged: This is a PNG picture, not a palette.', asked: 'Merged as it is: zova reads it as it reads any file, at your asking.' },
+    { viewport: { width: 360, height: 740 }, scheme: 'dark', language: 'ja', left: '結合しない: このページはこのファイルを実行から除きます。',
+      summary: 'shot.kcf: 結合していません: これは PNG 画像で、パレットではありません。', asked: 'そのまま結合: 指定により、zova はほかのファイルと同じようにそのまま読みます。' },
+  ];
+  for (const row of rows) {
+    const page = await openPage(t, row.viewport);
+    await page.emulateMedia({ colorScheme: row.scheme });
+    await page.selectOption('#language', row.language);
+    await choose(page, ['shot.kcf', 'wheel12.kcf']);
+    const card = '#files li:has(.file-name:text-is("shot.kcf"))';
+    assert.equal(await page.textContent(`${card} .read-as-is .file-mark`), row.left, `${row.language}: the card`);
+    const toggle = await page.locator(`${card} .read-as-is-toggle`).boundingBox();
+    assert.ok(toggle.height >= 44, `${row.language}: the toggle is a target of 44 px`);
+    await merge(page);
+    assert.ok((await summaryItems(page)).includes(row.summary), `${row.language}: the summary`);
+    assert.equal(await consoleText(page), runNative(['wheel12.kcf', '/omerged.kcf'], 'merged.kcf').text);
+    await page.check(`${card} .read-as-is-toggle input`);
+    await page.waitForSelector(`${card} .file-mark.as-is`);
+    assert.equal(await page.textContent(`${card} .read-as-is .file-mark`), row.asked, `${row.language}: asked for`);
+  }
+});
+
+// Where a file zova cannot read falls short, the page says beside zova's report.
+test('a file cut short, or empty, is said so beside zova\'s report, in either language', async t => {
+  const wheel = readFileSync(join(examples, 'wheel12.kcf'));
+  const rows = [
+    { name: 'cut.kcf', bytes: Buffer.concat([kcfHeader(12, 16, 10), Buffer.alloc(168)]), en: 'The file ends after 200 of 352 bytes.', ja: 'ファイルは 352 バイトのうち 200 バイトで終わっています。' },
+    { name: 'empty.kcf', bytes: Buffer.alloc(0), en: 'The file is empty.', ja: 'ファイルが空です。' },
+    { name: 'stub.kcf', bytes: wheel.subarray(0, 20), en: 'The file ends after 20 of 32 bytes.', ja: 'ファイルは 32 バイトのうち 20 バイトで終わっています。' },
+    { name: 'old.kcf', bytes: Buffer.alloc(100, 0x21), en: 'The file ends after 100 of 320 bytes.', ja: 'ファイルは 320 バイトのうち 100 バイトで終わっています。' },
+  ];
+  for (const row of rows) writeWork(row.name, row.bytes);
+  const page = await openPage(t);
+  await choose(page, rows.map(r => r.name));
+  for (const language of ['en', 'ja']) {
+    await page.selectOption('#language', language);
+    const e = coreTexts[language];
+    for (const row of rows) {
+      const box = `#files li:has(.file-name:text-is("${row.name}"))`;
+      assert.equal(await page.textContent(`${box} .file-lines`), e.ErrorRead, `${row.name}: zova's line`);
+      assert.equal(await page.textContent(`${box} .file-reason`), row[language], `${row.name} in ${language}`);
+    }
+  }
 });
 
 test('when no file can be read, the page says nothing was merged and offers no empty palette', async t => {
@@ -455,7 +540,7 @@ test('when no file can be read, the page says nothing was merged and offers no e
   assert.equal(await page.isHidden('#download-line'), true, 'no download');
   assert.equal(await page.$('#merged .merged-palette'), null, 'no merged palette shown');
   await page.selectOption('#language', 'ja');
-  assert.equal((await summaryItems(page)).at(-1), '何も 結合されませんでした。 ダウンロードする パレットは ありません。');
+  assert.equal((await summaryItems(page)).at(-1), '何も結合されませんでした。ダウンロードするパレットはありません。');
 });
 
 test('focus after Merge, Remove and Move; Enter in a field merges; Merge waits for a file', async t => {
@@ -666,6 +751,8 @@ async function accessibility(page) {
 test('axe-core finds no violation, and nothing to review of labels, on the page empty, with files, after a run and after an error, light and dark', async t => {
   const wheel = readFileSync(join(examples, 'wheel12.kcf'));
   writeWork('short.kcf', wheel.subarray(0, 40));
+  writeWork('picture.kcf', Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), Buffer.alloc(400)]));
+  writeWork('named.gpl', 'GIMP Palette\nName: Named\n10 20 30\tInk\n200 100 0\tRust\n');
   for (const viewport of [{ width: 1200, height: 900 }, { width: 360, height: 740 }]) {
     const page = await openPage(t, viewport);
     const states = [
@@ -674,6 +761,15 @@ test('axe-core finds no violation, and nothing to review of labels, on the page 
       ['after a run', async () => {
         await merge(page);
         await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 1);
+      }],
+      ['with a file left out and a named palette', async () => {
+        await choose(page, ['picture.kcf', 'named.gpl']);
+        await page.hover('#files li:has(.file-name:text-is("named.gpl")) canvas');
+      }],
+      ['with a file read as it is, after a run', async () => {
+        await page.check('#files li:has(.file-name:text-is("picture.kcf")) .read-as-is-toggle input');
+        await page.click('#run');
+        await page.waitForSelector('#summary li.as-is');
       }],
       ['after an error', async () => {
         await choose(page, ['short.kcf']);
@@ -885,9 +981,62 @@ test('fits a phone screen: no sideways scrolling, targets of 44 px, controls on 
     .map(e => [e.id || e.getAttribute('aria-label') || e.textContent, e.getBoundingClientRect()])
     .filter(([, r]) => r.width < 44 || r.height < 44).map(([name, r]) => `${name}: ${r.width} x ${r.height}`));
   assert.deepEqual(small, [], 'targets of at least 44 x 44 CSS px');
-  // Japanese breaks only at its blanks.
+  // Japanese is written without blanks between words, and broken between phrases.
   await page.selectOption('#language', 'ja');
-  assert.equal(await page.$eval('#order-note', e => getComputedStyle(e).wordBreak), 'keep-all');
+  assert.equal(await page.$eval('#order-note', e => getComputedStyle(e).wordBreak), 'auto-phrase');
+  const blanks = await page.evaluate(() => document.body.innerText.match(/[\u3040-\u30ff\u4e00-\u9fff、。] +[\u3040-\u30ff\u4e00-\u9fff]/g));
+  assert.equal(blanks, null, 'no blank between Japanese words');
+});
+
+test('no spinning ring while the page waits for the user; a 256-colour file of one group has no stray group number', async t => {
+  const colors = Buffer.alloc(256 * 3, 0x40);
+  writeWork('one256.kcf', Buffer.concat([kcfHeader(24, 256, 1), colors]));
+  writeWork('two256.kcf', Buffer.concat([kcfHeader(24, 256, 2), colors, colors]));
+  const ring = page => page.$eval('#busy', e => [e.textContent, getComputedStyle(e, '::before').content]);
+  for (const viewport of [{ width: 1000, height: 900 }, { width: 360, height: 740 }]) {
+    const page = await openPage(t, viewport);
+    assert.deepEqual(await ring(page), ['Choose a palette file to merge.', 'none'], 'idle, nothing chosen');
+    await choose(page, ['one256.kcf', 'two256.kcf']);
+    await page.waitForSelector('#files li:nth-child(2) canvas[data-group="1"]');
+    assert.deepEqual(await ring(page), ['', 'none'], 'idle, files chosen');
+    const numbers = await page.$$eval('#files > li', els => els.map(e => [...e.querySelectorAll('.group-label')].map(l => l.textContent)));
+    assert.deepEqual(numbers, [[''], ['0', '1']], 'a group number only where there are groups to tell apart');
+  }
+});
+
+test('Enter on the file chooser activates it, as Space does; a folder dropped on the palette area adds its palettes', async t => {
+  const page = await openPage(t);
+  // The input's activation, which opens the chooser (headless chromium opens
+  // it only now and then when asked twice on one page).
+  await page.evaluate(() => {
+    window.activations = 0;
+    document.getElementById('choose').addEventListener('click', () => window.activations++);
+  });
+  for (const [n, key] of [[1, 'Enter'], [2, 'Space']]) {
+    await page.focus('#choose');
+    await page.keyboard.press(key);
+    await page.waitForFunction(count => window.activations === count, n);
+  }
+  await page.keyboard.press('Escape');
+  // A folder as the browser hands one over: entries read in batches, in no order.
+  await page.evaluate(() => {
+    const file = (name, bytes) => ({ isFile: true, isDirectory: false, name, fullPath: `/set/${name}`,
+      file: done => done(new File([new Uint8Array(bytes)], name)) });
+    const folder = (name, entries) => ({ isFile: false, isDirectory: true, name, createReader: () => {
+      const batches = [entries, []];
+      return { readEntries: done => setTimeout(() => done(batches.shift()), 0) };
+    } });
+    const header = [0x4b, 0x69, 0x53, 0x53, 0x10, 12, 0, 0, 2, 0, 1, 0, ...Array(20).fill(0), 1, 2, 3, 4];
+    const gimp = [...new TextEncoder().encode('GIMP Palette\n1 2 3\n')];
+    const set = folder('set', [file('b.kcf', header), file('doll.cnf', [35]), file('a.kcf', header),
+      folder('inner', [file('c.gpl', gimp)])]);
+    const event = new Event('drop', { bubbles: true, cancelable: true });
+    const items = [{ webkitGetAsEntry: () => set }];
+    Object.defineProperty(event, 'dataTransfer', { value: { types: ['Files'], items, files: [] } });
+    document.getElementById('drop').dispatchEvent(event);
+  });
+  await page.waitForSelector('#files li:nth-child(3) .file-size:not(:empty)');
+  assert.deepEqual(await fileOrder(page), ['a.kcf', 'b.kcf', 'c.gpl'], 'the folder\'s palettes, by path');
 });
 
 test('the work of showing 32 palettes of 256 colours after the files are read', async t => {
@@ -928,6 +1077,9 @@ test('a thousand files and a file of 100 MB are merged off the page\'s thread', 
   });
   // A thousand files take a while on one busy CPU; the wait is not what is measured.
   await choose(page, names, 180000);
+  // Far larger than a headerless palette, it is left out unless asked for.
+  await page.check('#files li:has(.file-name:text-is("huge.kcf")) .read-as-is-toggle input');
+  await page.waitForSelector('#files li:has(.file-name:text-is("huge.kcf")) .file-mark.as-is');
   await page.fill('#skip', '10');
   await merge(page, 180000);
   const expected = runNative(['/s10', ...names, '/omerged.kcf'], 'merged.kcf');

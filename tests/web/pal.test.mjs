@@ -59,8 +59,9 @@ function runNative(args, files, out) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zova-pal-web-'));
   try {
     for (const [name, data] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), data);
-    const r = spawnSync(native, args, { cwd: dir });
     const file = path.join(dir, out);
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    const r = spawnSync(native, args, { cwd: dir });
     return {
       stdout: r.stdout.toString(), status: r.status,
       bytes: fs.existsSync(file) ? new Uint8Array(fs.readFileSync(file)) : null,
@@ -125,6 +126,50 @@ test('export of a group the file has not, or of no KiSS palette, is refused', ()
     { bytes: null, error: 'palette.kcf: has no such group.' });
   assert.deepEqual(zova.exportPalette(text('KiSS'), 'hex', 0, 'x.hex'),
     { bytes: null, error: 'palette.kcf: not a KiSS palette file zova reads.' });
-  assert.deepEqual(zova.exportPalette(body, 'kcf', 0, 'x.kcf'),
+  assert.deepEqual(zova.convertPalette('body.kcf', body, 'gimp', 'x.gpl'),
+    { bytes: null, error: 'body.kcf: is a KiSS palette file.' });
+  assert.deepEqual(zova.convertPalette('skin.gpl', imports['skin.gpl'][1], 'kcf', 'x.kcf'),
     { bytes: null, error: 'x.kcf: not a format to convert to.' });
+});
+
+// A KiSS palette file as kcf: the whole file, as zova-pal writes it at the
+// file's own depth.
+for (const [label, data, bits] of [['24 bits', body, 24], ['12 bits', kcf(12, 16, 3, 2), 12],
+  ['trailing bytes', bytes([...kcf(12, 4, 1, 3)], [9, 9, 9]), 12]]) {
+  test(`export of a KiSS palette file of ${label} as kcf, as zova-pal writes it`, { skip }, () => {
+    const got = zova.exportPalette(data, 'kcf', 0, 'x.kcf');
+    assert.equal(got.error, null);
+    const want = runNative([`-b${bits}`, 'in.kcf', 'x.kcf'], { 'in.kcf': data }, 'x.kcf');
+    assert.equal(want.status, 0, want.stdout);
+    assert.deepEqual(got.bytes, want.bytes);
+  });
+}
+
+// Editors' palettes converted from the file as chosen: names and title kept
+// as zova-pal keeps them, an untitled one titled after the output.
+const named = {
+  'tango.gpl': text('GIMP Palette\nName: Tango\nColumns: 3\n252 233 79\tButter 1\n237 212 0\tButter 2\n1 2 3\n'),
+  'plain.gpl': text('GIMP Palette\n10 20 30\tDeep\n'),
+  'named.aco': bytes([0, 1, 0, 2], acoRgb(255, 0, 0), acoRgb(0, 128, 255), [0, 2, 0, 2],
+    acoRgb(255, 0, 0), [0, 0, 0, 4], ...[...'Red'].map((c) => [0, c.charCodeAt(0)]), [0, 0],
+    acoRgb(0, 128, 255), [0, 0, 0, 4], ...[...'Sky'].map((c) => [0, c.charCodeAt(0)]), [0, 0]),
+};
+for (const [name, data] of Object.entries(named)) {
+  for (const format of ['gimp', 'aco', 'jasc']) {
+    test(`${name} converted to ${format} keeps what zova-pal keeps`, { skip }, () => {
+      const out = `${name.replace(/\..*/, '')}${PaletteExtensions[format]}`;
+      const got = zova.convertPalette(name, data, format, out);
+      assert.equal(got.error, null);
+      const want = runNative([name, `-f${format}`, `o/${out}`], { [name]: data }, `o/${out}`);
+      assert.equal(want.status, 0, want.stdout);
+      assert.deepEqual(got.bytes, want.bytes);
+    });
+  }
+}
+
+test('import gives the colours\' names of a named palette, none of a KiSS one', () => {
+  assert.deepEqual(zova.importPalette('tango.gpl', named['tango.gpl']).names, ['Butter 1', 'Butter 2', '']);
+  assert.deepEqual(zova.importPalette('named.aco', named['named.aco']).names, ['Red', 'Sky']);
+  assert.deepEqual(zova.importPalette('body.kcf', body).names, []);
+  assert.deepEqual(zova.importPalette('bad.pal', refused['bad.pal']).names, []);
 });

@@ -226,7 +226,7 @@ export function renderEditor() {
   renderReports(w);
 
   if ($('editor-bits').value !== String(p.bits)) $('editor-bits').value = String(p.bits);
-  options($('editor-format'), ['kcf', ...exportFormats.map(([f]) => f)], f => (f === 'kcf' ? w.editorKcf : w.formatName[f]));
+  options($('editor-format'), ['kcf', ...exportFormats.map(([f]) => f).filter(f => f !== 'kcf')], f => (f === 'kcf' ? w.editorKcf : w.formatName[f]));
   options($('editor-save-group'), groupList, g => w.exportGroupOption(g));
   $('editor-save-group').hidden = $('editor-format').value === 'kcf' || groups < 2;
   $('editor-save-group').previousElementSibling.hidden = $('editor-save-group').hidden;

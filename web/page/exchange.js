@@ -10,7 +10,7 @@ import { ask } from './worker-client.js';
 // The formats exported, by the API's keywords, with the extension of each.
 export const exportFormats = [
   ['gimp', '.gpl'], ['jasc', '.pal'], ['riff', '.pal'], ['act', '.act'], ['aco', '.aco'],
-  ['paintnet', '.txt'], ['hex', '.hex'],
+  ['paintnet', '.txt'], ['hex', '.hex'], ['kcf', '.kcf'],
 ];
 
 // The extensions the file chooser offers besides .kcf.
@@ -20,10 +20,11 @@ export const importExtensions = ['.pal', '.gpl', '.act', '.aco', '.txt', '.hex']
 export const looksExchanged = name => importExtensions.some(e => name.toLowerCase().endsWith(e));
 
 // The download of the name `name` (without its extension) for group `group`
-// of a palette of `groups` groups, in the format chosen.
+// of a palette of `groups` groups, in the format chosen; a KiSS palette file
+// holds every group.
 export function exportName(base, format, group, groups) {
   const extension = exportFormats.find(([f]) => f === format)[1];
-  return `${base}${groups > 1 ? `-${group}` : ''}${extension}`;
+  return `${base}${groups > 1 && format !== 'kcf' ? `-${group}` : ''}${extension}`;
 }
 
 // A form that downloads a group of the KiSS palette `source` ({ fileId } of a
@@ -46,7 +47,9 @@ export function exportControl(source, name, groups) {
     option.value = String(g);
     group.append(option);
   }
-  group.hidden = groups < 2;
+  const showGroup = () => (group.hidden = groups < 2 || format.value === 'kcf');
+  format.addEventListener('change', showGroup);
+  showGroup();
   const button = element('button', 'small export-button', w.exportButton);
   button.type = 'button';
   const problem = element('span', 'export-problem note');

@@ -3,7 +3,7 @@
 // plainly no palette, what the last run did with it, and its colours.
 
 import { $, element } from './dom.js';
-import { errorText, fileOutcome, readerNotes } from './outcome.js';
+import { errorText, fileOutcome, notPaletteText, readerNotes } from './outcome.js';
 import { inputsChanged, render, state } from './state.js';
 import { show } from './show.js';
 import { pngButton } from './sheet-button.js';
@@ -11,6 +11,7 @@ import { swatchView } from './swatches.js';
 import { words } from './words.js';
 import { ask, tell } from './worker-client.js';
 import { exportControl } from './exchange.js';
+import { leftOut } from './switches.js';
 
 let nextFile = 0;
 
@@ -163,6 +164,29 @@ function fileItem(entry) {
   return { li, up, down, notes, palette: null, outcome: undefined, language: state.language };
 }
 
+// The file's choice of being merged all the same, read as zova reads any
+// file, and what the page does with it now.
+function readAsIsControl(entry) {
+  const w = words();
+  const box = element('div', 'read-as-is');
+  const mark = element('p', `file-mark ${leftOut(entry) ? 'left-out' : 'as-is'}`);
+  if (leftOut(entry)) mark.append(element('strong', '', w.leftOutMark), ' ', w.leftOutNote);
+  else mark.append(element('strong', '', w.asIsMark), ' ', w.asIsNote);
+  const label = element('label', 'read-as-is-toggle');
+  const check = element('input');
+  check.type = 'checkbox';
+  check.checked = Boolean(entry.readAsIs);
+  check.addEventListener('change', () => {
+    entry.readAsIs = check.checked;
+    focusNext = { id: entry.id, check: true };
+    changed();
+    render();
+  });
+  label.append(check, ' ', w.readAsIs);
+  box.append(mark, label);
+  return box;
+}
+
 // The file's notes: a warning, then what zova says of it and did with it;
 // drawn again only when one of those has changed, so that a thousand files
 // are not all laid out again for one more.
@@ -171,17 +195,19 @@ function drawNotes(item, entry) {
   const p = entry.palette;
   const outcome = fileOutcome(entry.id);
   const stale = Boolean(state.result) && state.result.inputsVersion !== state.inputsVersion;
-  if (item.drawn && item.drawn.p === p && item.drawn.outcome === outcome && item.drawn.stale === stale) return;
-  item.drawn = { p, outcome, stale };
+  const out = leftOut(entry);
+  if (item.drawn && item.drawn.p === p && item.drawn.outcome === outcome && item.drawn.stale === stale && item.drawn.out === out) return;
+  item.drawn = { p, outcome, stale, out };
   const notes = [];
   if (p?.warning) {
     const warning = element('p', 'file-warning');
-    warning.append(element('strong', '', '⚠ '), w.warning[p.warning] instanceof Function ? w.warning[p.warning](p.size) : w.warning[p.warning]);
-    if (p.warning !== 'cel') warning.append(' ', w.warning.headerless);
+    warning.append(element('strong', '', '⚠ '), notPaletteText(p));
+    if (p.warning !== 'cel') warning.append(w.gap, w.warning.headerless);
     notes.push(warning);
   }
-  if (p?.format) notes.push(element('p', 'file-converted', w.convertedFrom(w.formatName[p.format])));
+  if (p?.format) notes.push(element('p', 'file-converted', `${w.convertedFrom(w.formatName[p.format])}${w.gap}${w.firstIsTransparent}`));
   if (p?.exchangeError) notes.push(element('p', 'file-warning', w.notConverted(p.exchangeError)));
+  if (p && (p.warning || p.exchangeError)) notes.push(readAsIsControl(entry));
   if (p) {
     const said = p.error ? [errorText(p.error)] : readerNotes(p);
     if (said.length) {
@@ -189,6 +215,7 @@ function drawNotes(item, entry) {
       for (const text of said) box.append(element('div', 'line', text));
       notes.push(box);
     }
+    if (p.error && p.shortfall) notes.push(element('p', 'file-reason note', w.shortfall(p.shortfall)));
   }
   if (outcome?.kind === 'file') {
     const mark = element('p', outcome.error ? 'file-mark skipped' : 'file-mark merged');
@@ -199,7 +226,7 @@ function drawNotes(item, entry) {
     }
     if (stale) {
       mark.classList.add('stale');
-      mark.append(` ${w.staleMark}`);
+      mark.append(`${w.gap}${w.staleMark}`);
     }
     notes.push(mark);
   }
@@ -240,6 +267,7 @@ export function renderFiles() {
     drawNotes(item, entry);
     const skipped = Boolean(fileOutcome(entry.id)?.error);
     if (item.li.classList.contains('skipped') !== skipped) item.li.classList.toggle('skipped', skipped);
+    if (item.li.classList.contains('left-out') !== leftOut(entry)) item.li.classList.toggle('left-out', leftOut(entry));
     if (item.up.disabled !== (i === 0)) item.up.disabled = i === 0;
     if (item.down.disabled !== (i === state.files.length - 1)) item.down.disabled = i === state.files.length - 1;
     if (list.children[i] !== item.li) list.insertBefore(item.li, list.children[i] || null);
@@ -254,6 +282,7 @@ function placeFocus() {
   if (f.id === null) return $('choose').focus();
   const li = itemCache.get(f.id)?.li;
   if (!li) return;
+  if (f.check) return li.querySelector('.read-as-is-toggle input')?.focus();
   const buttons = [...li.querySelectorAll('.file-actions button')];
   const wanted = buttons.find(b => b.dataset.role === f.role && !b.disabled);
   (wanted || buttons.find(b => !b.disabled && b.dataset.role !== 'remove') || buttons.at(-1)).focus();

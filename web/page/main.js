@@ -5,12 +5,14 @@
 
 import { $, element } from './dom.js';
 import { drawDoll, mountDoll, renderDoll } from './doll.js';
+import { droppedFiles } from './dropped.js';
 import { mountEditor, renderEditor } from './editor_view.js';
+import { importExtensions } from './exchange.js';
 import { addFiles, isFileDrag, renderFiles, undo, undoText } from './files.js';
 import { merge, renderResult } from './result.js';
 import { inputsChanged, remember, restore, setRenderer, state } from './state.js';
 import { show } from './show.js';
-import { argumentList, problems, shellWord } from './switches.js';
+import { argumentList, leftOut, problems, shellWord } from './switches.js';
 import { words } from './words.js';
 import { startWorker } from './worker-client.js';
 
@@ -19,8 +21,12 @@ import { startWorker } from './worker-client.js';
 // worth making: any other writes nothing useful, or a palette of nothing.
 function mergeBlocked() {
   if (state.files.length === 0) return argumentList().args.length ? words().noFiles : '';
+  if (state.files.every(leftOut)) return words().allLeftOut;
   return Object.values(problems()).some(Boolean) ? words().fixFields : '';
 }
+
+// A name the file chooser offers: from a dropped folder, only these are added.
+const paletteName = name => ['.kcf', ...importExtensions].some(e => name.toLowerCase().endsWith(e));
 
 let drawnLanguage = null;
 
@@ -120,7 +126,13 @@ document.addEventListener('drop', e => {
   if (isFileDrag(e)) return;
   e.preventDefault();
   drop.classList.remove('over');
-  addFiles(e.dataTransfer.files);
+  droppedFiles(e.dataTransfer, paletteName).then(addFiles);
+});
+// A file input opens its chooser on Space; Enter should too.
+$('choose').addEventListener('keydown', e => {
+  if (e.key !== 'Enter' || e.isComposing) return;
+  e.preventDefault();
+  e.target.click();
 });
 
 restore();

@@ -29,16 +29,25 @@ export function errorText({ type, num }) {
   }
 }
 
-// zova's summary line of a palette's counts.
-export const countsText = ({ groups, colors, bits }) => {
-  const t = texts();
-  return `${t.InfoGroups}${groups}${t.InfoColors}${colors}${t.InfoBits}${bits}`;
-};
+// The counts as the page says them ("10 groups of 16, 12 bits").
+const shapeText = ({ groups, colors, bits }) => words().fileShape(groups, colors, bits);
 
 // zova's notes on a file it read: headerless, reserved bytes set.
 export function readerNotes(shape) {
   const t = texts();
   return [shape.legacy && t.LegacyFormat, shape.reserved && t.ReservedNotZero].filter(Boolean);
+}
+
+// What the page knows the file `p` (its palette) for, where it is no
+// palette: a picture, an archive, a cel, a large headerless file.
+export function notPaletteText(p) {
+  const said = words().warning[p.warning];
+  return said instanceof Function ? said(p.size) : said;
+}
+
+// Why a file the page leaves out is no palette to merge.
+export function leftOutWhy(p) {
+  return p.warning ? notPaletteText(p) : words().notConvertedShort(p.exchangeError);
 }
 
 const bdi = text => element('bdi', '', text);
@@ -96,20 +105,24 @@ export function summaryList(r) {
     }
     const name = bdi(fileName(r, at));
     if (a.error) {
-      item('skipped', name, line(t.Skipping), ' ', errorText(a.error));
+      const why = state.files.find(f => f.id === r.argumentFiles[at])?.palette?.shortfall;
+      item('skipped', name, line(t.Skipping), ' ', errorText(a.error), ...(why ? [element('span', 'reason', w.aside(w.shortfall(why)))] : []));
       return;
     }
     const m = a.merged;
-    const notes = readerNotes(m).map(n => ` ${n}`).join('');
-    const parts = [`${countsText(m)}; `, w.mergedAs(m.firstRow, m.firstRow + m.groups - m.dropped - 1)];
+    const notes = readerNotes(m).map(n => `${w.gap}${n}`).join('');
+    const parts = [`${w.fileShape(m.groups, m.colors, m.bits)}; `, w.mergedAs(m.firstRow, m.firstRow + m.groups - m.dropped - 1)];
     if (m.dropped) parts.push(`; ${w.droppedBySkip(m.dropped)}`);
-    item('merged', name, ': ', ...parts, `${w.stop}${notes}`);
+    const asIs = r.asIs?.has(r.argumentFiles[at]);
+    if (asIs) parts.push(`; ${w.asIsSummary}`);
+    item(asIs ? 'merged as-is' : 'merged', name, ': ', ...parts, `${w.stop}${notes}`);
   });
+  for (const f of r.leftOut ?? []) item('left-out', bdi(f.name), ': ', w.leftOutSummary(leftOutWhy(f.palette)));
   const skip = o.arguments.findIndex((a, at) => a?.kind === 'switch' && !a.refused && /^[/-][sS]/.test(r.args[at]));
   const skipped = skip < 0 ? 0 : Number(r.args[skip].slice(2).trim()) || 0;
   if (skipped > 0) item('', `${t.SkipCountBefore}${skipped}${t.SkipCountAfter}`);
   if (o.output) {
-    item('result', bdi(r.outputName), w.outputLine, ' ', countsText(o.output));
+    item('result', bdi(r.outputName), w.outputLine, ' ', shapeText(o.output));
     if (o.output.error) item('skipped', errorText(o.output.error));
     if (r.nothingMerged) item('nothing', w.nothingMerged);
     if (o.output.groups < o.merged.groups) {
@@ -128,7 +141,7 @@ export function summaryList(r) {
       });
     }
   } else if (o.merged) {
-    item('result', w.noOutput, ' ', countsText(o.merged));
+    item('result', w.noOutput, ' ', shapeText(o.merged));
   }
   return list;
 }

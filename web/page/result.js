@@ -10,7 +10,7 @@ import { mayBegin, save } from './save.js';
 import { pngButton } from './sheet-button.js';
 import { state } from './state.js';
 import { show } from './show.js';
-import { argumentList } from './switches.js';
+import { argumentList, leftOut } from './switches.js';
 import { fold, swatchView } from './swatches.js';
 import { words } from './words.js';
 import { ask } from './worker-client.js';
@@ -19,9 +19,10 @@ export async function merge() {
   const { args, files: argumentFiles } = argumentList();
   const output = state.switches.output === '' ? null : state.switches.output;
   const inputsVersion = state.inputsVersion;
+  const merged = state.files.filter(f => !leftOut(f));
   const reply = await ask('run', {
     args,
-    files: state.files.map(f => ({ name: f.name, id: f.id })),
+    files: merged.map(f => ({ name: f.name, id: f.id })),
     output,
   });
   if (reply.failure !== undefined) return;
@@ -30,7 +31,10 @@ export async function merge() {
     inputsVersion,
     args,
     argumentFiles,
-    names: [...args, ...state.files.map(f => f.name)],
+    names: [...args, ...merged.map(f => f.name)],
+    // The files the page left out, and those read as they are at the user's asking.
+    leftOut: state.files.filter(leftOut).map(f => ({ name: f.name, palette: f.palette })),
+    asIs: new Set(merged.filter(f => f.readAsIs && (f.palette?.warning || f.palette?.exchangeError)).map(f => f.id)),
     outputName: output,
     text: reply.text,
     status: reply.status,
@@ -85,18 +89,23 @@ function mergedPalette(r) {
   }));
   const view = swatchView(name, p, sources);
   const tools = element('div', 'swatch-tools');
-  if (sources.some(s => s.own < p.colorCount)) {
+  const padding = sources.reduce((n, s) => n + Math.max(0, p.colorCount - s.own), 0);
+  if (padding > 0) {
     const label = element('label', 'padding-toggle');
     const check = element('input');
     check.type = 'checkbox';
     check.checked = state.showPadding;
+    const said = element('span', 'padding-count note');
+    const say = () => (said.textContent = state.showPadding ? w.paddingShown(padding) : w.paddingFolded(padding));
     check.addEventListener('change', () => {
       state.showPadding = check.checked;
+      say();
       fold(view, !check.checked);
     });
     view.folded = !state.showPadding;
+    say();
     label.append(check, ' ', w.showPadding);
-    tools.append(label);
+    tools.append(label, said);
   }
   tools.append(pngButton(name, p));
   if (p.groupCount > 0 && p.colorCount > 0) tools.append(exportControl({ bytes: r.output.bytes }, name, p.groupCount));

@@ -16,7 +16,7 @@ export const state = {
   //   status, outcome, output: null or { name, bytes, palette } }
   result: null,
   undo: null, // the last remove or move: { kind, entry, from, to }
-  showPadding: true,
+  showPadding: false, // padding is folded away unless asked for
   doll: {
     files: [], // { name, file: File or bytes }, one of a name in any case
     cnf: '', // the configuration drawn

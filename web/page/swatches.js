@@ -30,6 +30,7 @@ function colorText(view, group, index) {
     short: view.palette.bitsPerColor === 12 ? `0x${c.map(v => hex[v >> 4]).join('')}` : null,
     transparent: index === 0,
     padding: index >= ownColors(view, group),
+    name: view.palette.names?.[index] || '',
   });
 }
 
@@ -44,27 +45,6 @@ function pitchFor(width, lineLabels) {
 }
 
 const cssColour = ([r, g, b]) => `#${hex2(r)}${hex2(g)}${hex2(b)}`;
-
-// The padding's hatching in one outline shade: a tile of `stripe` pixels a
-// side, opaque where (x + y) % stripe < border + 1, clear elsewhere, so that
-// repeated from the canvas's origin it falls on the same pixels in every
-// square. Made once a shade and size, for every canvas of the page.
-const hatches = new Map();
-function hatch(context, shade, stripe, border) {
-  const key = `${shade} ${stripe} ${border}`;
-  let tile = hatches.get(key);
-  if (!tile) {
-    tile = document.createElement('canvas');
-    tile.width = tile.height = stripe;
-    const c = tile.getContext('2d');
-    c.fillStyle = shade;
-    for (let y = 0; y < stripe; y++) {
-      for (let x = 0; x < stripe; x++) if ((x + y) % stripe < border + 1) c.fillRect(x, y, 1, 1);
-    }
-    hatches.set(key, tile);
-  }
-  return context.createPattern(tile, 'repeat');
-}
 
 // Sizes group g's canvas now and asks the draw queue to paint it, so that a
 // palette of many large groups is painted a few groups a task.
@@ -84,92 +64,94 @@ function drawGroup(view, g, canvas) {
   if (count > 0) queueDraw({ box: canvas, draw: () => paintGroup(view, g, canvas, ratio) });
 }
 
-// One pixel a colour, 16 a line: the squares' insides, scaled up.
-const colourMap = document.createElement('canvas');
+// A pixel of ImageData as one 32-bit word: bytes r, g, b, a in memory.
+const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+const word = ([r, g, b]) => (littleEndian ? ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0 : ((r << 24) | (g << 16) | (b << 8) | 255) >>> 0);
+
+// A clear ImageData of the size, one kept a size: groups of a size are
+// painted one after the other, each put before the next is painted.
+const images = new Map();
+function cleared(width, height) {
+  const key = `${width}x${height}`;
+  let image = images.get(key);
+  if (image) image.data.fill(0);
+  else images.set(key, (image = new ImageData(width, height)));
+  return image;
+}
 
 // Paints the squares of group g at the screen's own pixels (a canvas of one
-// pixel a colour would be scaled up blurred or uneven), in a few calls a
-// group rather than a few a square: its colours, one pixel each, scaled up
-// without smoothing, so that each square's inside falls within its colour's
-// block; on them the outlines in each shade as one path of rings, the gaps
-// cleared, the padding's hatching and colour 0's corner. Every edge is on a
+// pixel a colour would be scaled up blurred or uneven), into one ImageData
+// put at once: each square its colour inside an outline of its shade,
+// padding hatched in that shade where (x + y) % stripe < border + 1 (from
+// the canvas's origin, so the stripes line up across squares), colour 0's
+// corner a triangle of its shade; the gaps stay clear. Every edge is on a
 // whole pixel, so no edge is blended.
 function paintGroup(view, g, canvas, ratio) {
   const { pitch } = view.layout;
   const count = shownColors(view, g);
   const own = ownColors(view, g);
-  const lines = Math.ceil(count / PerLine);
   const { width, height } = canvas;
-  const context = canvas.getContext('2d');
   const scaled = v => Math.round(v * ratio);
   const side = pitch - Gap;
   const border = Math.max(1, scaled(1));
   const stripe = Math.max(3, scaled(6));
-
-  colourMap.width = PerLine;
-  colourMap.height = lines;
-  const map = colourMap.getContext('2d');
-  const image = map.createImageData(PerLine, lines);
-  const shades = new Map(); // outline shade → indexes of its squares
-  for (let i = 0; i < count; i++) {
-    const colour = colorOf(view.palette, g, i);
-    image.data.set([...colour, 255], 4 * i);
-    const shade = cssColour(outline(colour));
-    if (!shades.has(shade)) shades.set(shade, []);
-    shades.get(shade).push(i);
-  }
-  map.putImageData(image, 0, 0);
-  context.imageSmoothingEnabled = false;
-  context.drawImage(colourMap, 0, 0, PerLine * pitch * ratio, lines * pitch * ratio);
-
-  const box = i => {
-    const x0 = scaled((i % PerLine) * pitch);
-    const y0 = scaled(Math.floor(i / PerLine) * pitch);
-    return [x0, y0, scaled((i % PerLine) * pitch + side) - x0, scaled(Math.floor(i / PerLine) * pitch + side) - y0];
+  const image = cleared(width, height);
+  const px = new Uint32Array(image.data.buffer);
+  const span = (x0, x1, y0, y1, value) => {
+    for (let y = Math.max(0, y0); y < Math.min(height, y1); y++) {
+      px.fill(value, y * width + Math.max(0, x0), y * width + Math.min(width, x1));
+    }
   };
-  const inside = ([x, y, w, h]) => [x + border, y + border, w - 2 * border, h - 2 * border];
-  const solid = ([, , w, h]) => w > 0 && h > 0;
-  for (const [shade, cells] of shades) {
-    context.beginPath();
-    for (const i of cells) {
-      const outer = box(i);
-      context.rect(...outer);
-      if (solid(inside(outer))) context.rect(...inside(outer));
+  // A line of squares shares its rows: the outline's rows, and the inside's,
+  // each made once and copied; hatching is drawn on the inside's rows.
+  const ring = new Uint32Array(width);
+  const inner = new Uint32Array(width);
+  for (let first = 0; first < count; first += PerLine) {
+    ring.fill(0);
+    inner.fill(0);
+    const hatched = [];
+    const y0 = scaled(Math.floor(first / PerLine) * pitch);
+    const y1 = scaled(Math.floor(first / PerLine) * pitch + side);
+    for (let i = first; i < Math.min(count, first + PerLine); i++) {
+      const colour = colorOf(view.palette, g, i);
+      const shade = word(outline(colour));
+      const x0 = scaled((i % PerLine) * pitch);
+      const x1 = Math.min(width, scaled((i % PerLine) * pitch + side));
+      ring.fill(shade, x0, x1);
+      if (x1 - x0 <= 2 * border) {
+        inner.fill(shade, x0, x1);
+        continue;
+      }
+      inner.fill(shade, x0, x1);
+      inner.fill(word(colour), x0 + border, x1 - border);
+      if (i >= own) hatched.push([x0 + border, x1 - border, shade]);
     }
-    context.fillStyle = shade;
-    context.fill('evenodd');
-    const padding = cells.filter(i => i >= own);
-    if (padding.length) {
-      context.beginPath();
-      for (const i of padding) if (solid(inside(box(i)))) context.rect(...inside(box(i)));
-      context.fillStyle = hatch(context, shade, stripe, border);
-      context.fill();
+    const solid = y1 - y0 > 2 * border;
+    for (let y = y0; y < Math.min(height, y1); y++) {
+      const edge = !solid || y < y0 + border || y >= y1 - border;
+      px.set(edge ? ring : inner, y * width);
+      if (edge) continue;
+      for (const [a, b, shade] of hatched) {
+        // The first x from a where (x + y) % stripe < border + 1, and every stripe after.
+        for (let start = a - ((a + y) % stripe); start < b; start += stripe) {
+          for (let x = Math.max(a, start); x < Math.min(b, start + border + 1); x++) px[y * width + x] = shade;
+        }
+      }
     }
-  }
-  // The gaps between the squares, and the rest of a last line cut short.
-  for (let c = 0; c < PerLine; c++) {
-    const x = scaled(c * pitch + side);
-    context.clearRect(x, 0, scaled((c + 1) * pitch) - x, height);
-  }
-  for (let line = 0; line < lines; line++) {
-    const y = scaled(line * pitch + side);
-    context.clearRect(0, y, width, scaled((line + 1) * pitch) - y);
-  }
-  if (count % PerLine && lines > 1) {
-    const [x, y] = box(count);
-    context.clearRect(x, y, width - x, height - y);
   }
   // Colour 0's corner: a triangle of its outline's shade, as zova-sheet's.
   const corner = scaled(Math.round((5 * side) / 16));
-  context.fillStyle = cssColour(outline(colorOf(view.palette, g, 0)));
-  for (let dy = 0; dy < corner; dy++) context.fillRect(border, border + dy, corner - dy, 1);
+  const cornerShade = word(outline(colorOf(view.palette, g, 0)));
+  for (let dy = 0; dy < corner; dy++) span(border, border + corner - dy, border + dy, border + dy + 1, cornerShade);
+  canvas.getContext('2d').putImageData(image, 0, 0);
 }
 
 function groupBlock(view, g) {
   const w = words();
   const block = element('div', 'group');
   const label = element('div', 'group-label');
-  label.append(element('span', 'group-number', w.groupNumber(g)));
+  // A file of one group needs no number for it.
+  if (view.sources || view.palette.groups.length > 1) label.append(element('span', 'group-number', w.groupNumber(g)));
   const source = view.sources?.[g];
   if (source) label.append(' ', source.label());
   const body = element('div', 'group-body');
@@ -316,7 +298,12 @@ export function swatchView(name, p, sources = null) {
     drawSwatch(view, width);
   };
   box.append(rows, readout);
-  rows.addEventListener('mousemove', e => select(view, cellUnder(view, e)));
+  rows.addEventListener('mousemove', e => {
+    const at = cellUnder(view, e);
+    select(view, at);
+    // A named colour's name as the pointer's tooltip too.
+    if (p.names && e.target.localName === 'canvas') e.target.title = at ? p.names[at.index] || '' : '';
+  });
   rows.addEventListener('mouseleave', () => select(view, null));
   rows.addEventListener('click', e => {
     const at = cellUnder(view, e);

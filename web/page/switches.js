@@ -36,8 +36,14 @@ export function problems() {
   return found;
 }
 
+// Whether the file `entry` stays out of the run: the page knows it for
+// something other than a palette (a picture, an archive, a cel, an editor's
+// palette it could not convert), and the user has not asked for it to be
+// read as zova reads any file.
+export const leftOut = entry => Boolean(entry.palette && (entry.palette.warning || entry.palette.exchangeError) && !entry.readAsIs);
+
 // The switches as typed, out-of-range values too, so that zova reports them,
-// and the files. An empty field is a switch not given. Returns the
+// and the files not left out. An empty field is a switch not given. Returns the
 // arguments and, for each, the id of the file it names or null.
 export function argumentList() {
   const s = state.switches;
@@ -46,7 +52,7 @@ export function argumentList() {
   for (const [letter, value] of [['s', s.skip], ['b', s.bits], ['p', s.groups], ['c', s.colors]]) {
     if (value.trim() !== '') (args.push(`/${letter}${value.trim()}`), files.push(null));
   }
-  for (const f of state.files) (args.push(fileArgument(f.name)), files.push(f.id));
+  for (const f of state.files) if (!leftOut(f)) (args.push(fileArgument(f.name)), files.push(f.id));
   if (s.output !== '') (args.push(`/o${s.output}`), files.push(null));
   return { args, files };
 }

@@ -23,6 +23,32 @@ export function notAPalette(head, size) {
   if (starts(head, ...ascii('PK\x03\x04')) || starts(head, ...ascii('PK\x05\x06'))) return 'zip';
   // An LZH header: its size and checksum, then the method "-lh5-", "-lz4-"...
   if (head[2] === 0x2d && head[3] === 0x6c && (head[4] === 0x68 || head[4] === 0x7a) && head[6] === 0x2d) return 'lzh';
-  if (starts(head, ...ascii('KiSS'))) return head[4] === 0x20 || head[4] === 0x21 ? 'cel' : null;
+  if (starts(head, ...ascii('KiSS'))) return celMark(head) ? 'cel' : null;
   return size > FarLarger ? 'large' : null;
+}
+
+// A cel's mark and depth: 0x20 at 4 or 8 bits a pixel, 0x21 at 32. A
+// palette's header has 12 or 24 there, so a palette whose mark alone is
+// damaged is no cel.
+const celMark = head => (head[4] === 0x20 && (head[5] === 4 || head[5] === 8)) || (head[4] === 0x21 && head[5] === 32);
+
+// The KiSS palette header's mark, and the size of the old headerless file.
+const PaletteMark = 0x10;
+const HeaderBytes = 32;
+const HeaderlessBytes = 320;
+
+// Where the file `head` (at least its first 12 bytes) of `size` bytes falls
+// short of a palette, as far as its first bytes tell: { kind: 'empty' },
+// { kind: 'ends', size, expected } for a file cut short, { kind: 'mark',
+// mark } for a palette header of another mark; null when they tell nothing.
+export function shortfall(head, size) {
+  if (size === 0) return { kind: 'empty' };
+  if (!starts(head, ...ascii('KiSS'))) return size < HeaderlessBytes ? { kind: 'ends', size, expected: HeaderlessBytes } : null;
+  if (size < HeaderBytes) return { kind: 'ends', size, expected: HeaderBytes };
+  const bits = head[5];
+  const colors = head[8] | (head[9] << 8);
+  const groups = head[10] | (head[11] << 8);
+  const expected = HeaderBytes + groups * colors * (bits === 12 ? 2 : 3);
+  if ((bits === 12 || bits === 24) && head[4] !== PaletteMark && !celMark(head)) return { kind: 'mark', mark: head[4] };
+  return (bits === 12 || bits === 24) && size < expected ? { kind: 'ends', size, expected } : null;
 }

@@ -4,13 +4,14 @@
 
 import { decodeConsole, loadZova, TextKinds } from '../zova.js';
 import { loadLzh } from './lzh.js';
-import { notAPalette } from './warnings.js';
+import { notAPalette, shortfall } from './warnings.js';
 import { looksExchanged } from './exchange.js';
 
 let zova = null;
 let lzhBytes = null; // lzh.wasm, instantiated when the first .lzh comes
 let lzh = null;
-const chosen = new Map(); // id → File
+const chosen = new Map(); // id → File, or the KiSS palette file an editor's palette converts to
+const originals = new Map(); // id → { name, file } of an editor's palette as chosen
 const shiftJis = new TextDecoder('shift_jis');
 const encoder = new TextEncoder();
 
@@ -67,13 +68,14 @@ function palette(file) {
   let source = file instanceof Blob ? blockSource(file) : file;
   // No source at all is a file that cannot be opened, and zova says so.
   if (file instanceof Blob && !readable(source)) source = undefined;
-  const head = file instanceof Blob ? new Uint8Array(8) : file.subarray(0, 8);
+  const head = file instanceof Blob ? new Uint8Array(12) : file.subarray(0, 12);
   if (file instanceof Blob && source) source.read(0, head);
   const p = zova.readPalette(source);
   return {
     size,
     warning: source ? notAPalette(head, size) : null,
     error: p.error,
+    shortfall: source && p.error ? shortfall(head, size) : null,
     lines: shiftJis.decode(p.console),
     groupCount: p.groupCount,
     colorCount: p.colorCount,
@@ -131,9 +133,12 @@ const requests = {
         source.close?.();
         if (converted.format && converted.format !== 'kcf') {
           chosen.set(id, converted.kcf);
-          return { ...palette(converted.kcf), format: converted.format };
+          originals.set(id, { name, file });
+          const names = converted.names.some(Boolean) ? converted.names : null;
+          return { ...palette(converted.kcf), format: converted.format, names };
         }
         chosen.set(id, file);
+        originals.delete(id);
         const p = palette(file);
         if (converted.error && looksExchanged(name)) p.exchangeError = converted.error;
         return p;
@@ -142,8 +147,15 @@ const requests = {
   },
   // { fileId } of a chosen file or { bytes } of a KiSS palette file, format,
   // group, name → { bytes, error }: the group in that format, as zova-pal
-  // writes it.
+  // writes it. An editor's palette goes from the file as chosen, with its
+  // names, and as kcf is the file it converted to.
   export({ fileId, bytes, format, group, name }) {
+    const original = bytes ? null : originals.get(fileId);
+    if (original && format === 'kcf') return { bytes: chosen.get(fileId), error: null };
+    if (original) {
+      const source = original.file instanceof Blob ? blockSource(original.file) : original.file;
+      return zova.convertPalette(original.name, source, format, name);
+    }
     const file = bytes ?? chosen.get(fileId);
     const source = file instanceof Blob ? blockSource(file) : file;
     return zova.exportPalette(source, format, group, name);
@@ -160,7 +172,7 @@ const requests = {
   },
   // { ids } → nothing: the files are no longer chosen.
   forget({ ids }) {
-    for (const id of ids) chosen.delete(id);
+    for (const id of ids) (chosen.delete(id), originals.delete(id));
     return null;
   },
   // { args, files: [{ name, id }], output: name or null }

@@ -51,25 +51,18 @@ bool writeFile(const char* name, Format format, zova::Console& console) {
   return false;
 }
 
-}  // namespace
-
 // Reads the palette file `name` in the format its signature or name tells
-// and writes it to `out` as a KiSS palette file of one group at `bits` bits.
-// Returns its format (zova::exchange::Format), or 0 with the report on the
-// console; a KiSS palette file is not converted (its format is returned,
-// nothing written).
-ZOVA_EXPORT("zova_import_palette")
-std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t bits) {
-  zova::FileConsole console(zova::platform::console());
+// into `palette` (a KiSS palette file only told, not read); false, with the
+// report on the console, when it cannot be.
+bool readAny(const char* name, zova::Console& console, Format& format) {
   const zova::platform::File file = zova::platform::openRead(name);
   if (file == zova::platform::NoFile) {
-    say(console.console(), name, "cannot be opened.");
-    return 0;
+    say(console, name, "cannot be opened.");
+    return false;
   }
   zova::FileDevice device(file);
   zova::InStream in(device, buffer, sizeof buffer);
   zova::exchange::Report report;
-  Format format = Format::Unknown;
   zova::XERR error;
   const bool read = zova::recover(
       [&] {
@@ -78,26 +71,49 @@ std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t b
       },
       error);
   zova::platform::close(file);
-  if (!read) {
-    zova::exchange::printReport(console.console(), name, report);
-    return 0;
-  }
+  if (!read) zova::exchange::printReport(console, name, report);
+  return read;
+}
+
+}  // namespace
+
+// Reads the palette file `name` in the format its signature or name tells
+// and writes it to `out`: in `to` (zova::exchange::Format) where that is an
+// editor's format, names and title kept (an untitled one titled after
+// `out`); otherwise as a KiSS palette file of one group at `bits` bits.
+// Returns its format, or 0 with the report on the console; a KiSS palette
+// file is not converted (its format is returned, nothing written).
+ZOVA_EXPORT("zova_import_palette")
+std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t bits,
+                               std::int32_t to) {
+  zova::FileConsole console(zova::platform::console());
+  Format format = Format::Unknown;
+  if (!readAny(name, console.console(), format)) return 0;
   if (format == Format::Kcf) return static_cast<std::int32_t>(format);
-  zova::clearStore(store);
-  zova::exchange::addGroup(store, palette);
-  store.header.bitsPerColor = static_cast<std::uint8_t>(bits == 12 ? 12 : 24);
-  if (!writeFile(out, Format::Kcf, console.console())) return 0;
+  Format target = Format::Kcf;
+  if (to > static_cast<std::int32_t>(Format::Kcf) && to <= static_cast<std::int32_t>(Format::Hex)) {
+    target = static_cast<Format>(to);
+    // The input's own title and columns where it has them, as zova-pal keeps them.
+    if (palette.title[0] == '\0') zova::exchange::setTitleFromName(palette, out);
+    if (palette.columns == 0) palette.columns = 16;
+  } else {
+    zova::clearStore(store);
+    zova::exchange::addGroup(store, palette);
+    store.header.bitsPerColor = static_cast<std::uint8_t>(bits == 12 ? 12 : 24);
+  }
+  if (!writeFile(out, target, console.console())) return 0;
   return static_cast<std::int32_t>(format);
 }
 
 // Reads the KiSS palette file `name` as zova reads it and writes its group
-// `group` to `out` in `format`, titled after `out`. Returns 0, or 1 with the
+// `group` to `out` in `format`, titled after `out`; as Kcf, the whole file
+// as zova's writer writes it, `group` unused. Returns 0, or 1 with the
 // report on the console.
 ZOVA_EXPORT("zova_export_palette")
 std::int32_t zovaExportPalette(const char* name, const char* out, std::int32_t format,
                                std::int32_t group) {
   zova::FileConsole console(zova::platform::console());
-  if (format <= static_cast<std::int32_t>(Format::Kcf) ||
+  if (format < static_cast<std::int32_t>(Format::Kcf) ||
       format > static_cast<std::int32_t>(Format::Hex)) {
     say(console.console(), out, "not a format to convert to.");
     return 1;
@@ -114,6 +130,9 @@ std::int32_t zovaExportPalette(const char* name, const char* out, std::int32_t f
     say(console.console(), name, "not a KiSS palette file zova reads.");
     return 1;
   }
+  if (format == static_cast<std::int32_t>(Format::Kcf)) {
+    return writeFile(out, Format::Kcf, console.console()) ? 0 : 1;
+  }
   if (group < 0 || group >= store.header.groupCount || store.header.colorCount == 0) {
     say(console.console(), name, "has no such group.");
     return 1;
@@ -122,3 +141,11 @@ std::int32_t zovaExportPalette(const char* name, const char* out, std::int32_t f
   zova::exchange::setTitleFromName(palette, out);
   return writeFile(out, static_cast<Format>(format), console.console()) ? 0 : 1;
 }
+
+// The palette last read by zova_import_palette: its
+// colour count, and its names, NameSize bytes each, NUL-ended ("" for none).
+ZOVA_EXPORT("zova_palette_count")
+std::int32_t zovaPaletteCount() { return palette.count; }
+
+ZOVA_EXPORT("zova_palette_names")
+const char* zovaPaletteNames() { return &palette.names[0][0]; }

@@ -308,6 +308,10 @@ test('a phone\'s screen, dark or light, in English and Japanese: no sideways scr
         .filter(([, r]) => r.width < 44 || r.height < 44).map(([id, r]) => `${id}: ${r.width} x ${r.height}`));
       assert.deepEqual(small, [], `${label}, ${name}: targets of 44 px`);
     }
-    if (language === 'ja') assert.equal(await page.textContent('#editor-save'), '保存');
+    if (language === 'ja') {
+      assert.equal(await page.textContent('#editor-save'), '保存');
+      const blanks = await page.$eval('#editor', e => e.innerText.match(/[\u3040-\u30ff\u4e00-\u9fff、。] +[\u3040-\u30ff\u4e00-\u9fff]/g));
+      assert.equal(blanks, null, 'no blank between Japanese words');
+    }
   }
 });

@@ -158,6 +158,9 @@ if(ZOVA_BUILD_TESTS)
   add_test(NAME web_doll COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/doll.test.mjs)
   set_tests_properties(web_doll PROPERTIES LABELS web
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
+  # The page's colour arithmetic and palette edits in Node.
+  add_test(NAME web_editor COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/editor.test.mjs)
+  set_tests_properties(web_editor PROPERTIES LABELS web)
   # The page's LZH module in Node.
   add_test(NAME web_lzh COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/lzh.test.mjs)
   set_tests_properties(web_lzh PROPERTIES LABELS web ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR}")
@@ -174,6 +177,9 @@ if(ZOVA_BUILD_TESTS)
   add_test(NAME web_doll_page COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/doll_page.test.mjs)
   set_tests_properties(web_doll_page PROPERTIES LABELS browser FIXTURES_REQUIRED driver
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR}")
+  add_test(NAME web_editor_page COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/editor_page.test.mjs)
+  set_tests_properties(web_editor_page PROPERTIES LABELS browser FIXTURES_REQUIRED driver
+    ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
   add_test(NAME web_page COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/page.test.mjs)
   set_tests_properties(web_page PROPERTIES LABELS browser FIXTURES_REQUIRED driver
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")

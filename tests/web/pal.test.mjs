@@ -75,6 +75,11 @@ test('the module with the palette exchange, the doll and its FKiSS stays within 
   assert.ok(wasm.length <= 64 * 1024, `zova.wasm is ${wasm.length} bytes`);
 });
 
+test('the page, its modules inside, stays within 192 KiB', () => {
+  const page = fs.statSync(path.join(webDir, 'zova.html')).size;
+  assert.ok(page <= 192 * 1024, `zova.html is ${page} bytes`);
+});
+
 for (const [name, [format, data]] of Object.entries(imports)) {
   for (const bits of [24, 12]) {
     test(`import of ${name} at ${bits} bits as zova-pal writes it`, { skip }, () => {

@@ -22,7 +22,7 @@ export const looksExchanged = name => importExtensions.some(e => name.toLowerCas
 // The download of the name `name` (without its extension) for group `group`
 // of a palette of `groups` groups, in the format chosen; a KiSS palette file
 // holds every group.
-function exportName(base, format, group, groups) {
+export function exportName(base, format, group, groups) {
   const extension = exportFormats.find(([f]) => f === format)[1];
   return `${base}${groups > 1 && format !== 'kcf' ? `-${group}` : ''}${extension}`;
 }

@@ -6,6 +6,7 @@
 import { $, element } from './dom.js';
 import { drawDoll, mountDoll, renderDoll } from './doll.js';
 import { droppedFiles } from './dropped.js';
+import { mountEditor, renderEditor } from './editor_view.js';
 import { importExtensions } from './exchange.js';
 import { addFiles, isFileDrag, renderFiles, undo, undoText } from './files.js';
 import { merge, renderResult } from './result.js';
@@ -73,6 +74,7 @@ function render() {
   $('undo-line').hidden = !state.undo;
   if (state.undo) $('undo').textContent = undoText();
   renderResult();
+  renderEditor();
   renderDoll();
 }
 setRenderer(render);
@@ -134,6 +136,7 @@ $('choose').addEventListener('keydown', e => {
 });
 
 restore();
+mountEditor();
 mountDoll();
 render();
 startWorker();

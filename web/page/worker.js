@@ -14,6 +14,7 @@ let lzh = null;
 const chosen = new Map(); // id → File, or the KiSS palette file an editor's palette converts to
 const originals = new Map(); // id → { name, file } of an editor's palette as chosen
 const shiftJis = new TextDecoder('shift_jis');
+const encoder = new TextEncoder();
 
 // A chosen file as the API's source, read in blocks: a small file costs one
 // read of the system's, where the module's 8 KiB pieces of a File would
@@ -144,6 +145,16 @@ const requests = {
     const file = bytes ?? chosen.get(fileId);
     const source = file instanceof Blob ? blockSource(file) : file;
     return zova.exportPalette(source, format, group, name);
+  },
+  // { groups: [a hex list a group], bits, name } → { bytes, error }: the
+  // KiSS palette file zova writes, at `bits` bits, of those groups, each
+  // converted from its list as zova-pal converts one.
+  build({ groups, bits, name }) {
+    const files = new Map();
+    groups.forEach((list, g) => files.set(`g${g}.kcf`, zova.importPalette(`g${g}.hex`, encoder.encode(list)).kcf));
+    const r = zova.run([...files.keys(), `/b${bits}`, `/o${name}`], files);
+    const bytes = r.files.get(name);
+    return bytes && r.status === 0 ? { bytes, error: null } : { bytes: null, error: shiftJis.decode(r.console) };
   },
   // { ids } → nothing: the files are no longer chosen.
   forget({ ids }) {

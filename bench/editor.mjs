@@ -1,0 +1,92 @@
+// The page's palette editor in chromium: how long an edit holds the page's
+// main thread (the edit, its storage and the redraw of the page it causes)
+// and how long until the next frame, for a palette of 32 groups of 256
+// colours: a colour changed by the hex field, a step of the lightness
+// slider previewed on a run of 256, and an undo. Prints medians and maxima
+// in ms against one frame (16.7 ms).
+// Usage: node bench/editor.mjs BUILD_WEB_DIR [ROUNDS]   (run from the repository;
+//   tests/web's npm packages installed)
+
+import { mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { chromium } from '../tests/web/node_modules/playwright-core/index.mjs';
+
+const [webDir, roundsText] = process.argv.slice(2);
+if (!webDir) {
+  console.error('usage: node bench/editor.mjs BUILD_WEB_DIR [ROUNDS]');
+  process.exit(2);
+}
+const rounds = Number(roundsText) || 50;
+const pagePath = resolve(webDir, 'zova.html');
+
+const work = mkdtempSync(join(tmpdir(), 'zova-editor-bench-'));
+const header = Buffer.alloc(32);
+header.write('KiSS', 0, 'latin1');
+header.set([0x10, 24], 4);
+header.writeUInt16LE(256, 8);
+header.writeUInt16LE(32, 10);
+const colours = Buffer.alloc(32 * 256 * 3);
+for (let i = 0; i < colours.length; i++) colours[i] = (i * 37) & 255;
+writeFileSync(join(work, 'big.kcf'), Buffer.concat([header, colours]));
+
+const args = ['--disable-background-networking', '--no-first-run', '--disable-gpu'];
+if (process.getuid?.() === 0) args.push('--no-sandbox');
+const browser = await chromium.launch({ executablePath: process.env.ZOVA_CHROMIUM || '/usr/bin/chromium', args });
+try {
+  const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
+  await page.goto(pathToFileURL(pagePath).href);
+  await page.waitForSelector('body[data-ready=true]');
+  await page.evaluate(() => localStorage.clear());
+  await page.setInputFiles('#choose', [join(work, 'big.kcf')]);
+  await page.waitForSelector('#editor-begin:not([disabled])');
+  await page.click('#editor-begin');
+  await page.waitForSelector('#editor-grid > :nth-child(256)');
+  await page.click('#editor-c-0');
+  await page.click('#editor-c-255', { modifiers: ['Shift'] });
+
+  // Each action in the page: [main thread held, until the next frame], in ms.
+  const measured = await page.evaluate(async rounds => {
+    const frame = () => new Promise(r => requestAnimationFrame(() => r()));
+    const timed = async act => {
+      await frame();
+      const start = performance.now();
+      act();
+      const held = performance.now() - start;
+      await frame();
+      return [held, performance.now() - start];
+    };
+    const hex = document.getElementById('editor-hex');
+    const slider = document.getElementById('editor-lightness');
+    const cell = document.getElementById('editor-c-255');
+    const out = { colour: [], preview: [], undo: [] };
+    for (let r = 0; r < rounds; r++) {
+      out.colour.push(await timed(() => {
+        hex.value = `#${(r * 4099 & 0xffffff).toString(16).padStart(6, '0')}`;
+        hex.dispatchEvent(new Event('change'));
+      }));
+      // The colour change chose one colour: the run again.
+      document.getElementById('editor-c-0').dispatchEvent(new MouseEvent('click', { bubbles: true }));
+      cell.dispatchEvent(new MouseEvent('click', { bubbles: true, shiftKey: true }));
+      out.preview.push(await timed(() => {
+        slider.value = String((r % 40) - 20 || 1);
+        slider.dispatchEvent(new Event('input'));
+      }));
+      out.undo.push(await timed(() => document.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true }))));
+    }
+    return out;
+  }, rounds);
+
+  const median = list => [...list].sort((a, b) => a - b)[list.length >> 1];
+  console.log(`zova page editor: ${rounds} rounds, a palette of 32 groups of 256 colours; page ${statSync(pagePath).size} bytes`);
+  for (const [name, list] of Object.entries(measured)) {
+    const held = list.map(([h]) => h);
+    const framed = list.map(([, f]) => f);
+    console.log(`${name.padEnd(8)} main thread held: median ${median(held).toFixed(2)} ms, max ${Math.max(...held).toFixed(2)} ms;` +
+      ` next frame: median ${median(framed).toFixed(2)} ms, max ${Math.max(...framed).toFixed(2)} ms`);
+  }
+} finally {
+  await browser.close();
+  rmSync(work, { recursive: true, force: true });
+}

@@ -1,0 +1,317 @@
+// The palette editor of the page, in a real browser opened from file://: a
+// sequence of edits saves the KiSS palette file that the native zova-pal and
+// zova write for the same colours; the edits outlive a reload; keyboard
+// only; a phone's screen, the dark theme, Japanese, and axe-core.
+//
+// ZOVA_WEB_DIR  the web build, with zova.html
+// ZOVA_NATIVE   the native zova binary; zova-pal stands beside it
+
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { delimiter, dirname, join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+import { shiftColour, snap12 } from '../../web/page/ramp.js';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const pagePath = join(process.env.ZOVA_WEB_DIR || '.', 'zova.html');
+const native = process.env.ZOVA_NATIVE;
+const pal = native && join(dirname(native), 'zova-pal');
+assert.ok(existsSync(pagePath), 'ZOVA_WEB_DIR names a web build with zova.html');
+assert.ok(native && existsSync(native) && existsSync(pal), 'ZOVA_NATIVE names zova, with zova-pal beside it');
+
+let browser;
+let work;
+
+function onPath(name) {
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    if (dir && existsSync(join(dir, name))) return join(dir, name);
+  }
+  return null;
+}
+
+// A 12-bit KiSS palette file of 2 groups of 16 colours: group g, colour i
+// is (i, 15 - i, g * 5) in 4-bit steps.
+function fixture() {
+  const header = Buffer.alloc(32);
+  header.write('KiSS', 0, 'latin1');
+  header.set([0x10, 12], 4);
+  header.writeUInt16LE(16, 8);
+  header.writeUInt16LE(2, 10);
+  const records = [];
+  for (let g = 0; g < 2; g++) for (let i = 0; i < 16; i++) records.push((i << 4) | (g * 5), 15 - i);
+  return Buffer.concat([header, Buffer.from(records)]);
+}
+const fixtureColours = () =>
+  [0, 1].map(g => [...Array(16).keys()].map(i => [17 * i, 17 * (15 - i), 17 * g * 5]));
+
+before(async () => {
+  const executablePath = process.env.ZOVA_CHROMIUM || onPath('chromium') || onPath('chromium-browser');
+  const args = ['--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-gpu'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  browser = await chromium.launch({ executablePath, args });
+  work = mkdtempSync(join(tmpdir(), 'zova-editor-page-'));
+  writeFileSync(join(work, 'body.kcf'), fixture());
+});
+
+after(async () => {
+  await browser?.close();
+  if (work) rmSync(work, { recursive: true, force: true });
+});
+
+// The file zova writes at `bits` bits of these groups of [r, g, b]: each
+// group a hex list converted by zova-pal, then merged by zova.
+function zovaBytes(groups, bits) {
+  const names = groups.map((colours, g) => {
+    const list = colours.map(c => c.map(v => v.toString(16).padStart(2, '0')).join('')).join('\n');
+    writeFileSync(join(work, `g${g}.hex`), `${list}\n`);
+    const r = spawnSync(pal, [`g${g}.hex`, `g${g}.kcf`], { cwd: work });
+    assert.equal(r.status, 0, `zova-pal g${g}.hex: ${r.stdout}`);
+    return `g${g}.kcf`;
+  });
+  const r = spawnSync(native, [...names, `/b${bits}`, '/oexpected.kcf'], { cwd: work });
+  assert.equal(r.status, 0, `zova: ${r.stdout}`);
+  return readFileSync(join(work, 'expected.kcf'));
+}
+
+async function openPage(t, options = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1000, height: 900 }, ...options });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', e => errors.push(e.message));
+  t.after(() => assert.deepEqual(errors, [], 'no script errors'));
+  await page.goto(pathToFileURL(pagePath).href);
+  await page.waitForSelector('body[data-ready=true]');
+  return page;
+}
+
+// Chooses the fixture and starts editing it; resolves when the grid shows it.
+async function beginEditing(page) {
+  await page.setInputFiles('#choose', [join(work, 'body.kcf')]);
+  await page.waitForSelector('#editor-begin:not([disabled])');
+  await page.click('#editor-begin');
+  await page.waitForSelector('#editor-grid > :nth-child(16)');
+}
+
+async function saved(page) {
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click('#editor-save')]);
+  return { name: file.suggestedFilename(), bytes: readFileSync(await file.path()) };
+}
+
+const chosen = page => page.textContent('#editor-chosen');
+
+// The colours after the test's sequence of edits, worked out here.
+function expectedColours({ copied }) {
+  const [g0, g1] = fixtureColours();
+  g0[1] = [0x12, 0x34, 0x56].map(snap12);
+  g0[7] = [0xfe, 0xdc, 0xba].map(snap12);
+  for (let i = 2; i <= 5; i++) g0[i] = shiftColour(g0[i], { hue: 120, saturation: 0, lightness: -10 }, 12);
+  const g2 = g0.map(c => c.slice());
+  if (copied) for (let i = 2; i <= 5; i++) g2[8 + i - 2] = g0[i].slice();
+  return [g0, g1, g2];
+}
+
+// The test's edits, by pointer and fields: a colour, a run recoloured, a
+// group added as a copy of group 0, a run copied into it, that copy undone
+// (Ctrl+Z) and redone (the button).
+async function editSequence(page) {
+  await page.click('#editor-c-1');
+  await page.fill('#editor-hex', '#123456');
+  await page.press('#editor-hex', 'Enter');
+  await page.waitForSelector('#editor-c-1[data-hex="#113355"]');
+  assert.match(await page.textContent('#editor-snap'), /16 steps/);
+  await page.click('#editor-c-7');
+  await page.fill('#editor-picker', '#fedcba');
+  await page.waitForSelector('#editor-c-7[data-hex="#FFDDBB"]');
+
+  await page.click('#editor-c-2');
+  await page.click('#editor-c-5', { modifiers: ['Shift'] });
+  assert.equal(await chosen(page), 'Group 0, colours 2–5');
+  const before = await page.getAttribute('#editor-c-3', 'data-hex');
+  await page.fill('#editor-hue', '120');
+  await page.fill('#editor-lightness', '-10');
+  const preview = await page.waitForFunction(old => document.querySelector('#editor-c-3').dataset.hex !== old, before);
+  await preview.dispose();
+  await page.click('#editor-recolour');
+  await page.waitForSelector('#editor-recolour[disabled]');
+
+  await page.click('#editor-add');
+  await page.waitForSelector('#editor-group option:nth-child(3)', { state: 'attached' });
+  assert.equal(await page.inputValue('#editor-group'), '2');
+  await page.selectOption('#editor-group', '0');
+  await page.click('#editor-c-2');
+  await page.click('#editor-c-5', { modifiers: ['Shift'] });
+  await page.selectOption('#editor-copy-group', '2');
+  await page.fill('#editor-copy-at', '8');
+  await page.click('#editor-copy');
+  await page.waitForSelector('#editor-undo:not([disabled])');
+
+  await page.selectOption('#editor-group', '2');
+  const copiedHex = await page.getAttribute('#editor-c-8', 'data-hex');
+  await page.click('#editor-c-0');
+  await page.keyboard.press('Control+z');
+  await page.waitForSelector(`#editor-c-8:not([data-hex="${copiedHex}"])`);
+  await page.click('#editor-redo');
+  await page.waitForSelector(`#editor-c-8[data-hex="${copiedHex}"]`);
+  // Outside the editor Ctrl+Z is not the editor's.
+  await page.focus('#run');
+  await page.keyboard.press('Control+z');
+  assert.equal(await page.getAttribute('#editor-c-8', 'data-hex'), copiedHex, 'Ctrl+Z outside the editor');
+}
+
+test('a sequence of edits saves the bytes zova writes for those colours, also after a reload', async t => {
+  const page = await openPage(t);
+  await beginEditing(page);
+  await editSequence(page);
+  const expected = zovaBytes(expectedColours({ copied: true }), 12);
+  const first = await saved(page);
+  assert.equal(first.name, 'body.kcf');
+  assert.deepEqual(first.bytes, expected, 'the saved file is zova\'s');
+
+  // Every exchange format: zova-pal's bytes of the saved file.
+  writeFileSync(join(work, 'saved.kcf'), first.bytes);
+  for (const [format, extension] of [['gimp', '.gpl'], ['hex', '.hex']]) {
+    await page.selectOption('#editor-format', format);
+    await page.selectOption('#editor-save-group', '2');
+    const file = await saved(page);
+    assert.equal(file.name, `body-2${extension}`);
+    const r = spawnSync(pal, ['-g2', `-f${format}`, 'saved.kcf', file.name], { cwd: work });
+    assert.equal(r.status, 0, `zova-pal: ${r.stdout}`);
+    assert.deepEqual(file.bytes, readFileSync(join(work, file.name)), format);
+  }
+  await page.selectOption('#editor-format', 'kcf');
+
+  await page.reload();
+  await page.waitForSelector('body[data-ready=true]');
+  await page.waitForSelector('#editor-body:not([hidden])');
+  assert.equal(await page.textContent('#editor-title'), 'body.kcf: 3 groups of 16, 12 bits');
+  assert.deepEqual((await saved(page)).bytes, expected, 'the same file after a reload');
+  // Undo still reaches back across the reload.
+  await page.click('#editor-undo');
+  await page.waitForSelector('#editor-redo:not([disabled])');
+  assert.deepEqual((await saved(page)).bytes, zovaBytes(expectedColours({ copied: false }), 12));
+
+  // Saved at 24 bits: the same colours in 3-byte records.
+  await page.selectOption('#editor-bits', '24');
+  await page.waitForSelector('#editor-title:has-text("16, 24 bits")');
+  assert.equal(await page.textContent('#editor-snap'), '');
+  assert.deepEqual((await saved(page)).bytes, zovaBytes(expectedColours({ copied: false }), 24));
+
+  await page.click('#editor-discard');
+  await page.waitForSelector('#editor-body[hidden]', { state: 'attached' });
+  assert.equal(await page.evaluate(() => localStorage.getItem('zova-editor')), null, 'nothing kept');
+  await page.reload();
+  await page.waitForSelector('body[data-ready=true]');
+  assert.equal(await page.isHidden('#editor-body'), true, 'no edits after a reload');
+});
+
+test('keyboard only: choose, change, recolour a run, undo and redo', async t => {
+  const page = await openPage(t);
+  await page.setInputFiles('#choose', [join(work, 'body.kcf')]);
+  await page.waitForSelector('#editor-begin:not([disabled])');
+  await page.focus('#editor-source');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#editor-grid:focus');
+  await page.keyboard.press('ArrowDown'); // 16 colours: nowhere below
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await chosen(page), 'Group 0, colour 1: #11EE00');
+  await page.keyboard.press('Shift+ArrowRight');
+  await page.keyboard.press('Shift+ArrowRight');
+  assert.equal(await chosen(page), 'Group 0, colours 1–3');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('Shift+Home');
+  assert.equal(await chosen(page), 'Group 0, colours 0–2');
+  await page.keyboard.press('Home');
+  assert.equal(await chosen(page), 'Group 0, colour 0: #00FF00 (colour 0: transparent in KiSS)');
+
+  // Colour 5 to #abc by its hex field, reached with Tab.
+  await page.keyboard.press('End');
+  await page.keyboard.press('Home');
+  for (let i = 0; i < 5; i++) await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('Tab'); // the colour picker
+  await page.keyboard.press('Tab'); // the hex field
+  await page.keyboard.press('Control+a');
+  await page.keyboard.type('#abc');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#editor-c-5[data-hex="#AABBCC"]');
+
+  // Back in the grid, Ctrl+Z undoes it and Ctrl+Shift+Z redoes it.
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Shift+Tab');
+  await page.waitForSelector('#editor-grid:focus');
+  await page.keyboard.press('Control+z');
+  await page.waitForSelector('#editor-c-5[data-hex="#55AA00"]');
+  await page.keyboard.press('Control+Shift+z');
+  await page.waitForSelector('#editor-c-5[data-hex="#AABBCC"]');
+
+  // The lightness slider, by its arrow keys, previews; the button applies.
+  await page.focus('#editor-lightness');
+  for (let i = 0; i < 20; i++) await page.keyboard.press('ArrowLeft');
+  await page.waitForSelector('#editor-c-5:not([data-hex="#AABBCC"])');
+  await page.focus('#editor-recolour');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#editor-recolour[disabled]');
+  const expected = fixtureColours();
+  expected[0][5] = shiftColour([0xaa, 0xbb, 0xcc], { hue: 0, saturation: 0, lightness: -20 }, 12);
+  assert.deepEqual((await saved(page)).bytes, zovaBytes(expected, 12));
+});
+
+const axeSource = readFileSync(join(here, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+
+async function violations(page) {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: axeSource });
+  return page.evaluate(async () => {
+    const r = await axe.run(document, { rules: { 'label-content-name-mismatch': { enabled: true } } });
+    return r.violations.flatMap(i => i.nodes.map(n => `${i.id}: ${n.target.join(' ')}`));
+  });
+}
+
+test('a phone\'s screen, dark or light, in English and Japanese: no sideways scrolling, 44 px targets, no axe violation', async t => {
+  for (const [colorScheme, language] of [['light', 'en'], ['dark', 'ja']]) {
+    const page = await openPage(t, { viewport: { width: 360, height: 740 }, colorScheme, hasTouch: true });
+    await page.selectOption('#language', language);
+    await beginEditing(page);
+    const label = `${colorScheme}, ${language}`;
+    const states = [
+      ['editing', async () => {}],
+      ['a run previewed', async () => {
+        // A tap chooses a colour; the field To makes it a run.
+        await page.tap('#editor-c-2');
+        await page.waitForSelector('#editor-c-2[aria-selected=true]');
+        await page.fill('#editor-to', '6');
+        await page.press('#editor-to', 'Tab');
+        await page.waitForSelector('#editor-c-6[aria-selected=true]');
+        assert.equal(await page.getAttribute('#editor-c-1', 'aria-selected'), 'false');
+        await page.fill('#editor-hue', '40');
+        await page.waitForSelector('#editor-recolour:not([disabled])');
+      }],
+      ['groups added', async () => {
+        for (let g = 2; g < 12; g++) {
+          await page.click('#editor-add');
+          await page.waitForSelector(`#editor-group option:nth-child(${g + 1})`, { state: 'attached' });
+        }
+        await page.waitForSelector('#editor-set-note:not(:empty)');
+      }],
+    ];
+    for (const [name, reach] of states) {
+      await reach();
+      assert.deepEqual(await violations(page), [], `${label}, ${name}: violations`);
+      assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360, `${label}, ${name}: no sideways scrolling`);
+      const small = await page.$$eval('#editor button, #editor select, #editor input', els => els
+        .filter(e => e.getClientRects().length && !e.closest('[hidden]'))
+        .map(e => [e.id, e.getBoundingClientRect()])
+        .filter(([, r]) => r.width < 44 || r.height < 44).map(([id, r]) => `${id}: ${r.width} x ${r.height}`));
+      assert.deepEqual(small, [], `${label}, ${name}: targets of 44 px`);
+    }
+    if (language === 'ja') {
+      assert.equal(await page.textContent('#editor-save'), '保存');
+      const blanks = await page.$eval('#editor', e => e.innerText.match(/[\u3040-\u30ff\u4e00-\u9fff、。] +[\u3040-\u30ff\u4e00-\u9fff]/g));
+      assert.equal(blanks, null, 'no blank between Japanese words');
+    }
+  }
+});

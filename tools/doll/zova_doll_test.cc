@@ -210,11 +210,13 @@ TEST_F(ZovaDoll, ASignalEndsALongWriteAndKeepsTheOldPicture) {
     fs::remove(dir_ / trace);
     return n;
   };
-  ASSERT_EQ(run("--set 0 doll/noise.cnf s.png", out, "strace -f -o all.trace -e trace=write "), 0);
+  // A sanitizer's leak check cannot run under strace.
+  const std::string strace = "ASAN_OPTIONS=detect_leaks=0 strace -f -e trace=write ";
+  ASSERT_EQ(run("--set 0 doll/noise.cnf s.png", out, strace + "-o all.trace "), 0) << out;
   const int all = writes("all.trace");
   ASSERT_GT(all, 20);
   EXPECT_NE(run("--set 0 doll/noise.cnf s.png", out,
-                "strace -f -o cut.trace -e trace=write -e inject=write:signal=TERM:when=10 "),
+                strace + "-o cut.trace -e inject=write:signal=TERM:when=10 "),
             0);
   // Past the first 64 KiB, the next write ends it.
   EXPECT_LT(writes("cut.trace"), all / 2) << "of " << all;

@@ -5,6 +5,7 @@
 
 import { describePixel } from '../zova.js';
 import { $, element, isolated } from './dom.js';
+import { droppedFiles } from './dropped.js';
 import { rowSources } from './outcome.js';
 import { render, state } from './state.js';
 import { words } from './words.js';
@@ -490,28 +491,6 @@ export function renderDoll() {
   const shown = (doll.drawings ?? []).filter(d => doll.view === 'all' || d.set === doll.set);
   $('doll-sets').replaceChildren(...shown.map(d =>
     setFigure(d, doll.mergedDrawings?.find(m => m.set === d.set) ?? null, doll.highlight)));
-}
-
-// The files dropped, those in dropped folders too. The entries are taken
-// at once: the drop's items are gone once the event has ended.
-async function droppedFiles(transfer) {
-  const entries = [...transfer.items].map(item => item.webkitGetAsEntry?.()).filter(Boolean);
-  if (entries.length === 0) return [...transfer.files];
-  const files = [];
-  const walk = async entry => {
-    if (entry.isFile) {
-      files.push(await new Promise((resolve, reject) => entry.file(resolve, reject)));
-    } else if (entry.isDirectory) {
-      const reader = entry.createReader();
-      for (;;) {
-        const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
-        if (batch.length === 0) break;
-        for (const e of batch) await walk(e);
-      }
-    }
-  };
-  for (const entry of entries) await walk(entry);
-  return files;
 }
 
 // Wires the section's controls.

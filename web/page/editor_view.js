@@ -9,7 +9,7 @@ import {
   begin, canRedo, canUndo, colourAt, discard, edit, editor, hexList, MaxGroups, paletteOf, redo,
   repeats, restore, run, SetGroups, shownColour, store, undo,
 } from './editor.js';
-import { exportFormats, exportName } from './exchange.js';
+import { baseName, exportFormats, exportName } from './exchange.js';
 import { parseHex, snapped, toHex } from './ramp.js';
 import { save } from './save.js';
 import { outline } from './sheet.js';
@@ -237,7 +237,7 @@ export function renderEditor() {
 async function saveEdited() {
   const p = editor.palette;
   const note = $('editor-save-note');
-  const base = (p.name.split(/[\\/:]/).pop() || 'palette').replace(/\.[^.]*$/, '') || 'palette';
+  const base = baseName(p.name);
   const built = await ask('build', { groups: p.groups.map(hexList), bits: p.bits, name: `${base}.kcf` });
   if (!built.bytes) {
     note.textContent = built.error || built.failure || '';

@@ -27,12 +27,15 @@ export function exportName(base, format, group, groups) {
   return `${base}${groups > 1 && format !== 'kcf' ? `-${group}` : ''}${extension}`;
 }
 
+// A file's name without its folder and extension; 'palette' for none.
+export const baseName = name => (name.split(/[\\/:]/).pop() || 'palette').replace(/\.[^.]*$/, '') || 'palette';
+
 // A form that downloads a group of the KiSS palette `source` ({ fileId } of a
 // chosen file, or { bytes }) named after `name`, in a format chosen.
 export function exportControl(source, name, groups) {
   const w = words();
   const form = element('div', 'export');
-  const base = (name.split(/[\\/:]/).pop() || 'palette').replace(/\.[^.]*$/, '') || 'palette';
+  const base = baseName(name);
   const format = element('select', 'export-format');
   format.setAttribute('aria-label', w.exportFormat(name));
   for (const [keyword] of exportFormats) {

@@ -198,7 +198,7 @@ Result Sandbox::runCommandLine(const std::string& arguments, const std::string& 
 }
 
 Result Sandbox::spawn(std::vector<std::string> command, std::vector<std::string> extraEnv,
-                      Stdout to) const {
+                      Stdout to, bool retried) const {
   std::vector<char*> argv;
   for (std::string& a : command) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -267,6 +267,14 @@ Result Sandbox::spawn(std::vector<std::string> command, std::vector<std::string>
   r.err = slurp(errPath);
   std::filesystem::remove(outPath);
   std::filesystem::remove(errPath);
+  // A wine client that meets a server just ending (it waits a few seconds
+  // after its last client, then goes) fails before the program starts.
+  // The program never ran: run it again, once.
+  if (!launcher().empty() && !retried && r.out.empty() &&
+      r.err.find("wine client error") != std::string::npos) {
+    usleep(500000);
+    return spawn(std::move(command), std::move(extraEnv), to, true);
+  }
   EXPECT_EQ(r.err, "") << "standard error of " << command.front();
   return r;
 }

@@ -81,8 +81,8 @@ class Sandbox {
   Result runCommandLine(const std::string& arguments, const std::string& image = "") const;
 
  private:
-  Result spawn(std::vector<std::string> command, std::vector<std::string> extraEnv,
-               Stdout to) const;
+  Result spawn(std::vector<std::string> command, std::vector<std::string> extraEnv, Stdout to,
+               bool retried = false) const;
 
   std::string dir_;
 };

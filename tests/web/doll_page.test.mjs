@@ -11,11 +11,11 @@
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, dirname, join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { deflateRawSync } from 'node:zlib';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './browser.mjs';
 
 import { cel, kcf12, lzh, smallDoll, wideDoll } from './doll_fixture.mjs';
 import { pngPixels } from './png.mjs';
@@ -29,17 +29,11 @@ const zova = await loadZova(readFileSync(join(webDir, 'zova.wasm')));
 const pageHasLzh = readFileSync(pagePath, 'utf8').includes('id="zova-lzh"');
 const refused = (name) => `${name}: this page cannot unpack .lzh archives; unpack it and choose its folder`;
 
-const onPath = (name) => (process.env.PATH || '').split(delimiter).map((d) => join(d, name)).find(existsSync);
 let browser;
 let work;
 
 before(async () => {
-  const executablePath = process.env.ZOVA_CHROMIUM || onPath('chromium') || onPath('chromium-browser');
-  assert.ok(executablePath, 'chromium is on PATH');
-  const args = ['--disable-background-networking', '--disable-component-update', '--no-first-run',
-    '--disable-gpu', '--force-color-profile=srgb'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await chromium.launch({ executablePath, args });
+  browser = await launchChromium();
   work = mkdtempSync(join(tmpdir(), 'zova-doll-page-'));
   for (const [name, bytes] of [...smallDoll(), ...wideDoll()]) writeFileSync(join(work, name), bytes);
   mkdirSync(join(work, 'folder'));

@@ -10,10 +10,10 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, dirname, join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './browser.mjs';
 import { shiftColour, snap12 } from '../../web/page/ramp.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -25,13 +25,6 @@ assert.ok(native && existsSync(native) && existsSync(pal), 'ZOVA_NATIVE names zo
 
 let browser;
 let work;
-
-function onPath(name) {
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    if (dir && existsSync(join(dir, name))) return join(dir, name);
-  }
-  return null;
-}
 
 // A 12-bit KiSS palette file of 2 groups of 16 colours: group g, colour i
 // is (i, 15 - i, g * 5) in 4-bit steps.
@@ -49,10 +42,7 @@ const fixtureColours = () =>
   [0, 1].map(g => [...Array(16).keys()].map(i => [17 * i, 17 * (15 - i), 17 * g * 5]));
 
 before(async () => {
-  const executablePath = process.env.ZOVA_CHROMIUM || onPath('chromium') || onPath('chromium-browser');
-  const args = ['--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-gpu'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await chromium.launch({ executablePath, args });
+  browser = await launchChromium();
   work = mkdtempSync(join(tmpdir(), 'zova-editor-page-'));
   writeFileSync(join(work, 'body.kcf'), fixture());
 });

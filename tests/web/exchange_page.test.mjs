@@ -11,10 +11,10 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, dirname, join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './browser.mjs';
 
 const pagePath = join(process.env.ZOVA_WEB_DIR || '.', 'zova.html');
 const native = process.env.ZOVA_NATIVE;
@@ -48,18 +48,8 @@ const extensions = { gimp: '.gpl', jasc: '.pal', riff: '.pal', act: '.act', aco:
 let browser;
 let work;
 
-function onPath(name) {
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    if (dir && existsSync(join(dir, name))) return join(dir, name);
-  }
-  return null;
-}
-
 before(async () => {
-  const executablePath = process.env.ZOVA_CHROMIUM || onPath('chromium') || onPath('chromium-browser');
-  const args = ['--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-gpu'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await chromium.launch({ executablePath, args });
+  browser = await launchChromium();
   work = mkdtempSync(join(tmpdir(), 'zova-exchange-page-'));
   // Where zova-pal writes a file of the input's own name.
   mkdirSync(join(work, 'out'));

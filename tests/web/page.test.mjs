@@ -13,11 +13,11 @@ import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, truncateSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, dirname, join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { deflateSync } from 'node:zlib';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './browser.mjs';
 import { pngPixels, pngRows } from './png.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -36,23 +36,11 @@ const module = await api.loadZova(readFileSync(join(dirname(pagePath), 'zova.was
 const coreTexts = Object.fromEntries(['en', 'ja'].map(language => [language, Object.fromEntries(
   module.texts(language).map((bytes, i) => [api.TextKinds[i], shiftJis.decode(bytes).replace(/\n$/, '')]))]));
 
-function onPath(name) {
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    if (dir && existsSync(join(dir, name))) return join(dir, name);
-  }
-  return null;
-}
-
 let browser;
 let work; // a scratch folder of palette files, for the browser and the native build
 
 before(async () => {
-  const executablePath = process.env.ZOVA_CHROMIUM || onPath('chromium') || onPath('chromium-browser');
-  assert.ok(executablePath, 'chromium is on PATH');
-  const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--no-first-run', '--disable-gpu', '--force-color-profile=srgb'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await chromium.launch({ executablePath, args });
+  browser = await launchChromium();
   work = mkdtempSync(join(tmpdir(), 'zova-page-'));
   for (const name of ['wheel12.kcf', 'grey24.kcf', 'legacy.kcf']) copyFileSync(join(examples, name), join(work, name));
 });

@@ -30,28 +30,25 @@ bool readArchive(const zova::dolltool::Options& o, zova::dolltool::ArchiveFiles&
   const char* name = o.archive.c_str();
   const Outcome outcome = archive.read(o.archive);
   const char* fault = archive.faultName().c_str();
+  // Every fault's line begins with the archive's name.
+  if (outcome != Outcome::Read && outcome != Outcome::Unsupported) printName(console, name);
   switch (outcome) {
     case Outcome::Read: break;
     case Outcome::CannotRead:
-      printName(console, name);
       console << " cannot be read.";
       break;
     case Outcome::NotRegular:
-      printName(console, name);
       console << " is not a regular file: not read.";
       break;
     case Outcome::NotAnArchive:
-      printName(console, name);
       console << " is not an LZH archive.";
       break;
     case Outcome::Damaged:
-      printName(console, name);
       console << ": ";
       printName(console, fault);
       console << " is damaged; it and the files after it are left out.";
       break;
     case Outcome::TooLarge:
-      printName(console, name);
       if (*fault == '\0') {
         console << " is too large to unpack.";
         break;
@@ -61,16 +58,13 @@ bool readArchive(const zova::dolltool::Options& o, zova::dolltool::ArchiveFiles&
       console << " is too large to unpack; it and the files after it are left out.";
       break;
     case Outcome::EndsEarly:
-      printName(console, name);
       console << ": the archive ends early, inside a file header; the files from there on are "
                  "left out.";
       break;
     case Outcome::BadHeader:
-      printName(console, name);
       console << ": a file header is damaged; the files from there on are left out.";
       break;
     case Outcome::UnknownMethod:
-      printName(console, name);
       console << ": ";
       printName(console, fault);
       console << " is packed with " << archive.method()

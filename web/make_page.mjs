@@ -1,8 +1,8 @@
 // Makes zova.html, the page as one self-contained file: page/page.html with
 // its style, its script and its worker's script, each bundled by esbuild
-// from the page's modules, and zova.wasm (gzip, then base64) inline, so that it needs
-// nothing else, also from file://; and lzh.wasm, where it was built, for the
-// doll's .lzh archives.
+// from the page's modules, and zova.wasm, all inline (the worker's script and
+// the module packed: gzip, then base64), so that it needs nothing else, also
+// from file://; and lzh.wasm, where it was built, for the doll's .lzh archives.
 //
 //   node make_page.mjs ZOVA.WASM OUT.html [NODE_MODULES [LZH.WASM LZH-LICENCE]]
 //
@@ -62,7 +62,8 @@ const [style, page, worker] = await Promise.all([
   bundle('worker.js', { format: 'iife' }),
 ]);
 // The browser unpacks them with DecompressionStream: half the bytes.
-const packed = path => gzipSync(readFileSync(path), { level: 9 }).toString('base64');
+const pack = bytes => gzipSync(bytes, { level: 9 }).toString('base64');
+const packed = path => pack(readFileSync(path));
 const wasm = packed(wasmPath);
 // Without it, the page has no "zova-lzh" and says it cannot unpack .lzh.
 let lzh = '';
@@ -78,7 +79,7 @@ html = replaceOnce(html, '<link rel="stylesheet" href="page.css">', `<style>${in
 html = replaceOnce(
   html,
   '<script type="module" src="main.js"></script>',
-  `<script type="text/plain" id="zova-worker">${inline(worker, 'the worker')}</script>\n` +
+  `<script type="text/plain" id="zova-worker">${pack(Buffer.from(worker))}</script>\n` +
     `<script type="text/plain" id="zova-wasm">${wasm}</script>\n` +
     lzh +
     `<script>${inline(page, 'the page')}</script>`,

@@ -3,6 +3,8 @@
 import { $ } from './dom.js';
 import { render, state } from './state.js';
 
+// The worker, once its script is unpacked; requests made before then wait
+// for it, in order.
 let worker;
 let nextRequest = 0;
 const pending = new Map();
@@ -14,13 +16,13 @@ export function ask(type, message = {}) {
   render();
   return new Promise(resolve => {
     pending.set(id, resolve);
-    worker.postMessage({ id, type, ...message });
+    worker.then(w => w.postMessage({ id, type, ...message }));
   });
 }
 
 // Sends a message that has no reply.
 export function tell(type, message = {}) {
-  worker.postMessage({ type, ...message });
+  worker.then(w => w.postMessage({ type, ...message }));
 }
 
 function answered({ data }) {
@@ -32,17 +34,19 @@ function answered({ data }) {
   render();
 }
 
-// Starts the worker from the page's inline script and module.
+// Starts the worker from the page's inline script and modules.
 export function startWorker() {
-  const source = $('zova-worker').textContent;
-  worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
-  worker.onmessage = answered;
-  // The modules are inline as base64 of their gzip-compressed bytes.
+  // The script and the modules are inline as base64 of their gzip-compressed bytes.
   const bytes = async id => {
     const packed = Uint8Array.from(atob($(id).textContent.trim()), c => c.charCodeAt(0));
     const unpacked = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
     return new Uint8Array(await new Response(unpacked).arrayBuffer());
   };
+  worker = bytes('zova-worker').then(source => {
+    const started = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+    started.onmessage = answered;
+    return started;
+  });
   // The LZH module, where the page was built with one.
   const hasLzh = document.getElementById('zova-lzh') !== null;
   state.doll.lzh = hasLzh;

@@ -32,12 +32,12 @@ if cpu:
     print("cpu:", cpu[0].split(":", 1)[1].strip())
 print()
 print(f"{'workload':<34} {'zova ms':>8} {'floor ms':>9} {'cat ms':>7} {'zova/floor':>11}")
-for w in workloads:
-    name, directory, _ = w.split("|")
+for i, w in enumerate(workloads):
+    name, directory = w.split("|")[:2]
     d = os.path.join(work, directory)
-    z = ms(times(os.path.join(d, "round%d.json"), "zova"))
-    f = ms(times(os.path.join(d, "round%d.json"), "floor"))
-    c = ms(times(os.path.join(d, "cat%d.json"), "cat"))
+    z = ms(times(os.path.join(d, f"round%d-{i}.json"), "zova"))
+    f = ms(times(os.path.join(d, f"round%d-{i}.json"), "floor"))
+    c = ms(times(os.path.join(d, f"cat%d-{i}.json"), "cat"))
     print(f"{name:<34} {z:>8.2f} {f:>9.2f} {c:>7.2f} {z / f:>11.2f}")
 
 counts = {}

@@ -34,10 +34,13 @@ mkdir -p "$work"/{w3,w32,w10000,w1000}
 (cd "$work/w10000" && "$root/make_workload" f 10000 10 16 12)
 (cd "$work/w1000" && "$root/make_workload" f 1000 10 256 24)
 
-# name | directory | switches
+# name | directory | switches | what runs before each timed run
+# The second /o workload finds out.kcf holding other bytes each time, so the
+# output is written; in the first it already holds the merge's bytes.
 workloads=(
   "3 files, no switches|w3|"
   "32 x 1x256 24-bit, /o|w32|/oout.kcf"
+  "32 x 1x256 24-bit, /o, changed|w32|/oout.kcf|cp changed.kcf out.kcf"
   "10,000 x 10x16 12-bit, /s10|w10000|/s10"
   "1,000 x 10x256 24-bit, /s10|w1000|/s10"
 )
@@ -45,9 +48,10 @@ workloads=(
 files() { (cd "$work/$1" && ls f*.kcf | tr '\n' ' '); }
 
 for w in "${workloads[@]}"; do
-  IFS='|' read -r name dir switches <<<"$w"
+  IFS='|' read -r name dir switches _ <<<"$w"
   cd "$work/$dir"
   list=$(files "$dir")
+  rm -f out.kcf
   # shellcheck disable=SC2086
   "$zova" $list $switches >zova.out; [[ -f out.kcf ]] && mv out.kcf result-zova.kcf
   # shellcheck disable=SC2086
@@ -55,16 +59,21 @@ for w in "${workloads[@]}"; do
   cmp -s zova.out floor.out || { echo "floor differs from zova on: $name" >&2; exit 1; }
   if [[ -f result-zova.kcf ]]; then cmp -s result-zova.kcf result-floor.kcf || { echo "floor output differs on: $name" >&2; exit 1; }; fi
 done
+# The merge's output with one byte changed.
+python3 -c 'import sys; b = bytearray(open(sys.argv[1], "rb").read()); b[100] ^= 1; open(sys.argv[2], "wb").write(b)' \
+  "$work/w32/result-zova.kcf" "$work/w32/changed.kcf"
 
 for ((r = 1; r <= rounds; r++)); do
   i=0
   for w in "${workloads[@]}"; do
-    IFS='|' read -r name dir switches <<<"$w"
+    IFS='|' read -r name dir switches prepare <<<"$w"
     cd "$work/$dir"
     list=$(files "$dir")
-    hyperfine -N --warmup 3 --runs 20 --output="$work/$dir/stdout" --export-json "$work/$dir/round$r.json" \
+    before=()
+    [[ -n $prepare ]] && before=(--prepare "$prepare")
+    hyperfine -N --warmup 3 --runs 20 "${before[@]}" --output="$work/$dir/stdout" --export-json "$work/$dir/round$r-$i.json" \
       -n zova "$zova $list $switches" -n floor "$floor $list $switches" >/dev/null
-    hyperfine -N --warmup 3 --runs 20 --output=null --export-json "$work/$dir/cat$r.json" \
+    hyperfine -N --warmup 3 --runs 20 --output=null --export-json "$work/$dir/cat$r-$i.json" \
       -n cat "cat $list" >/dev/null
     i=$((i + 1))
   done

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -906,19 +907,57 @@ TEST(OutputFile, AFileSizeLimitFailsTheWriteAndTheOldFileStays) {
   Sandbox box;
   const std::string a = kcfFile(24, 256, 10);  // 7,712 bytes
   box.write("a.kcf", a);
+  // Another palette of that size written over it: its bytes differ.
+  box.write("b.kcf", kcfFile(24, 256, 10, 5));
   Limits limits;
   limits.fileBytes = 4096;
-  const Result r = box.run({"a.kcf", "/oa.kcf"}, Stdout::File, User::Same, limits);
+  const Result r = box.run({"b.kcf", "/oa.kcf"}, Stdout::File, User::Same, limits);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, analysing("a.kcf") + info(10, 256, 24) + writing("a.kcf") + info(10, 256, 24) +
+  EXPECT_EQ(r.out, analysing("b.kcf") + info(10, 256, 24) + writing("a.kcf") + info(10, 256, 24) +
                        console("致命的なエラーが発生しました。\ntype=1 num=27\n"));
   EXPECT_EQ(box.read("a.kcf"), a);
-  EXPECT_EQ(names(box), std::vector<std::string>{"a.kcf"});
+  EXPECT_EQ(names(box), (std::vector<std::string>{"a.kcf", "b.kcf"}));
 
   // A new file keeps what was written before the limit.
   const Result fresh = box.run({"a.kcf", "/onew.kcf"}, Stdout::File, User::Same, limits);
   EXPECT_EQ(fresh.status, 1);
   EXPECT_EQ(box.read("new.kcf"), a.substr(0, 4096));
+}
+
+// An output whose bytes are already the old file's leaves that file as it
+// is, written or not: the same bytes, a renewed time, nothing beside it, and
+// on a POSIX host the same file. Bytes that differ, at the same length,
+// replace it.
+TEST(OutputFile, AnUnchangedOutputKeepsTheOldFileWithARenewedTime) {
+  Sandbox box;
+  const std::string a = kcfFile(24, 256, 10);
+  const std::string b = kcfFile(24, 256, 10, 5);
+  const struct {
+    const char* input;
+    bool same;
+  } rows[] = {{"a.kcf", true}, {"b.kcf", false}};
+  for (const auto& row : rows) {
+    box.write("a.kcf", a);
+    box.write("b.kcf", b);
+    const std::string path = box.path("out.kcf");
+    box.write("out.kcf", a);
+    const auto before = fs::last_write_time(path) - std::chrono::hours(24);
+    fs::last_write_time(path, before);
+    struct stat old {};
+    ASSERT_EQ(stat(path.c_str(), &old), 0);
+    const Result r = box.run({row.input, "/oout.kcf"});
+    EXPECT_EQ(r.status, 0) << row.input;
+    EXPECT_EQ(r.out, analysing(row.input) + info(10, 256, 24) + writing("out.kcf") + info(10, 256, 24))
+        << row.input;
+    EXPECT_EQ(box.read("out.kcf"), row.same ? a : b) << row.input;
+    EXPECT_GT(fs::last_write_time(path), before) << row.input;
+    EXPECT_EQ(names(box), (std::vector<std::string>{"a.kcf", "b.kcf", "out.kcf"})) << row.input;
+    struct stat now {};
+    ASSERT_EQ(stat(path.c_str(), &now), 0);
+    if (!win32() && !dos() && !web()) {
+      EXPECT_EQ(now.st_ino == old.st_ino, row.same) << row.input;
+    }
+  }
 }
 
 TEST(OutputFile, EveryInputIsClosedOnceRead) {

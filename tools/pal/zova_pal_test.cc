@@ -778,7 +778,10 @@ TEST_F(ZovaPal, RefusesAnInputByAnyOfItsNames) {
 // a full disk) is removed again; an existing one stays as it was.
 TEST_F(ZovaPal, RemovesANewOutputThatCannotBeWritten) {
   if (!native()) GTEST_SKIP() << "a file-size limit of this system";
-  write({{"skin.gpl", skinGpl}, {"old.kcf", oneKcf}});
+  // The old palette's colours differ from skin.gpl's, so it must be written.
+  std::string other = oneKcf;
+  other.back() ^= 1;
+  write({{"skin.gpl", skinGpl}, {"old.kcf", other}});
   for (const char* name : {"new.kcf", "old.kcf"}) {
     // The limit is the program's alone; its output goes through a pipe.
     const std::string command = "cd '" + dir_.string() + "' && { (ulimit -f 0 && exec " ZOVA_PAL_BINARY
@@ -790,7 +793,7 @@ TEST_F(ZovaPal, RemovesANewOutputThatCannotBeWritten) {
         << name;
   }
   EXPECT_FALSE(exists("new.kcf"));
-  EXPECT_EQ(read("old.kcf"), oneKcf);
+  EXPECT_EQ(read("old.kcf"), other);
 }
 
 // Every input is closed once read: 30 inputs where a process may hold 12

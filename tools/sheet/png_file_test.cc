@@ -143,13 +143,16 @@ TEST_F(PngFile, AFailedReplacementLeavesTheOldFile) {
   ASSERT_TRUE(writePng(path, big.width, big.height, big.rgb));
   const std::string old = bytesOf(path);
   ASSERT_GT(old.size(), 200u);
+  // The new picture differs from the old one, so it must be written.
+  std::vector<std::uint8_t> other = big.rgb;
+  other[0] ^= 1;
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   rlimit small = saved;
   small.rlim_cur = 100;
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = writePng(path, big.width, big.height, big.rgb);
+  const bool written = writePng(path, big.width, big.height, other);
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(written);

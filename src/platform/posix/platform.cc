@@ -47,6 +47,15 @@ bool bytesLost = false;  // more came than `bytes` holds
 constexpr File Unmade = -2;
 int unmadeError = 0;
 
+// An output that may turn out to be the old file's very bytes: they are
+// kept in `bytes` and compared with the old file's at the commit, and the
+// temporary is made only when they differ (or outgrow `bytes` or the old
+// file). An unchanged file is then left as it is, its times renewed.
+constexpr File Deferred = -3;
+bool deferred = false;   // the output is Deferred and nothing made yet
+int deferredFd = -1;     // what a Deferred output became: a descriptor, or Unmade
+char deferredName[4096];
+
 // The signals whose default action ends the run and that come from outside
 // it. SIGPIPE and SIGXFSZ stay ignored where main ignores them.
 constexpr int Signals[] = {
@@ -205,6 +214,30 @@ int carryOver(int out, const char* name) {
   return fchmod(out, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
+// Writes all of `size` bytes to `out`; false, with `error` set, when it
+// cannot.
+bool writeAll(int out, const void* from, std::size_t size, std::int32_t& error) {
+  const auto* p = static_cast<const char*>(from);
+  while (size > 0) {
+    const ssize_t n = ::write(out, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    // A standard output left non-blocking by whoever shares it: wait for
+    // room rather than lose the line.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{out, POLLOUT, 0};
+      poll(&ready, 1, -1);
+      continue;
+    }
+    if (n <= 0) {
+      error = n < 0 ? errno : 0;
+      return false;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 // A rename refused for the name, not for the bytes: a sticky directory, a
 // mount point, a name on another file system.
 bool renameRefused(int error) {
@@ -319,6 +352,73 @@ int writeInPlace(const char* name) {
   return written ? 0 : error;
 }
 
+// Opens the output of a replaceable old file: the temporary, the file in
+// place where its directory refuses new files, Unmade, or NoFile with errno
+// set when the file cannot be opened in place.
+File openReplacement(const char* name) {
+  const int out = openTemporary(name);
+  if (out >= 0) return out;
+  // Only a directory closed to new files, or a path with no room for the
+  // temporary's name, sends the output in place.
+  if (errno != EACCES && errno != EPERM && errno != EROFS && errno != ENAMETOOLONG) {
+    unmadeError = errno;
+    return Unmade;
+  }
+  const int placedOut = openInPlace(name);
+  return placedOut < 0 ? NoFile : placedOut;
+}
+
+// The deferred output's descriptor, made now with the bytes kept so far.
+File undefer() {
+  if (!deferred) return deferredFd;
+  deferred = false;
+  const std::size_t kept = byteCount;
+  deferredFd = openReplacement(deferredName);
+  if (deferredFd == NoFile) {
+    unmadeError = errno;
+    deferredFd = Unmade;
+  }
+  if (deferredFd == Unmade) return Unmade;
+  std::int32_t error = 0;
+  if (replacing) {
+    // Its bytes are in `bytes` already.
+    byteCount = kept;
+    if (!writeAll(fd(deferredFd), bytes, kept, error)) {
+      unmadeError = error;
+      ::close(fd(deferredFd));
+      removeTemporary();
+      deferredFd = Unmade;
+    }
+  } else if (!write(deferredFd, bytes, kept, error)) {
+    endPlacing(true);
+    unmadeError = error;
+    ::close(fd(deferredFd));
+    deferredFd = Unmade;
+  }
+  return deferredFd;
+}
+
+// True when the old file, still the one createOutput found, holds exactly
+// the deferred bytes; its times are then renewed, as a write would.
+bool unchanged(const char* name) {
+  if (static_cast<std::uint64_t>(old.st_size) != byteCount) return false;
+  const int in = open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (in < 0) return false;
+  struct stat st;
+  bool same = fstat(in, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == old.st_dev &&
+              st.st_ino == old.st_ino && static_cast<std::uint64_t>(st.st_size) == byteCount;
+  std::size_t got = 0;
+  while (same && got < byteCount) {
+    const ssize_t n = ::read(in, heldBytes + got, byteCount - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) same = false;
+    else got += static_cast<std::size_t>(n);
+  }
+  same = same && std::memcmp(heldBytes, bytes, byteCount) == 0 && futimens(in, nullptr) == 0;
+  ::close(in);
+  return same;
+}
+
 }  // namespace
 
 File console() { return STDOUT_FILENO; }
@@ -336,6 +436,15 @@ std::ptrdiff_t read(File file, void* to, std::size_t size) {
 }
 
 bool write(File file, const void* from, std::size_t size, std::int32_t& error) {
+  if (file == Deferred) {
+    if (deferred && size <= sizeof bytes - byteCount &&
+        byteCount + size <= static_cast<std::uint64_t>(old.st_size)) {
+      std::memcpy(bytes + byteCount, from, size);
+      byteCount += size;
+      return true;
+    }
+    file = undefer();
+  }
   if (file == Unmade) {
     error = unmadeError;
     return false;
@@ -362,28 +471,13 @@ bool write(File file, const void* from, std::size_t size, std::int32_t& error) {
       bytesLost = true;
     }
   }
-  const auto* p = static_cast<const char*>(from);
-  while (size > 0) {
-    const ssize_t n = ::write(fd(file), p, size);
-    if (n < 0 && errno == EINTR) continue;
-    // A standard output left non-blocking by whoever shares it: wait for
-    // room rather than lose the line.
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{fd(file), POLLOUT, 0};
-      poll(&ready, 1, -1);
-      continue;
-    }
-    if (n <= 0) {
-      error = n < 0 ? errno : 0;
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+  return writeAll(fd(file), from, size, error);
 }
 
-void close(File file) { ::close(fd(file)); }
+void close(File file) {
+  if (file == Deferred) file = undefer();
+  if (file >= 0) ::close(fd(file));
+}
 
 bool isExistingFile(const char* name) {
   struct stat st;
@@ -394,6 +488,19 @@ namespace {
 
 // commitOutput's work, with the signals still held.
 bool commit(File file, const char* name, std::int32_t& error) {
+  if (file == Deferred) {
+    if (deferred && endingSignalWaits()) {
+      // The run is to end: the old file stays as it was.
+      deferred = false;
+      error = EINTR;
+      return false;
+    }
+    if (deferred && unchanged(name)) {
+      deferred = false;
+      return true;
+    }
+    file = undefer();
+  }
   if (file == Unmade) {
     error = unmadeError;
     return false;
@@ -444,14 +551,17 @@ File createOutput(const char* name) {
     // Whoever may not write the file may not replace it either.
     if (faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) return NoFile;
     if (canOwnAs(old)) {
-      const int out = openTemporary(name);
-      if (out >= 0) return out;
-      // Only a directory closed to new files, or a path with no room for
-      // the temporary's name, sends the output in place.
-      if (errno != EACCES && errno != EPERM && errno != EROFS && errno != ENAMETOOLONG) {
-        unmadeError = errno;
-        return Unmade;
+      const std::size_t length = std::strlen(name);
+      if (static_cast<std::uint64_t>(old.st_size) <= sizeof bytes && length < sizeof deferredName) {
+        holdSignals();
+        std::memcpy(deferredName, name, length + 1);
+        deferred = true;
+        deferredFd = -1;
+        byteCount = 0;
+        bytesLost = false;
+        return Deferred;
       }
+      return openReplacement(name);
     }
   }
   const int out = openInPlace(name);
@@ -466,6 +576,10 @@ bool commitOutput(File file, const char* name, std::int32_t& error) {
 }
 
 void abandonOutput(File file) {
+  if (file == Deferred) {
+    file = deferred ? Unmade : deferredFd;
+    deferred = false;
+  }
   if (file != Unmade) {
     endPlacing(true);
     ::close(fd(file));

@@ -929,6 +929,7 @@ TEST(OutputFile, AFileSizeLimitFailsTheWriteAndTheOldFileStays) {
 // on a POSIX host the same file. Bytes that differ, at the same length,
 // replace it.
 TEST(OutputFile, AnUnchangedOutputKeepsTheOldFileWithARenewedTime) {
+  if (dos()) GTEST_SKIP() << "the files live in a disk image, with the times of its own clock";
   Sandbox box;
   const std::string a = kcfFile(24, 256, 10);
   const std::string b = kcfFile(24, 256, 10, 5);

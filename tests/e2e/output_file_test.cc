@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -929,7 +930,6 @@ TEST(OutputFile, AFileSizeLimitFailsTheWriteAndTheOldFileStays) {
 // on a POSIX host the same file. Bytes that differ, at the same length,
 // replace it.
 TEST(OutputFile, AnUnchangedOutputKeepsTheOldFileWithARenewedTime) {
-  if (dos()) GTEST_SKIP() << "the files live in a disk image, with the times of its own clock";
   Sandbox box;
   const std::string a = kcfFile(24, 256, 10);
   const std::string b = kcfFile(24, 256, 10, 5);
@@ -940,21 +940,27 @@ TEST(OutputFile, AnUnchangedOutputKeepsTheOldFileWithARenewedTime) {
   for (const auto& row : rows) {
     box.write("a.kcf", a);
     box.write("b.kcf", b);
-    const std::string path = box.path("out.kcf");
     box.write("out.kcf", a);
-    const auto before = fs::last_write_time(path) - std::chrono::hours(24);
-    fs::last_write_time(path, before);
+    const auto before = fs::last_write_time(box.path("out.kcf")) - std::chrono::hours(24);
+    fs::last_write_time(box.path("out.kcf"), before);
     struct stat old {};
-    ASSERT_EQ(stat(path.c_str(), &old), 0);
+    ASSERT_EQ(stat(box.path("out.kcf").c_str(), &old), 0);
     const Result r = box.run({row.input, "/oout.kcf"});
     EXPECT_EQ(r.status, 0) << row.input;
     EXPECT_EQ(r.out, analysing(row.input) + info(10, 256, 24) + writing("out.kcf") + info(10, 256, 24))
         << row.input;
     EXPECT_EQ(box.read("out.kcf"), row.same ? a : b) << row.input;
-    EXPECT_GT(fs::last_write_time(path), before) << row.input;
-    EXPECT_EQ(names(box), (std::vector<std::string>{"a.kcf", "b.kcf", "out.kcf"})) << row.input;
+    EXPECT_GT(fs::last_write_time(box.path("out.kcf")), before) << row.input;
+    // DOS writes the name in capitals.
+    std::vector<std::string> listed = names(box);
+    for (std::string& name : listed) {
+      std::transform(name.begin(), name.end(), name.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"a.kcf", "b.kcf", "out.kcf"})) << row.input;
     struct stat now {};
-    ASSERT_EQ(stat(path.c_str(), &now), 0);
+    ASSERT_EQ(stat(box.path("out.kcf").c_str(), &now), 0);
     if (!win32() && !dos() && !web()) {
       EXPECT_EQ(now.st_ino == old.st_ino, row.same) << row.input;
     }

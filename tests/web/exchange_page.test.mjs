@@ -249,6 +249,7 @@ test('a palette of more than 256 colours is split or cut as chosen, stated, and 
   assert.equal(await page.textContent(`${item('big.gpl')} .file-warning`),
     'Not converted: 448 colours, more than the 256 a palette group holds.');
   assert.equal(await page.isDisabled('#run'), true, 'left out until a way is chosen');
+  assert.equal(await page.textContent('#busy'), 'None of the files is a palette to merge yet: choose how to convert one of more than 256 colours.');
   const rows = [
     // option, zova-pal's switch, the card's words, the summary's, a download in another format and its group
     ['groups of 16', '-s16', 'Split into 28 groups of 16.', 'split into 28 groups of 16', 'jasc', 27],

@@ -103,6 +103,7 @@ const en = {
   gap: ' ', // between two sentences
   aside: text => ` (${text})`,
   allLeftOut: 'None of the files is a palette to merge: tick "Merge it anyway" on a file to have zova read it as it is.',
+  allLeftOutLarge: 'None of the files is a palette to merge yet: choose how to convert one of more than 256 colours.',
   leftOutMark: 'Not merged:',
   leftOutNote: 'the page leaves it out of the run.',
   asIsMark: 'Merged as it is:',
@@ -360,6 +361,7 @@ const ja = {
   gap: '',
   aside: text => `（${text}）`,
   allLeftOut: '結合できるパレットがありません。ファイルの「それでも結合する」を選ぶと、zova がそのまま読みます。',
+  allLeftOutLarge: '結合できるパレットがまだありません。256 色を越えるパレットの変換のしかたを選んでください。',
   leftOutMark: '結合しない:',
   leftOutNote: 'このページはこのファイルを実行から除きます。',
   asIsMark: 'そのまま結合:',

@@ -412,8 +412,9 @@ class Zova {
   // PaletteFormats, or null; kcf the KiSS palette file's bytes (for a KiSS
   // palette file, the source as given); names the colours' names, '' for an
   // unnamed one (none for a KiSS palette file, or one split); total the
-  // colours the file holds, where it was read; said what zova-pal says of
-  // the fit ('' for nothing); error null, or zova-pal's report of the file.
+  // colours the file holds, where it was read (0 where it could not be);
+  // said what zova-pal says of the fit ('' for nothing); error null, or
+  // zova-pal's report of the file.
   importPalette(name, source, bits = 24, fit = null) {
     const out = kcfName(name);
     const [namePtr, outPtr] = this.#names(name, out);

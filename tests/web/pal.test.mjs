@@ -179,6 +179,7 @@ test('import gives the colours\' names of a named palette, none of a KiSS one', 
   assert.deepEqual(zova.importPalette('bad.pal', refused['bad.pal']).names, []);
 });
 
+
 // Editors' palettes of more than 256 colours, with zova-pal's switches that
 // split or cut them: the same bytes, the same words of the choice, the same
 // refusal. Named colours throughout, the last one past 32 groups of 256.
@@ -220,3 +221,9 @@ for (const [name, fit, bits, out, status] of fitCases) {
     }
   });
 }
+
+test('a palette refused for a fault gives no total, one refused for its colours gives them', () => {
+  const broken = text(`${'010203\n'.repeat(300)}zz\n`);
+  assert.equal(zova.importPalette('broken.hex', broken, 24, '-k').total, 0);
+  assert.equal(zova.importPalette('big.gpl', large['big.gpl']).total, 448);
+});

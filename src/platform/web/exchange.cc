@@ -53,8 +53,8 @@ bool writeFile(const char* name, Format format, zova::Console& console) {
 
 // Reads the palette file `name` in the format its signature or name tells
 // into `palette`, the colours `window` keeps (a KiSS palette file only
-// told, not read); false, with the report on the console, when it cannot
-// be.
+// told, not read); false, with the report on the console and a total of 0,
+// when it cannot be.
 bool readAny(const char* name, zova::Console& console, Format& format,
              const zova::exchange::Window& window) {
   const zova::platform::File file = zova::platform::openRead(name);
@@ -73,8 +73,11 @@ bool readAny(const char* name, zova::Console& console, Format& format,
       },
       error);
   zova::platform::close(file);
-  if (!read) zova::exchange::printReport(console, name, report);
-  return read;
+  if (read) return true;
+  zova::exchange::printReport(console, name, report);
+  // A file refused says nothing of its colours.
+  palette.total = 0;
+  return false;
 }
 
 // The colours a group of `fit` holds: 16 or 256, or 0 for a fit that splits

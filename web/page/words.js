@@ -180,7 +180,7 @@ const en = {
   notConvertedLarge: text => `Not converted: ${text}`,
   fitLegend: n => `Convert its ${number.en.format(n)} colours by`,
   fitOption: { '-s16': 'splitting them into groups of 16', '-s256': 'splitting them into groups of 256', '-k': 'keeping the first 256' },
-  fitLimit: 'A palette holds at most 32 groups: 512 colours in groups of 16, 8192 in groups of 256.',
+  fitLimit: 'A palette holds at most 32 groups: 512 colours in groups of 16, 8,192 in groups of 256.',
   fitWords: (fit, n) => (fit === '-k' ? `the first 256 of ${number.en.format(n)} colours kept`
     : `split into ${plural(fitGroups(fit, n), 'group', 'groups')} of ${fitSize(fit)}`),
   fitDone: (fit, n) => `${cap(en.fitWords(fit, n))}.`,
@@ -432,13 +432,13 @@ const ja = {
   },
   convertedFrom: format => `${format} から KiSS パレットファイルに変換しました。zova はこれを読みます。`,
   notConverted: report => `変換できません: ${report} zova はファイルをそのまま読みます。`,
-  tooMany: n => `${n} 色あり、パレットの１組に入る 256 色を越えています。`,
-  fitRefused: (fit, n) => `${n} 色を ${fitSize(fit)} 色ずつに分けると ${fitGroups(fit, n)} 組になり、パレットに入る 32 組を越えます。`,
+  tooMany: n => `${number.ja.format(n)} 色あり、パレットの１組に入る 256 色を越えています。`,
+  fitRefused: (fit, n) => `${number.ja.format(n)} 色を ${fitSize(fit)} 色ずつに分けると ${fitGroups(fit, n)} 組になり、パレットに入る 32 組を越えます。`,
   notConvertedLarge: text => `変換できません: ${text}`,
-  fitLegend: n => `${n} 色の変換のしかた`,
+  fitLegend: n => `${number.ja.format(n)} 色の変換のしかた`,
   fitOption: { '-s16': '16 色ずつの組に分ける', '-s256': '256 色ずつの組に分ける', '-k': '最初の 256 色だけを残す' },
-  fitLimit: 'パレットは最大 32 組です。16 色ずつなら 512 色、256 色ずつなら 8192 色まで入ります。',
-  fitWords: (fit, n) => (fit === '-k' ? `${n} 色のうち最初の 256 色を残しました`
+  fitLimit: 'パレットは最大 32 組です。16 色ずつなら 512 色、256 色ずつなら 8,192 色まで入ります。',
+  fitWords: (fit, n) => (fit === '-k' ? `${number.ja.format(n)} 色のうち最初の 256 色を残しました`
     : `${fitSize(fit)} 色ずつ ${fitGroups(fit, n)} 組に分けました`),
   fitDone: (fit, n) => `${ja.fitWords(fit, n)}。`,
   exportLabel: '別の形式でダウンロード',

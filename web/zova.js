@@ -49,6 +49,18 @@ export function kcfName(name) {
   return out === name ? `${name}.kcf` : out;
 }
 
+// The fits of importPalette, as zova-pal's switches, by their codes in the
+// module.
+const Fits = Object.freeze({ '-k': 1, '-s16': 16, '-s256': 256 });
+
+function fitCode(fit) {
+  if (fit === null || fit === undefined) return 0;
+  if (!Object.prototype.hasOwnProperty.call(Fits, fit)) {
+    throw new RangeError(`a fit is '-s16', '-s256' or '-k', not ${String(fit)}`);
+  }
+  return Fits[fit];
+}
+
 // Bytes of one colour's name in the module, its NUL included.
 const PaletteNameBytes = 32;
 
@@ -391,22 +403,30 @@ class Zova {
   }
 
   // Reads the palette file `name` (its format told by its signature, else by
-  // the name, as zova-pal tells it) and converts it to a KiSS palette file of
-  // one group at `bits` bits (24 or 12), as `zova-pal NAME OUT.kcf` writes it.
-  // Returns { format, kcf, names, error }: format the keyword of
+  // the name, as zova-pal tells it) and converts it to a KiSS palette file at
+  // `bits` bits (24 or 12), as `zova-pal NAME OUT.kcf` writes it: one group,
+  // or with `fit` as zova-pal's switch of that name: '-s16' or '-s256'
+  // splits it into groups of 16 or 256, '-k' keeps its first 256 colours
+  // (a palette of more than 256 needs one of them).
+  // Returns { format, kcf, names, total, said, error }: format the keyword of
   // PaletteFormats, or null; kcf the KiSS palette file's bytes (for a KiSS
   // palette file, the source as given); names the colours' names, '' for an
-  // unnamed one (none for a KiSS palette file); error null, or zova-pal's
-  // report of the file.
-  importPalette(name, source, bits = 24) {
+  // unnamed one (none for a KiSS palette file, or one split); total the
+  // colours the file holds, where it was read (0 where it could not be);
+  // said what zova-pal says of the fit ('' for nothing); error null, or
+  // zova-pal's report of the file.
+  importPalette(name, source, bits = 24, fit = null) {
     const out = kcfName(name);
     const [namePtr, outPtr] = this.#names(name, out);
     const [code, call] = this.#during(new Map([[name, source]]),
-      () => this.#exports.zova_import_palette(namePtr, outPtr, bits === 12 ? 12 : 24, 0));
-    if (code === 0) return { format: null, kcf: null, names: [], error: utf8.decode(concat(call.console)).trim() };
+      () => this.#exports.zova_import_palette(namePtr, outPtr, bits === 12 ? 12 : 24, 0, fitCode(fit)));
+    const said = utf8.decode(concat(call.console)).trim();
+    const total = this.#exports.zova_palette_total() >>> 0;
+    if (code === 0) return { format: null, kcf: null, names: [], total, said: '', error: said };
     const format = PaletteFormats[code];
-    if (format === 'kcf') return { format, kcf: source, names: [], error: null };
-    return { format, kcf: call.written.get(out), names: this.#paletteNames(), error: null };
+    if (format === 'kcf') return { format, kcf: source, names: [], total: 0, said: '', error: null };
+    const names = fitCode(fit) > 1 ? [] : this.#paletteNames();
+    return { format, kcf: call.written.get(out), names, total, said, error: null };
   }
 
   // The names of the palette the module read last.
@@ -424,16 +444,17 @@ class Zova {
   // Converts the palette file `name` of an editor's format (told as
   // importPalette tells it) to `format` (a keyword of PaletteFormats but
   // kcf), as `zova-pal NAME OUT` converts it, the colours' names and the
-  // title kept; an untitled one is titled after `out`. Returns { bytes,
-  // error }: the file's bytes, or null and zova-pal's report.
-  convertPalette(name, source, format, out = `palette${PaletteExtensions[format] ?? ''}`) {
+  // title kept; an untitled one is titled after `out`. `fit` '-k' keeps the
+  // first 256 colours of a larger palette. Returns { bytes, error }: the
+  // file's bytes, or null and zova-pal's report.
+  convertPalette(name, source, format, out = `palette${PaletteExtensions[format] ?? ''}`, fit = null) {
     const code = PaletteFormats.indexOf(format);
     if (code <= PaletteFormats.indexOf('kcf')) return { bytes: null, error: `${out}: not a format to convert to.` };
     // The output goes under a name of its own, which may be the input's.
     const target = `out/${out}`;
     const [inPtr, outPtr] = this.#names(name, target);
     const [found, call] = this.#during(new Map([[name, source]]),
-      () => this.#exports.zova_import_palette(inPtr, outPtr, 24, code));
+      () => this.#exports.zova_import_palette(inPtr, outPtr, 24, code, fitCode(fit)));
     if (found === 0) return { bytes: null, error: utf8.decode(concat(call.console)).trim() };
     if (PaletteFormats[found] === 'kcf') return { bytes: null, error: `${name}: is a KiSS palette file.` };
     return { bytes: call.written.get(target), error: null };

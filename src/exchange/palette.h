@@ -13,10 +13,6 @@
 
 namespace zova::exchange {
 
-// The most colours a palette read through a wide Window may hold: as many
-// as a KiSS palette file's 32 groups of 256.
-inline constexpr std::uint32_t MaxSplitColors = std::uint32_t{MaxGroups} * MaxColors;
-
 // Bytes a name keeps, its terminating NUL included. Longer names are cut at
 // a UTF-8 character boundary.
 inline constexpr std::size_t NameSize = 32;
@@ -37,8 +33,9 @@ struct Palette {
 
 // Which colours of a file a reader keeps: up to MaxColors of them, from
 // colour `first` (counted from 0) on, as colours 0 onwards of the palette.
-// A file of more than MaxColors colours is refused unless `wide`, and one
-// of more than MaxSplitColors always.
+// A file of more than MaxColors colours is refused unless `wide`; a wide
+// window counts every colour of the file, so that its total says how many
+// groups it would make or how many a cut leaves out.
 struct Window {
   std::uint32_t first = 0;
   bool wide = false;
@@ -46,7 +43,7 @@ struct Window {
   // True when the file's colour `index` is kept, as colour index - first.
   bool keeps(std::uint32_t index) const { return index >= first && index - first < MaxColors; }
   // The most colours a file may hold.
-  std::uint32_t limit() const { return wide ? MaxSplitColors : MaxColors; }
+  std::uint32_t limit() const { return wide ? ~std::uint32_t{0} : MaxColors; }
   // The palette's count for a file of `total` colours.
   std::uint16_t kept(std::uint32_t total) const {
     if (total <= first) return 0;

@@ -220,3 +220,117 @@ test('an editor\'s palette that cannot be read is said so and left to zova as it
     'Not converted: bad.gpl: line 2: not a colour. zova reads the file as it is.');
   assert.equal(await page.$(`${item('bad.gpl')} .file-converted`), null);
 });
+
+// Editors' palettes of more than 256 colours, named ones: 448 colours, and
+// 9000, more than 32 groups of 256 hold.
+const largeGpl = n => `GIMP Palette\nName: Big ${n}\n${Array.from({ length: n },
+  (_, i) => `${i & 255} ${(i >> 8) & 255} ${(i * 7) & 255}\tColour ${i}\n`).join('')}`;
+
+// Chooses how the card of `name` converts it, by its label, and waits for
+// the card to say what this choice made of it.
+async function fit(page, name, option, said) {
+  await page.click(`${item(name)} .fit-choice:has-text("${option}")`);
+  await cardSays(page, name, said);
+}
+
+// Waits until the card of `name` says `said` of its conversion.
+const cardSays = (page, name, said) => page.waitForFunction(([name, want]) => [...document.querySelectorAll('#files li')]
+  .find(li => li.querySelector('.file-name').textContent === name)
+  ?.querySelector('.file-fit, .file-warning')?.textContent === want, [name, said]);
+
+test('a palette of more than 256 colours is split or cut as chosen, stated, and gives zova-pal\'s bytes', async t => {
+  writeFileSync(join(work, 'big.gpl'), largeGpl(448));
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1000, height: 900 } });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.goto(pathToFileURL(pagePath).href);
+  await page.waitForSelector('body[data-ready=true]');
+  await choose(page, ['big.gpl']);
+  assert.equal(await page.textContent(`${item('big.gpl')} .file-warning`),
+    'Not converted: 448 colours, more than the 256 a palette group holds.');
+  assert.equal(await page.isDisabled('#run'), true, 'left out until a way is chosen');
+  assert.equal(await page.textContent('#busy'), 'None of the files is a palette to merge yet: choose how to convert one of more than 256 colours.');
+  const rows = [
+    // option, zova-pal's switch, the card's words, the summary's, a download in another format and its group
+    ['groups of 16', '-s16', 'Split into 28 groups of 16.', 'split into 28 groups of 16', 'jasc', 27],
+    ['groups of 256', '-s256', 'Split into 2 groups of 256.', 'split into 2 groups of 256', 'gimp', 1],
+    ['first 256', '-k', 'The first 256 of 448 colours kept.', 'the first 256 of 448 colours kept', 'gimp'],
+  ];
+  for (const [option, swtch, said, summary, format, group] of rows) {
+    await fit(page, 'big.gpl', option, said);
+    const kcf = nativeFile(pal, [swtch, 'big.gpl', 'out/big.kcf'], 'out/big.kcf');
+    const got = await download(page, item('big.gpl'), 'kcf');
+    assert.equal(got.name, 'big.kcf', swtch);
+    assert.deepEqual(got.bytes, kcf, `${swtch}: the card's .kcf`);
+    // Another format: a group of the split, or the colours kept with their names.
+    const other = await download(page, item('big.gpl'), format, group);
+    writeFileSync(join(work, 'big.kcf'), kcf);
+    const want = group === undefined ? nativeFile(pal, [swtch, `-f${format}`, 'big.gpl', `out/${other.name}`], `out/${other.name}`)
+      : nativeFile(pal, [`-g${group}`, `-f${format}`, 'big.kcf', `out/${other.name}`], `out/${other.name}`);
+    assert.deepEqual(other.bytes, want, `${swtch}: ${other.name}`);
+    // Merged as that file, and said so in the summary.
+    await page.click('#run');
+    await page.waitForFunction(w => document.querySelector('#summary .merged')?.textContent.includes(w), summary);
+    const [file] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+    assert.deepEqual(readFileSync(await file.path()), nativeFile(native, ['big.kcf', '/omerged.kcf'], 'merged.kcf'), `${swtch}: merged`);
+    rmSync(join(work, 'big.kcf'));
+  }
+});
+
+test('a palette past 32 groups of 256 is refused for a split, said why, and its first 256 kept on asking', async t => {
+  writeFileSync(join(work, 'huge.gpl'), largeGpl(9000));
+  const context = await browser.newContext({ acceptDownloads: true });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.goto(pathToFileURL(pagePath).href);
+  await page.waitForSelector('body[data-ready=true]');
+  await page.fill('#output', 'merged.kcf');
+  await choose(page, ['huge.gpl', 'skin.gpl']);
+  await fit(page, 'huge.gpl', 'groups of 256', 'Not converted: 9,000 colours make 36 groups of 256, more than the 32 a palette holds.');
+  await page.click('#run');
+  await page.waitForSelector('#summary .left-out');
+  assert.equal(await page.textContent('#summary .left-out'),
+    'huge.gpl: not merged: not converted (9,000 colours make 36 groups of 256, more than the 32 a palette holds)');
+  await fit(page, 'huge.gpl', 'first 256', 'The first 256 of 9,000 colours kept.');
+  const got = await download(page, item('huge.gpl'), 'kcf');
+  assert.deepEqual(got.bytes, nativeFile(pal, ['-k', 'huge.gpl', 'out/huge.kcf'], 'out/huge.kcf'));
+});
+
+const axeSource = readFileSync(join(dirname(new URL(import.meta.url).pathname), 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+
+test('the choice of a large palette by keyboard, on a phone, dark or light, in English and Japanese, with no axe violation', async t => {
+  writeFileSync(join(work, 'big.gpl'), largeGpl(448));
+  const cases = [
+    [{ width: 1000, height: 900 }, 'light', 'en', 'Split into 2 groups of 256.', 'The first 256 of 448 colours kept.'],
+    [{ width: 360, height: 740 }, 'dark', 'ja', '256 色ずつ 2 組に分けました。', '448 色のうち最初の 256 色を残しました。'],
+  ];
+  for (const [viewport, colorScheme, language, second, third] of cases) {
+    const context = await browser.newContext({ viewport, colorScheme });
+    t.after(() => context.close());
+    const page = await context.newPage();
+    await page.goto(pathToFileURL(pagePath).href);
+    await page.waitForSelector('body[data-ready=true]');
+    await page.selectOption('#language', language);
+    await choose(page, ['big.gpl']);
+    const label = `${colorScheme}, ${language}`;
+    const check = async state => {
+      if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: axeSource });
+      const found = await page.evaluate(async () => (await axe.run(document)).violations.flatMap(i => i.nodes.map(n => `${i.id}: ${n.target.join(' ')}`)));
+      assert.deepEqual(found, [], `${label}, ${state}: violations`);
+      assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), viewport.width, `${label}, ${state}: no sideways scrolling`);
+      const small = await page.$$eval(`${item('big.gpl')} .fit-choice`, ls => ls.filter(l => l.getBoundingClientRect().height < 44).length);
+      assert.equal(small, 0, `${label}, ${state}: choices of 44 px`);
+    };
+    await check('no choice');
+    // The first choice by Space, the next by the arrow key: each converts at once.
+    await page.focus(`${item('big.gpl')} .fit input[value="-s16"]`);
+    await page.keyboard.press('Space');
+    await page.waitForSelector(`${item('big.gpl')} .file-fit`);
+    await page.keyboard.press('ArrowDown');
+    await cardSays(page, 'big.gpl', second);
+    assert.equal(await page.evaluate(() => document.activeElement.value), '-s256', `${label}: focus stays on the choice`);
+    await page.keyboard.press('ArrowDown');
+    await cardSays(page, 'big.gpl', third);
+    await check('the first 256 kept');
+  }
+});

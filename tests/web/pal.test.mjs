@@ -178,3 +178,52 @@ test('import gives the colours\' names of a named palette, none of a KiSS one', 
   assert.deepEqual(zova.importPalette('body.kcf', body).names, []);
   assert.deepEqual(zova.importPalette('bad.pal', refused['bad.pal']).names, []);
 });
+
+
+// Editors' palettes of more than 256 colours, with zova-pal's switches that
+// split or cut them: the same bytes, the same words of the choice, the same
+// refusal. Named colours throughout, the last one past 32 groups of 256.
+const gpl = (n) => text(`GIMP Palette\nName: Big ${n}\n${Array.from({ length: n },
+  (_, i) => `${i & 255} ${(i >> 8) & 255} ${(i * 7) & 255}\tColour ${i}\n`).join('')}`);
+const large = { 'big.gpl': gpl(448), 'six.gpl': gpl(600), 'huge.gpl': gpl(9000) };
+const fitCases = [
+  // name, fit, bits, output, zova-pal's exit status
+  ['big.gpl', '-s16', 24, 'big.kcf', 0],
+  ['big.gpl', '-s256', 12, 'big.kcf', 0],
+  ['big.gpl', '-k', 24, 'big.kcf', 0],
+  ['big.gpl', '-k', 24, 'big.gpl', 0],
+  ['big.gpl', null, 24, 'big.kcf', 255],
+  ['big.gpl', null, 24, 'big.aco', 255],
+  ['six.gpl', '-s16', 24, 'six.kcf', 1],
+  ['huge.gpl', '-s256', 24, 'huge.kcf', 1],
+  ['huge.gpl', '-k', 24, 'huge.kcf', 0],
+];
+for (const [name, fit, bits, out, status] of fitCases) {
+  test(`${name} ${fit ?? 'without a fit'} to ${out} as zova-pal does it`, { skip }, () => {
+    const args = [...(fit ? [fit] : []), ...(bits === 12 ? ['-b12'] : []), name, `o/${out}`];
+    const want = runNative(args, { [name]: large[name] }, `o/${out}`);
+    assert.equal(want.status, status, want.stdout);
+    // What zova-pal says of the file itself, its reading and writing aside.
+    const said = want.stdout.split('\n').filter((l) => l.startsWith(`${name}: `)).join('\n');
+    const kcf = out.endsWith('.kcf');
+    const got = kcf ? zova.importPalette(name, large[name], bits, fit)
+      : zova.convertPalette(name, large[name], { gpl: 'gimp', aco: 'aco' }[out.split('.').pop()], out, fit);
+    if (status !== 0) {
+      assert.equal(got.error, said);
+      return;
+    }
+    assert.equal(got.error, null);
+    assert.deepEqual(kcf ? got.kcf : got.bytes, want.bytes);
+    if (kcf) {
+      assert.equal(got.said, said);
+      assert.equal(got.total, name === 'big.gpl' ? 448 : 9000);
+      assert.equal(got.names.length, fit === '-k' ? 256 : 0);
+    }
+  });
+}
+
+test('a palette refused for a fault gives no total, one refused for its colours gives them', () => {
+  const broken = text(`${'010203\n'.repeat(300)}zz\n`);
+  assert.equal(zova.importPalette('broken.hex', broken, 24, '-k').total, 0);
+  assert.equal(zova.importPalette('big.gpl', large['big.gpl']).total, 448);
+});

@@ -188,7 +188,7 @@ Format inputFormat(const char* name, Console& console) {
 }
 
 // Reads the exchange file `name` into `into` through `buffer`, the colours
-// that `window` keeps (by default the first 256 of up to MaxSplitColors);
+// that `window` keeps (by default the first 256 of any number);
 // false, reported, when it cannot be.
 template <std::size_t N>
 bool readExchange(const char* name, Format format, exchange::Palette& into, Console* console,

@@ -462,6 +462,23 @@ const Case cases[] = {
      "big.hex: more than 32 groups in all.\n",
      {},
      {"big.kcf"}},
+    // Past a KiSS palette file's 8192 colours, -k still keeps the first 256
+    // and -s256 is refused for its groups.
+    {"the first 256 of 8300 colours kept",
+     {{"huge.hex", hexList(8300)}},
+     "-k huge.hex huge.kcf",
+     0,
+     "read huge.hex: hex list, 8300 colours\nhuge.hex: the first 256 of 8300 colours kept.\n"
+     "wrote huge.kcf: KiSS palette, 1 group of 256 colours, 24 bits\n",
+     {{"huge.kcf", zova::test::kcfHeader(24, 256, 1) + records(0, 256, 256)}}},
+    {"8300 colours are too many for groups of 256",
+     {{"huge.hex", hexList(8300)}},
+     "-s256 huge.hex huge.kcf",
+     1,
+     "read huge.hex: hex list, 8300 colours\nhuge.hex: split into 33 groups of 256.\n"
+     "huge.hex: more than 32 groups in all.\n",
+     {},
+     {"huge.kcf"}},
     // Misuse: nothing is read or written.
     {"more than 256 colours, no choice made",
      {{"big.hex", hexList(300)}},

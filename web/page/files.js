@@ -187,6 +187,36 @@ function readAsIsControl(entry) {
   return box;
 }
 
+// How an editor's palette of more than 256 colours is converted: split
+// into groups of 16 or 256, or its first 256 kept, as zova-pal's switches.
+const Fits = ['-s16', '-s256', '-k'];
+
+function fitControl(entry) {
+  const w = words();
+  const box = element('fieldset', 'fit');
+  box.append(element('legend', '', w.fitLegend(entry.palette.total)));
+  for (const fit of Fits) {
+    const label = element('label', 'fit-choice');
+    const radio = element('input');
+    radio.type = 'radio';
+    radio.name = `fit-${entry.id}`;
+    radio.value = fit;
+    radio.checked = entry.palette.fit === fit;
+    radio.addEventListener('change', async () => {
+      const reply = await ask('fit', { fileId: entry.id, fit });
+      if (!reply.palette) return;
+      entry.palette = reply.palette;
+      focusNext = { id: entry.id, fit };
+      changed();
+      show(true);
+    });
+    label.append(radio, ' ', w.fitOption[fit]);
+    box.append(label);
+  }
+  box.append(element('p', 'note', w.fitLimit));
+  return box;
+}
+
 // The file's notes: a warning, then what zova says of it and did with it;
 // drawn again only when one of those has changed, so that a thousand files
 // are not all laid out again for one more.
@@ -206,7 +236,12 @@ function drawNotes(item, entry) {
     notes.push(warning);
   }
   if (p?.format) notes.push(element('p', 'file-converted', `${w.convertedFrom(w.formatName[p.format])}${w.gap}${w.firstIsTransparent}`));
-  if (p?.exchangeError) notes.push(element('p', 'file-warning', w.notConverted(p.exchangeError)));
+  if (p?.fit && !p.exchangeError) notes.push(element('p', 'file-fit', w.fitDone(p.fit, p.total)));
+  if (p?.exchangeError) {
+    const large = p.total > 256 && (p.fit ? w.fitRefused(p.fit, p.total) : w.tooMany(p.total));
+    notes.push(element('p', 'file-warning', large ? w.notConvertedLarge(large) : w.notConverted(p.exchangeError)));
+  }
+  if (p?.total > 256) notes.push(fitControl(entry));
   if (p && (p.warning || p.exchangeError)) notes.push(readAsIsControl(entry));
   if (p) {
     const said = p.error ? [errorText(p.error)] : readerNotes(p);
@@ -254,6 +289,9 @@ export function renderFiles() {
       item.palette = p;
       item.li.querySelector('.file-size').textContent =
         (p.error ? '' : `${w.fileShape(p.groupCount, p.colorCount, p.bitsPerColor)}; `) + w.bytes(p.size);
+      // A palette converted again (another fit) takes the old one's place.
+      for (const e of item.shown ?? []) e.remove();
+      item.shown = [];
       if (!p.error) {
         const view = swatchView(entry.name, p);
         const tools = element('div', 'swatch-tools');
@@ -262,6 +300,7 @@ export function renderFiles() {
           tools.append(exportControl({ fileId: entry.id }, entry.name, p.groupCount));
         }
         item.li.append(tools, view.box);
+        item.shown = [tools, view.box];
       }
     }
     drawNotes(item, entry);
@@ -283,6 +322,7 @@ function placeFocus() {
   const li = itemCache.get(f.id)?.li;
   if (!li) return;
   if (f.check) return li.querySelector('.read-as-is-toggle input')?.focus();
+  if (f.fit) return li.querySelector(`.fit input[value="${f.fit}"]`)?.focus();
   const buttons = [...li.querySelectorAll('.file-actions button')];
   const wanted = buttons.find(b => b.dataset.role === f.role && !b.disabled);
   (wanted || buttons.find(b => !b.disabled && b.dataset.role !== 'remove') || buttons.at(-1)).focus();

@@ -21,7 +21,10 @@ import { startWorker } from './worker-client.js';
 // worth making: any other writes nothing useful, or a palette of nothing.
 function mergeBlocked() {
   if (state.files.length === 0) return argumentList().args.length ? words().noFiles : '';
-  if (state.files.every(leftOut)) return words().allLeftOut;
+  if (state.files.every(leftOut)) {
+    // A palette of more than 256 colours waits for a way to convert it.
+    return state.files.some(f => f.palette?.total > 256 && !f.palette.fit) ? words().allLeftOutLarge : words().allLeftOut;
+  }
   return Object.values(problems()).some(Boolean) ? words().fixFields : '';
 }
 

@@ -47,7 +47,10 @@ export function notPaletteText(p) {
 
 // Why a file the page leaves out is no palette to merge.
 export function leftOutWhy(p) {
-  return p.warning ? notPaletteText(p) : words().notConvertedShort(p.exchangeError);
+  const w = words();
+  if (p.warning) return notPaletteText(p);
+  if (p.total > 256) return w.notConvertedShort((p.fit ? w.fitRefused(p.fit, p.total) : w.tooMany(p.total)).replace(/[.。]$/, ''));
+  return w.notConvertedShort(p.exchangeError);
 }
 
 const bdi = text => element('bdi', '', text);
@@ -113,6 +116,8 @@ export function summaryList(r) {
     const notes = readerNotes(m).map(n => `${w.gap}${n}`).join('');
     const parts = [`${w.fileShape(m.groups, m.colors, m.bits)}; `, w.mergedAs(m.firstRow, m.firstRow + m.groups - m.dropped - 1)];
     if (m.dropped) parts.push(`; ${w.droppedBySkip(m.dropped)}`);
+    const fitted = r.fits?.get(r.argumentFiles[at]);
+    if (fitted) parts.push(`; ${w.fitWords(fitted.fit, fitted.total)}`);
     const asIs = r.asIs?.has(r.argumentFiles[at]);
     if (asIs) parts.push(`; ${w.asIsSummary}`);
     item(asIs ? 'merged as-is' : 'merged', name, ': ', ...parts, `${w.stop}${notes}`);

@@ -34,6 +34,8 @@ export async function merge() {
     names: [...args, ...merged.map(f => f.name)],
     // The files the page left out, and those read as they are at the user's asking.
     leftOut: state.files.filter(leftOut).map(f => ({ name: f.name, palette: f.palette })),
+    // The editors' palettes of more than 256 colours, by the fit each was converted with.
+    fits: new Map(merged.filter(f => f.palette?.fit && !f.palette.exchangeError).map(f => [f.id, f.palette])),
     asIs: new Set(merged.filter(f => f.readAsIs && (f.palette?.warning || f.palette?.exchangeError)).map(f => f.id)),
     outputName: output,
     text: reply.text,

@@ -9,6 +9,9 @@ const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 const range = (a, b) => (a === b ? `${a}` : `${a}–${b}`);
 const cap = text => text.charAt(0).toUpperCase() + text.slice(1);
 const groupWords = (from, to) => (from === to ? `group ${from}` : `groups ${range(from, to)}`);
+// The colours a group of a split holds, and the groups `n` colours make.
+const fitSize = fit => (fit === '-s16' ? 16 : 256);
+const fitGroups = (fit, n) => Math.ceil(n / fitSize(fit));
 const list = names => (names.length < 2 ? names.join('')
   : `${names.slice(0, -1).join(', ')} and ${names.at(-1)}`);
 
@@ -100,6 +103,7 @@ const en = {
   gap: ' ', // between two sentences
   aside: text => ` (${text})`,
   allLeftOut: 'None of the files is a palette to merge: tick "Merge it anyway" on a file to have zova read it as it is.',
+  allLeftOutLarge: 'None of the files is a palette to merge yet: choose how to convert one of more than 256 colours.',
   leftOutMark: 'Not merged:',
   leftOutNote: 'the page leaves it out of the run.',
   asIsMark: 'Merged as it is:',
@@ -171,6 +175,15 @@ const en = {
   },
   convertedFrom: format => `Converted from ${format} to a KiSS palette file, which zova reads.`,
   notConverted: report => `Not converted: ${report} zova reads the file as it is.`,
+  tooMany: n => `${number.en.format(n)} colours, more than the 256 a palette group holds.`,
+  fitRefused: (fit, n) => `${number.en.format(n)} colours make ${fitGroups(fit, n)} groups of ${fitSize(fit)}, more than the 32 a palette holds.`,
+  notConvertedLarge: text => `Not converted: ${text}`,
+  fitLegend: n => `Convert its ${number.en.format(n)} colours by`,
+  fitOption: { '-s16': 'splitting them into groups of 16', '-s256': 'splitting them into groups of 256', '-k': 'keeping the first 256' },
+  fitLimit: 'A palette holds at most 32 groups: 512 colours in groups of 16, 8,192 in groups of 256.',
+  fitWords: (fit, n) => (fit === '-k' ? `the first 256 of ${number.en.format(n)} colours kept`
+    : `split into ${plural(fitGroups(fit, n), 'group', 'groups')} of ${fitSize(fit)}`),
+  fitDone: (fit, n) => `${cap(en.fitWords(fit, n))}.`,
   exportLabel: 'Download as',
   exportFormat: name => `Format to download ${name} in`,
   exportGroup: name => `Group of ${name} to download`,
@@ -348,6 +361,7 @@ const ja = {
   gap: '',
   aside: text => `（${text}）`,
   allLeftOut: '結合できるパレットがありません。ファイルの「それでも結合する」を選ぶと、zova がそのまま読みます。',
+  allLeftOutLarge: '結合できるパレットがまだありません。256 色を越えるパレットの変換のしかたを選んでください。',
   leftOutMark: '結合しない:',
   leftOutNote: 'このページはこのファイルを実行から除きます。',
   asIsMark: 'そのまま結合:',
@@ -418,6 +432,15 @@ const ja = {
   },
   convertedFrom: format => `${format} から KiSS パレットファイルに変換しました。zova はこれを読みます。`,
   notConverted: report => `変換できません: ${report} zova はファイルをそのまま読みます。`,
+  tooMany: n => `${number.ja.format(n)} 色あり、パレットの１組に入る 256 色を越えています。`,
+  fitRefused: (fit, n) => `${number.ja.format(n)} 色を ${fitSize(fit)} 色ずつに分けると ${fitGroups(fit, n)} 組になり、パレットに入る 32 組を越えます。`,
+  notConvertedLarge: text => `変換できません: ${text}`,
+  fitLegend: n => `${number.ja.format(n)} 色の変換のしかた`,
+  fitOption: { '-s16': '16 色ずつの組に分ける', '-s256': '256 色ずつの組に分ける', '-k': '最初の 256 色だけを残す' },
+  fitLimit: 'パレットは最大 32 組です。16 色ずつなら 512 色、256 色ずつなら 8,192 色まで入ります。',
+  fitWords: (fit, n) => (fit === '-k' ? `${number.ja.format(n)} 色のうち最初の 256 色を残しました`
+    : `${fitSize(fit)} 色ずつ ${fitGroups(fit, n)} 組に分けました`),
+  fitDone: (fit, n) => `${ja.fitWords(fit, n)}。`,
   exportLabel: '別の形式でダウンロード',
   exportFormat: name => `${name} をダウンロードする形式`,
   exportGroup: name => `${name} のダウンロードするパレット組`,

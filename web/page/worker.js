@@ -12,7 +12,8 @@ let zova = null;
 let lzhBytes = null; // lzh.wasm, instantiated when the first .lzh comes
 let lzh = null;
 const chosen = new Map(); // id → File, or the KiSS palette file an editor's palette converts to
-const originals = new Map(); // id → { name, file } of an editor's palette as chosen
+const originals = new Map(); // id → { name, file, fit } of an editor's palette as chosen
+const large = new Map(); // id → { name, file } of an editor's palette of more than 256 colours
 const shiftJis = new TextDecoder('shift_jis');
 const encoder = new TextEncoder();
 
@@ -85,6 +86,31 @@ function palette(file) {
   };
 }
 
+// The file `id` as the page shows it, converted with `fit` (or none) where
+// it is an editor's palette, and kept for the runs.
+function imported(id, name, file, fit) {
+  const source = file instanceof Blob ? blockSource(file) : file;
+  const converted = readable(source) ? zova.importPalette(name, source, 24, fit) : { format: 'kcf' };
+  source.close?.();
+  if (converted.format && converted.format !== 'kcf') {
+    chosen.set(id, converted.kcf);
+    originals.set(id, { name, file, fit });
+    const names = converted.names.some(Boolean) ? converted.names : null;
+    const more = converted.total > 256 ? { total: converted.total, fit } : {};
+    return { ...palette(converted.kcf), format: converted.format, names, ...more };
+  }
+  chosen.set(id, file);
+  originals.delete(id);
+  const p = palette(file);
+  if (converted.error && looksExchanged(name)) p.exchangeError = converted.error;
+  if (converted.error && converted.total > 256) {
+    // An editor's palette, not a headerless KiSS palette of the wrong size.
+    large.set(id, { name, file });
+    Object.assign(p, { total: converted.total, fit, warning: null });
+  }
+  return p;
+}
+
 const requests = {
   // { file: a .lzh } → { files: [{ name, bytes }], error: '' or what is wrong }
   // The files before a damaged one are given too.
@@ -111,25 +137,17 @@ const requests = {
   // The files are kept for the runs, by id: a palette of an image editor as
   // the KiSS palette file it converts to, its palette telling the format it
   // came from (`format`), or why it could not be (`exchangeError`).
+  // One of more than 256 colours also gives `total`, its colours, and waits
+  // for a fit.
   read({ files }) {
-    return {
-      palettes: files.map(({ id, name, file }) => {
-        const source = file instanceof Blob ? blockSource(file) : file;
-        const converted = readable(source) ? zova.importPalette(name, source) : { format: 'kcf' };
-        source.close?.();
-        if (converted.format && converted.format !== 'kcf') {
-          chosen.set(id, converted.kcf);
-          originals.set(id, { name, file });
-          const names = converted.names.some(Boolean) ? converted.names : null;
-          return { ...palette(converted.kcf), format: converted.format, names };
-        }
-        chosen.set(id, file);
-        originals.delete(id);
-        const p = palette(file);
-        if (converted.error && looksExchanged(name)) p.exchangeError = converted.error;
-        return p;
-      }),
-    };
+    return { palettes: files.map(({ id, name, file }) => imported(id, name, file, null)) };
+  },
+  // { fileId, fit: '-s16', '-s256' or '-k' } → { palette }: the file of more
+  // than 256 colours `fileId` converted as zova-pal's switch `fit` converts it; its
+  // palette tells `fit`, or why it could not be (`exchangeError`).
+  fit({ fileId, fit }) {
+    const { name, file } = large.get(fileId);
+    return { palette: imported(fileId, name, file, fit) };
   },
   // { fileId } of a chosen file or { bytes } of a KiSS palette file, format,
   // group, name → { bytes, error }: the group in that format, as zova-pal
@@ -138,9 +156,10 @@ const requests = {
   export({ fileId, bytes, format, group, name }) {
     const original = bytes ? null : originals.get(fileId);
     if (original && format === 'kcf') return { bytes: chosen.get(fileId), error: null };
-    if (original) {
+    // A palette split into groups goes a group at a time, as from any KiSS palette file.
+    if (original && original.fit !== '-s16' && original.fit !== '-s256') {
       const source = original.file instanceof Blob ? blockSource(original.file) : original.file;
-      return zova.convertPalette(original.name, source, format, name);
+      return zova.convertPalette(original.name, source, format, name, original.fit);
     }
     const file = bytes ?? chosen.get(fileId);
     const source = file instanceof Blob ? blockSource(file) : file;
@@ -158,7 +177,7 @@ const requests = {
   },
   // { ids } → nothing: the files are no longer chosen.
   forget({ ids }) {
-    for (const id of ids) (chosen.delete(id), originals.delete(id));
+    for (const id of ids) (chosen.delete(id), originals.delete(id), large.delete(id));
     return null;
   },
   // { args, files: [{ name, id }], output: name or null }

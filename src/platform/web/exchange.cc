@@ -52,9 +52,11 @@ bool writeFile(const char* name, Format format, zova::Console& console) {
 }
 
 // Reads the palette file `name` in the format its signature or name tells
-// into `palette` (a KiSS palette file only told, not read); false, with the
-// report on the console, when it cannot be.
-bool readAny(const char* name, zova::Console& console, Format& format) {
+// into `palette`, the colours `window` keeps (a KiSS palette file only
+// told, not read); false, with the report on the console and a total of 0,
+// when it cannot be.
+bool readAny(const char* name, zova::Console& console, Format& format,
+             const zova::exchange::Window& window) {
   const zova::platform::File file = zova::platform::openRead(name);
   if (file == zova::platform::NoFile) {
     say(console, name, "cannot be opened.");
@@ -67,12 +69,49 @@ bool readAny(const char* name, zova::Console& console, Format& format) {
   const bool read = zova::recover(
       [&] {
         format = zova::exchange::detect(in, name, report);
-        if (format != Format::Kcf) zova::exchange::read(format, in, palette, report);
+        if (format != Format::Kcf) zova::exchange::read(format, in, palette, report, window);
       },
       error);
   zova::platform::close(file);
-  if (!read) zova::exchange::printReport(console, name, report);
-  return read;
+  if (read) return true;
+  zova::exchange::printReport(console, name, report);
+  // A file refused says nothing of its colours.
+  palette.total = 0;
+  return false;
+}
+
+// The colours a group of `fit` holds: 16 or 256, or 0 for a fit that splits
+// nothing.
+std::uint32_t splitOf(std::int32_t fit) {
+  return fit == 16 || fit == 256 ? static_cast<std::uint32_t>(fit) : 0;
+}
+
+// What zova-pal's -s16 / -s256 (`fit` 16 or 256) or -k (`fit` 1) makes of a
+// palette of palette.total colours, said as zova-pal says it: true when it
+// can go on. `toKcf` when it goes to a KiSS palette file, where -s splits it.
+bool fits(zova::Console& console, const char* name, std::int32_t fit, bool toKcf) {
+  const std::uint32_t total = palette.total;
+  const std::uint32_t split = splitOf(fit);
+  if (toKcf && split != 0) {
+    const std::uint32_t groups = (total + split - 1) / split;
+    console << name << ": split into " << groups << (groups == 1 ? " group of " : " groups of ")
+            << split << ".";
+    console.endLine();
+    if (groups <= std::uint32_t{zova::MaxGroups}) return true;
+    say(console, name, "more than 32 groups in all.");
+    return false;
+  }
+  if (total <= std::uint32_t{zova::MaxColors}) return true;
+  if (fit == 1) {
+    console << name << ": the first 256 of " << total << " colours kept.";
+    console.endLine();
+    return true;
+  }
+  console << name << ": " << total << " colours, more than 256: give ";
+  if (toKcf) console << "-s16 or -s256 to split them into groups, or ";
+  console << "-k to keep the first 256.";
+  console.endLine();
+  return false;
 }
 
 }  // namespace
@@ -80,25 +119,46 @@ bool readAny(const char* name, zova::Console& console, Format& format) {
 // Reads the palette file `name` in the format its signature or name tells
 // and writes it to `out`: in `to` (zova::exchange::Format) where that is an
 // editor's format, names and title kept (an untitled one titled after
-// `out`); otherwise as a KiSS palette file of one group at `bits` bits.
-// Returns its format, or 0 with the report on the console; a KiSS palette
-// file is not converted (its format is returned, nothing written).
+// `out`); otherwise as a KiSS palette file at `bits` bits. A palette of more
+// than 256 colours needs `fit`: 16 or 256 splits it into groups of that many
+// (for a KiSS palette file; any palette is split then), 1 keeps its first
+// 256; 0 refuses it. What `fit` made of it is said on the console as
+// zova-pal says it. Returns its format, or 0 with the report on the
+// console; a KiSS palette file is not converted (its format is returned,
+// nothing written).
 ZOVA_EXPORT("zova_import_palette")
 std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t bits,
-                               std::int32_t to) {
+                               std::int32_t to, std::int32_t fit) {
   zova::FileConsole console(zova::platform::console());
   Format format = Format::Unknown;
-  if (!readAny(name, console.console(), format)) return 0;
+  if (!readAny(name, console.console(), format, {0, true})) return 0;
   if (format == Format::Kcf) return static_cast<std::int32_t>(format);
   Format target = Format::Kcf;
   if (to > static_cast<std::int32_t>(Format::Kcf) && to <= static_cast<std::int32_t>(Format::Hex)) {
     target = static_cast<Format>(to);
+    if (!fits(console.console(), name, fit, false)) return 0;
     // The input's own title and columns where it has them, as zova-pal keeps them.
     if (palette.title[0] == '\0') zova::exchange::setTitleFromName(palette, out);
     if (palette.columns == 0) palette.columns = 16;
   } else {
+    if (!fits(console.console(), name, fit, true)) return 0;
     zova::clearStore(store);
-    zova::exchange::addGroup(store, palette);
+    const std::uint32_t split = splitOf(fit);
+    const std::uint32_t total = palette.total;
+    const std::uint32_t groups = split != 0 ? (total + split - 1) / split : 1;
+    for (std::uint32_t g = 0; g < groups; ++g) {
+      // The group's colours, read again from the file for each group.
+      if (g > 0) {
+        Format again = Format::Unknown;
+        if (!readAny(name, console.console(), again, {g * split, true})) return 0;
+        if (again != format || palette.total != total) {
+          say(console.console(), name, "changed while it was read.");
+          return 0;
+        }
+      }
+      if (split != 0 && palette.count > split) palette.count = static_cast<std::uint16_t>(split);
+      zova::exchange::addGroup(store, palette);
+    }
     store.header.bitsPerColor = static_cast<std::uint8_t>(bits == 12 ? 12 : 24);
   }
   if (!writeFile(out, target, console.console())) return 0;
@@ -142,8 +202,12 @@ std::int32_t zovaExportPalette(const char* name, const char* out, std::int32_t f
   return writeFile(out, static_cast<Format>(format), console.console()) ? 0 : 1;
 }
 
-// The palette last read by zova_import_palette: its
-// colour count, and its names, NameSize bytes each, NUL-ended ("" for none).
+// The palette last read by zova_import_palette: the colours its file holds,
+// its colour count, and its names, NameSize bytes each, NUL-ended ("" for
+// none).
+ZOVA_EXPORT("zova_palette_total")
+std::int32_t zovaPaletteTotal() { return static_cast<std::int32_t>(palette.total); }
+
 ZOVA_EXPORT("zova_palette_count")
 std::int32_t zovaPaletteCount() { return palette.count; }
 

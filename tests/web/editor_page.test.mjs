@@ -14,7 +14,7 @@ import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { launchChromium } from './browser.mjs';
-import { cel, kcf12 } from './doll_fixture.mjs';
+import { editDoll } from './doll_fixture.mjs';
 import { pngPixels } from './png.mjs';
 import { shiftColour, snap12 } from '../../web/page/ramp.js';
 
@@ -308,20 +308,11 @@ test('a phone\'s screen, dark or light, in English and Japanese: no sideways scr
   }
 });
 
-// A handmade doll over body.kcf, a 12-bit palette of 2 groups of 5
-// colours: a.cel (4 bits, odd width) reads colours 1 and 2, b.cel (8 bits)
-// colour 1; colours 3 and 4 no cel reads. Set 0 shows group 0, set 1 group 1.
-const dollBody = kcf12([[0x111, 0xf00, 0x0f0, 0x00f, 0xfff], [0x222, 0x0ff, 0xff0, 0xf0f, 0x888]]);
-const dollFiles = new Map([
-  ['DOLL.CNF', new TextEncoder().encode('(4,2)\r\n%body.kcf\r\n#0 a.cel\r\n#1 b.cel\r\n$0 0,0 3,1\r\n$1 1,1 0,0\r\n')],
-  ['a.cel', cel(4, 3, 1, 0, 0, [1, 2, 1])],
-  ['b.cel', cel(8, 1, 1, 0, 0, [1])],
-]);
+const dollFiles = editDoll();
 
 async function tryOnDoll(page) {
   const dir = join(work, 'doll');
   mkdirSync(dir, { recursive: true });
-  writeFileSync(join(dir, 'body.kcf'), dollBody);
   for (const [name, bytes] of dollFiles) writeFileSync(join(dir, name), bytes);
   await page.setInputFiles('#choose', [join(dir, 'body.kcf')]);
   await page.waitForSelector('#editor-begin:not([disabled])');

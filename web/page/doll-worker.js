@@ -48,7 +48,7 @@ function differing(a, b) {
 // The colour indices each palette cel of `cels` reads (value 0, the
 // transparent one, left out), lowest first; null for a cel not read or of 32
 // bits. The module gives where each cel's pixels are; they are counted here.
-function celColours(cels, sources) {
+export function celColours(cels, sources) {
   const folded = new Map([...sources].map(([name, bytes]) => [name.toLowerCase(), bytes]));
   return cels.map(({ name, bits, pixelsAt, width, height }) => {
     const bytes = folded.get(name.toLowerCase());

@@ -86,14 +86,14 @@ export function dollRequests(zova) {
 
     // { cnf, extra: [{ name, bytes }], replacements: { palette file: name },
     //   group: null (each set's own) or a palette group, sets: null (every
-    //   set) or one set, groups: null or a count }
+    //   set) or one set, groups: null or a count, sets: null or the sets to draw }
     //   → { drawings: [{ set, drawn, width, height, group, setCount, cels,
     //   palettes, reports, rgba, cel, index, diff: null or { mask, count } }],
     //   uses: of the originals, celColours of their cels }
-    // Every set is drawn, or one set in each group 0 to groups - 1. Drawn
+    // Every set is drawn (or those of `sets`), or one set in each group 0 to groups - 1. Drawn
     // with no replacement, the sets are the originals that later drawings
     // of them with replacements are compared with.
-    dollDraw({ cnf, extra, replacements, group = null, set: only = null, groups = null }) {
+    dollDraw({ cnf, extra, replacements, group = null, set: only = null, groups = null, sets = null }) {
       const sources = extra.length ? new Map([...files, ...extra.map(e => [e.name, e.bytes])]) : files;
       const replacing = Object.keys(replacements).length > 0;
       const inGroups = groups !== null;
@@ -115,8 +115,9 @@ export function dollRequests(zova) {
         drawings.push({ set, ...rest, rgba, diff });
         return d;
       };
-      if (inGroups) {
-        for (let g = 0; g < groups; ++g) draw(only, g);
+      if (inGroups || sets) {
+        if (inGroups) for (let g = 0; g < groups; ++g) draw(only, g);
+        else for (const set of sets) draw(set);
         return { drawings, transfer };
       }
       const first = draw(0);

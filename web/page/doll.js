@@ -107,8 +107,8 @@ export async function drawDoll() {
 
 // The edited palette on the doll: its bytes as zova writes them, of the
 // colours the editor shows (a preview's and the picker's too), and the
-// lists they were built from.
-let edited = { key: '', bytes: null };
+// editor's state they were built from (editedKey).
+let edited = { key: null, bytes: null };
 const editedOn = () => Boolean(doll.edited && edited.bytes && editor.palette);
 
 function editedLists() {
@@ -119,34 +119,45 @@ function editedLists() {
   return p.groups.map((_, g) => hexList(shown(g)));
 }
 
-// An edit redraws the doll once an animation frame at most, one drawing at a
-// time: a change made while one is drawn waits for it, and only the newest
-// is drawn.
-let wanted = '';
-let wantedLists = null;
+// What the edited palette's colours follow from, without going through
+// them: every edit is a new record, a preview and a picker's colour new
+// values. null: nothing edited on the doll.
+function editedKey() {
+  const p = editor.palette;
+  if (!p || !doll.edited) return null;
+  const shown = editor.pick || editor.preview ? [editor.group, editor.index, editor.end] : [];
+  return [doll.edited, p, p.bits, editor.done, editor.edits[editor.done - 1], editor.pick, editor.preview, ...shown];
+}
+const sameKey = (a, b) => a === b || (Boolean(a && b) && a.length === b.length && a.every((k, i) => k === b[i]));
+
+// An edit redraws the doll at once when it is idle, else once its drawing is
+// done and a frame has passed: one drawing at a time, and of the changes
+// made meanwhile only the newest is drawn.
+let wanted = null;
 let frame = 0;
 let redrawing = false;
 
 function followEditor() {
-  const lists = editedLists();
-  const key = lists ? `${doll.edited}\n${editor.palette.bits}\n${lists.join('')}` : '';
-  if (key === wanted) return;
+  const key = editedKey();
+  if (sameKey(key, wanted)) return;
   wanted = key;
-  wantedLists = lists;
-  if (!frame && !redrawing) frame = requestAnimationFrame(redrawEdited);
+  if (!frame && !redrawing) {
+    frame = -1;
+    queueMicrotask(redrawEdited);
+  }
 }
 
 async function redrawEdited() {
   frame = 0;
   redrawing = true;
-  const key = wanted;
-  if (key !== edited.key) {
-    const built = key ? await ask('build', { groups: wantedLists, bits: editor.palette?.bits ?? 24, name: 'edited.kcf' }) : null;
+  const key = wanted = editedKey();
+  if (!sameKey(key, edited.key)) {
+    const built = key ? await ask('build', { groups: editedLists(), bits: editor.palette.bits, name: 'edited.kcf' }) : null;
     edited = { key, bytes: built?.bytes ?? null };
     if (doll.drawings) await drawMerged();
   }
   redrawing = false;
-  if (wanted !== key && !frame) frame = requestAnimationFrame(redrawEdited);
+  if (!sameKey(wanted, key) && !frame) frame = requestAnimationFrame(redrawEdited);
 }
 
 // The doll's palette files drawn in other colours than their own: the
@@ -192,7 +203,8 @@ async function drawMerged() {
   if (!replacing) doll.mergedDrawings = null;
   if (doll.view !== 'groups') doll.groupDrawings = null;
   if (replacing && doll.drawings && doll.view !== 'groups') {
-    const reply = await ask('dollDraw', { cnf: doll.cnf, extra, replacements, group: doll.group });
+    const reply = await ask('dollDraw', { cnf: doll.cnf, extra, replacements, group: doll.group,
+      sets: doll.view === 'one' ? [doll.set] : null });
     if (stale()) return;
     doll.mergedDrawings = reply.failure === undefined ? reply.drawings : null;
   }
@@ -601,7 +613,8 @@ async function saveCopy() {
   const entry = doll.files.find(f => f.name === doll.cnf);
   if (!entry) return;
   const bytes = entry.file instanceof Blob ? new Uint8Array(await entry.file.arrayBuffer()) : entry.file;
-  save(doll.cnf, withGroups(bytes, doll.copy));
+  const changed = Object.entries(doll.copy).filter(([set, g]) => g !== doll.drawings?.[set]?.setGroup);
+  save(doll.cnf, withGroups(bytes, Object.fromEntries(changed)));
 }
 
 let drawn = null;
@@ -714,14 +727,11 @@ export function mountDoll() {
   $('doll-clear').addEventListener('click', () => clearDoll());
   $('doll-set').addEventListener('change', e => {
     doll.set = Number(e.target.value);
-    if (doll.view === 'groups') drawMerged();
-    else render();
+    drawMerged();
   });
   $('doll-view').addEventListener('change', e => {
-    const was = doll.view;
     doll.view = ['one', 'groups'].includes(e.target.value) ? e.target.value : 'all';
-    if (doll.view === 'groups' || was === 'groups') drawMerged();
-    else render();
+    drawMerged();
   });
   $('doll-group').addEventListener('change', e => {
     doll.group = e.target.value === '' ? null : Number(e.target.value);

@@ -321,7 +321,8 @@ async function tryOnDoll(page) {
   await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'body.kcf', 'a.cel', 'b.cel'].map(n => join(dir, n)));
   await page.waitForSelector('#editor-doll option[value="body.kcf"]', { state: 'attached' });
   await page.selectOption('#editor-doll', 'body.kcf');
-  await page.waitForSelector('#doll-sets canvas[aria-label="Set 1, group 1, with body.kcf replaced"]');
+  // Each set beside its drawing with the edited palette.
+  await page.waitForFunction(() => document.querySelectorAll('#doll-sets .doll-diff').length === 2);
   return dir;
 }
 
@@ -421,4 +422,48 @@ test('on the doll, keyboard only: Enter on a pixel chooses its colour, an edit r
   await page.focus('#editor-grid');
   await redrawnAfter(page, 0, () => page.keyboard.press('Control+z'));
   assert.deepEqual((await canvases(page))['Set 0, group 0, with body.kcf replaced'], shown['Set 0, group 0, original']);
+});
+
+test('on the doll on a phone\'s screen, dark or light, in English and Japanese: no sideways scrolling, 44 px targets, no axe violation', async t => {
+  for (const [colorScheme, language] of [['light', 'en'], ['dark', 'ja']]) {
+    const page = await openPage(t, { viewport: { width: 360, height: 740 }, colorScheme, hasTouch: true });
+    await page.selectOption('#language', language);
+    await tryOnDoll(page);
+    const label = `${colorScheme}, ${language}`;
+    const states = [
+      ['on the doll', async () => {}],
+      ['a pixel tapped, a cel\'s colours chosen', async () => {
+        // Pixel (0, 0) of set 0 with the edited palette: a.cel's colour 1.
+        await page.locator('#doll-sets canvas >> nth=1').tap({ position: { x: 3, y: 3 } });
+        await page.waitForSelector('#editor-grid[aria-activedescendant="editor-c-1"]');
+        await page.selectOption('#editor-cel', { label: 'b.cel' });
+        await page.tap('#editor-cel-run');
+        await page.waitForSelector('#editor-cel-note:not(:empty)');
+      }],
+      ['a set given another group in the copy', async () => {
+        await page.selectOption('#doll-copy-sets select[data-set="0"]', '9');
+      }],
+    ];
+    for (const [name, reach] of states) {
+      await reach();
+      assert.deepEqual(await violations(page), [], `${label}, ${name}: violations`);
+      assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360, `${label}, ${name}: no sideways scrolling`);
+      const small = await page.$$eval('#editor button, #editor select, #editor input, #doll-copy select, #doll-copy button', els => els
+        .filter(e => e.getClientRects().length && !e.closest('[hidden]'))
+        .map(e => [e.id || e.dataset.set, e.getBoundingClientRect()])
+        .filter(([, r]) => r.width < 44 || r.height < 44).map(([id, r]) => `${id}: ${r.width} x ${r.height}`));
+      assert.deepEqual(small, [], `${label}, ${name}: targets of 44 px`);
+    }
+    const said = [await page.innerText('#editor-doll-reports li'), await page.innerText('#editor-cel-note')];
+    if (language === 'ja') {
+      assert.deepEqual(said, ['DOLL.CNF のどのセルも body.kcf の色 3～4 を使いません（どの組でも）。',
+        'b.cel は色 1 を使います。範囲は 1 です。']);
+      const blanks = await page.$eval('body', e => [...e.querySelectorAll('#editor, #doll-copy')].map(x => x.innerText).join('\n')
+        .match(/[\u3040-\u30ff\u4e00-\u9fff、。] +[\u3040-\u30ff\u4e00-\u9fff]/g));
+      assert.equal(blanks, null, 'no blank between Japanese words');
+    } else {
+      assert.deepEqual(said, ['No cel of DOLL.CNF uses colours 3–4 of body.kcf, in any group.',
+        'b.cel uses colour 1: the run is colour 1.']);
+    }
+  }
 });

@@ -534,16 +534,14 @@ function reportItem(line) {
     lang: state.language };
 }
 
-// "1, 3–5, 9" of indices lowest first.
+// Indices lowest first as runs [first, last], in words.
 function ranges(list) {
-  const parts = [];
-  for (let i = 0; i < list.length;) {
-    let j = i;
-    while (j + 1 < list.length && list[j + 1] === list[j] + 1) ++j;
-    parts.push(i === j ? `${list[i]}` : `${list[i]}–${list[j]}`);
-    i = j + 1;
+  const runs = [];
+  for (const i of list) {
+    if (runs.length && runs.at(-1)[1] === i - 1) runs.at(-1)[1] = i;
+    else runs.push([i, i]);
   }
-  return parts.join(', ');
+  return words().editorColours(runs);
 }
 
 // The cels of the doll drawn with the edited file, as [number in the cel

@@ -332,16 +332,17 @@ const canvases = page => page.$$eval('#doll-sets canvas', list => Object.fromEnt
   return [c.getAttribute('aria-label'), Array.from(rgba).filter((_, i) => i % 4 !== 3)];
 })));
 
-// Does `action` and waits until set `set`'s replaced picture is a new one.
-async function redrawnAfter(page, set, action) {
-  const label = `Set ${set}, group ${set}, with body.kcf replaced`;
+// Does `action` and waits until set `set`'s replaced picture in group
+// `group` is a new one.
+async function redrawnAfter(page, set, action, group = set) {
+  const label = `Set ${set}, group ${group}, with body.kcf replaced`;
   const old = await page.$(`canvas[aria-label="${label}"]`);
   await action();
   await page.waitForFunction(([label, old]) => {
     const now = document.querySelector(`canvas[aria-label="${label}"]`);
     return now !== null && now !== old;
   }, [label, old]);
-  await old.dispose();
+  await old?.dispose();
 }
 
 test('on the doll: a changed colour changes exactly its pixels, as zova-doll draws the saved file; pixels and cels choose colours; a configuration copy', async t => {
@@ -403,6 +404,19 @@ test('on the doll: a changed colour changes exactly its pixels, as zova-doll dra
   const at1 = cnf.indexOf('$1') + 1;
   cnf[at1] = 0x30;
   assert.deepEqual(readFileSync(await copy.path()), cnf);
+
+  // Every set in group 1, by the doll's group chooser: an edit of group 1's
+  // colour 1 shows in set 0 at the pixels that read it.
+  await redrawnAfter(page, 0, () => page.selectOption('#doll-group', '1'), 1);
+  const inGroup1 = (await canvases(page))['Set 0, group 1, original'];
+  await page.click('#editor-c-1');
+  await redrawnAfter(page, 0, async () => {
+    await page.fill('#editor-hex', '#ffffff');
+    await page.press('#editor-hex', 'Enter');
+  }, 1);
+  const white = inGroup1.slice();
+  for (const p of [0, 2, 7]) white.splice(3 * p, 3, 255, 255, 255);
+  assert.deepEqual((await canvases(page))['Set 0, group 1, with body.kcf replaced'], white);
 });
 
 test('on the doll, keyboard only: Enter on a pixel chooses its colour, an edit redraws the set', async t => {

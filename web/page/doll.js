@@ -141,10 +141,8 @@ function followEditor() {
   const key = editedKey();
   if (sameKey(key, wanted)) return;
   wanted = key;
-  if (!frame && !redrawing) {
-    frame = -1;
-    queueMicrotask(redrawEdited);
-  }
+  // A task of its own, after the edit's.
+  if (!frame && !redrawing) frame = setTimeout(redrawEdited);
 }
 
 async function redrawEdited() {

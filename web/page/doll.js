@@ -542,12 +542,12 @@ function ranges(list) {
   return words().editorColours(runs);
 }
 
-// The cels of the doll drawn with the edited file, as [number in the cel
-// list, cel, colours it reads].
+// The cels of the doll drawn with the edited file that read a colour, as
+// [number in the cel list, cel, colours it reads].
 function editedCels() {
   const d = doll.drawings?.[0];
   if (!d || !doll.edited || !doll.uses) return [];
-  return d.cels.flatMap((c, i) => (doll.uses[i] && sameName(d.palettes[c.palette]?.name ?? '', doll.edited)
+  return d.cels.flatMap((c, i) => (doll.uses[i]?.length && sameName(d.palettes[c.palette]?.name ?? '', doll.edited)
     ? [[i, c, doll.uses[i]]] : []));
 }
 
@@ -570,8 +570,10 @@ function renderEditing(w) {
   select.disabled = names.length === 0;
   $('editor-doll-note').textContent = names.length === 0 ? w.editorDollNoDoll : doll.edited ? w.editorDollPick : '';
   const cels = editedCels();
-  $('editor-cel-row').hidden = cels.length === 0;
-  $('editor-cel').replaceChildren(...cels.map(([i, c]) => new Option(c.name, String(i))));
+  // The cels with a colour inside the palette make a run.
+  const runs = cels.filter(([, , uses]) => uses[0] < p.colorCount);
+  $('editor-cel-row').hidden = runs.length === 0;
+  $('editor-cel').replaceChildren(...runs.map(([i, c]) => new Option(c.name, String(i))));
   $('editor-cel-note').textContent = '';
   const unused = [];
   if (cels.length) {
@@ -741,10 +743,11 @@ export function mountDoll() {
     const found = editedCels().find(([i]) => String(i) === $('editor-cel').value);
     if (!found) return;
     const [, c, uses] = found;
-    const from = uses[0];
-    const to = Math.min(uses.at(-1), editor.palette.colorCount - 1);
-    chooseIn(editor.group, from, to);
-    $('editor-cel-note').textContent = words().editorCelUses(c.name, ranges(uses), from, to);
+    // A cel may read colours past the palette's end; the run ends at its end.
+    const inside = uses.filter(i => i < editor.palette.colorCount);
+    if (!inside.length) return;
+    chooseIn(editor.group, inside[0], inside.at(-1));
+    $('editor-cel-note').textContent = words().editorCelUses(c.name, ranges(uses), inside[0], inside.at(-1));
   });
   $('doll-copy-sets').addEventListener('change', e => {
     doll.copy[e.target.dataset.set] = Number(e.target.value);

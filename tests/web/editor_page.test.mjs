@@ -310,7 +310,7 @@ test('a phone\'s screen, dark or light, in English and Japanese: no sideways scr
 
 const dollFiles = editDoll();
 
-async function tryOnDoll(page) {
+async function tryOnDoll(page, { keyboard = false } = {}) {
   const dir = join(work, 'doll');
   mkdirSync(dir, { recursive: true });
   for (const [name, bytes] of dollFiles) writeFileSync(join(dir, name), bytes);
@@ -320,7 +320,12 @@ async function tryOnDoll(page) {
   await page.waitForSelector('#editor-grid > :nth-child(5)');
   await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'body.kcf', 'a.cel', 'b.cel'].map(n => join(dir, n)));
   await page.waitForSelector('#editor-doll option[value="body.kcf"]', { state: 'attached' });
-  await page.selectOption('#editor-doll', 'body.kcf');
+  if (keyboard) {
+    await page.focus('#editor-doll');
+    await page.keyboard.press('ArrowDown');
+  } else {
+    await page.selectOption('#editor-doll', 'body.kcf');
+  }
   // Each set beside its drawing with the edited palette.
   await page.waitForFunction(() => document.querySelectorAll('#doll-sets .doll-diff').length === 2);
   return dir;
@@ -421,7 +426,7 @@ test('on the doll: a changed colour changes exactly its pixels, as zova-doll dra
 
 test('on the doll, keyboard only: Enter on a pixel chooses its colour, an edit redraws the set', async t => {
   const page = await openPage(t);
-  await tryOnDoll(page);
+  await tryOnDoll(page, { keyboard: true });
   await page.focus('canvas[aria-label="Set 0, group 0, with body.kcf replaced"]');
   await page.keyboard.press('ArrowRight');
   await page.keyboard.press('Enter');

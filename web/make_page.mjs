@@ -39,6 +39,8 @@ async function bundle(entry, options = {}) {
     minify: true,
     write: false,
     target: 'chrome100',
+    // The page is UTF-8: its Japanese words as they are, not as \u escapes.
+    charset: 'utf8',
     logLevel: 'warning',
     ...options,
   });

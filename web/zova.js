@@ -485,7 +485,8 @@ class Zova {
   // index, cels, palettes, reports }: group the one drawn, setGroup the one
   // the set's "$" line gives (0 without one); rgb 3 bytes a pixel; cel[i] 1 + the number of the top cel at pixel i (0 for none);
   // index[i] that cel's pixel value; cels [{ name, line, object, palette,
-  // bits, sets }] in line order (bits 0: not drawn); palettes [{ name, line,
+  // bits, sets, pixelsAt, width, height }] in line order (bits 0: not
+  // drawn; pixelsAt: where its pixels begin in its file); palettes [{ name, line,
   // groupCount, colorCount, bitsPerColor, group }] (groupCount 0: not read;
   // group: the one drawn); reports the lines of what is wrong.
   drawSet(files, cnfName, set, replacements = new Map(), group = null) {
@@ -518,10 +519,10 @@ class Zova {
       return utf8.decode(b.subarray(0, b.indexOf(0)));
     };
     const celList = [];
-    const cw = new Uint32Array(memory, cels, celCount * 6);
+    const cw = new Uint32Array(memory, cels, celCount * 9);
     for (let i = 0; i < celCount; ++i) {
-      const [name, line, object, palette, bits, sets] = cw.subarray(i * 6, i * 6 + 6);
-      celList.push({ name: cString(name), line, object, palette, bits, sets });
+      const [name, line, object, palette, bits, sets, pixelsAt, width, height] = cw.subarray(i * 9, i * 9 + 9);
+      celList.push({ name: cString(name), line, object, palette, bits, sets, pixelsAt, width, height });
     }
     const paletteList = [];
     const pw = new Uint32Array(memory, palettes, paletteCount * 6);

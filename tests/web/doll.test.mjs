@@ -10,7 +10,9 @@ import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { cel, kcf12, smallDoll, viewerDolls } from './doll_fixture.mjs';
+import { cel, editDoll, kcf12, smallDoll, viewerDolls } from './doll_fixture.mjs';
+import { withGroups } from '../../web/page/cnf_copy.js';
+import { celColours } from '../../web/page/doll-worker.js';
 
 const webDir = process.env.ZOVA_WEB_DIR;
 const { loadZova, describePixel } = await import(path.join(webDir, 'zova.js'));
@@ -168,5 +170,48 @@ test('the same bytes as the native zova-doll', { skip: !fs.existsSync(nativeDoll
     }
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('a changed colour changes exactly the pixels that read it', () => {
+  const files = editDoll();
+  for (const set of [0, 1]) {
+    const before = zova.drawSet(files, 'DOLL.CNF', set);
+    for (const g of [0, 1]) {
+      for (let i = 0; i < 5; ++i) {
+        const groups = [[0x111, 0xf00, 0x0f0, 0x00f, 0xfff], [0x222, 0x0ff, 0xff0, 0xf0f, 0x888]];
+        groups[g][i] = 0xabc;
+        const edited = new Map([...files, ['edited.kcf', kcf12(groups)]]);
+        const after = zova.drawSet(edited, 'DOLL.CNF', set, { 'body.kcf': 'edited.kcf' });
+        const want = hex(before.rgb).map((c, p) => (g === set && before.index[p] === i ? 'aabbcc' : c));
+        assert.deepEqual(hex(after.rgb), want, `set ${set}, group ${g}, colour ${i}`);
+      }
+    }
+  }
+});
+
+test('the colours each cel reads, the unused nibble of an odd row aside', () => {
+  const files = editDoll();
+  const odd = files.get('a.cel').slice();
+  odd[odd.length - 1] |= 3;
+  files.set('a.cel', odd);
+  files.set('t.cel', cel(8, 1, 1, 0, 0, [0]));
+  files.set('more.cnf', new TextEncoder().encode('(4,2)\n%body.kcf\n#0 a.cel\n#1 b.cel\n#2 t.cel\n#3 gone.cel\n$0 0,0 0,0 0,0 0,0\n'));
+  const d = zova.drawSet(files, 'more.cnf', 0);
+  assert.deepEqual(celColours(d.cels, files), [[1, 2], [1], [], null]);
+  assert.equal(celColours(zova.drawSet(smallDoll(), 'DOLL.CNF', 0).cels, smallDoll())[2], null, 'a 32-bit cel');
+});
+
+test('a copy of a configuration changes the chosen sets\' group digits alone', () => {
+  const cnf = '(4,2)\r\n%a.kcf ; $9 in a comment\r\n#0 a.cel\r\n$0 0,0\r\n$ 12 1,1\r\n 2,2\r\n$3\n$1 *';
+  const rows = [
+    { groups: {}, want: cnf },
+    { groups: { 0: 4 }, want: cnf.replace('$0 0,0', '$4 0,0') },
+    { groups: { 1: 3, 2: 0 }, want: cnf.replace('$ 12 1,1', '$ 3 1,1').replace('$3\n', '$0\n') },
+    { groups: { 3: 9 }, want: cnf.replace('$1 *', '$9 *') },
+  ];
+  const bytes = new TextEncoder().encode(cnf);
+  for (const r of rows) {
+    assert.equal(Buffer.from(withGroups(bytes, r.groups)).toString('latin1'), r.want, JSON.stringify(r.groups));
   }
 });

@@ -44,6 +44,18 @@ export function smallDoll() {
   ]);
 }
 
+// A doll for palette edits, over body.kcf of 2 groups of 5 colours: a.cel
+// (4 bits, odd width) reads colours 1 and 2, b.cel (8 bits) colour 1; no cel
+// reads colours 3 and 4. Set 0 shows group 0, set 1 group 1.
+export function editDoll() {
+  return new Map([
+    ['DOLL.CNF', text('(4,2)\r\n%body.kcf\r\n#0 a.cel\r\n#1 b.cel\r\n$0 0,0 3,1\r\n$1 1,1 0,0\r\n')],
+    ['body.kcf', kcf12([[0x111, 0xf00, 0x0f0, 0x00f, 0xfff], [0x222, 0x0ff, 0xff0, 0xf0f, 0x888]])],
+    ['a.cel', cel(4, 3, 1, 0, 0, [1, 2, 1])],
+    ['b.cel', cel(8, 1, 1, 0, 0, [1])],
+  ]);
+}
+
 // Small dolls of the rules a viewer draws by, each its own configuration
 // over one palette of red (the background), white, black and grey 204.
 export function viewerDolls() {

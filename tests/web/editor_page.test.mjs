@@ -8,12 +8,14 @@
 
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { launchChromium } from './browser.mjs';
+import { editDoll } from './doll_fixture.mjs';
+import { pngPixels } from './png.mjs';
 import { shiftColour, snap12 } from '../../web/page/ramp.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -302,6 +304,185 @@ test('a phone\'s screen, dark or light, in English and Japanese: no sideways scr
       assert.equal(await page.textContent('#editor-save'), '保存');
       const blanks = await page.$eval('#editor', e => e.innerText.match(/[\u3040-\u30ff\u4e00-\u9fff、。] +[\u3040-\u30ff\u4e00-\u9fff]/g));
       assert.equal(blanks, null, 'no blank between Japanese words');
+    }
+  }
+});
+
+const dollFiles = editDoll();
+
+async function tryOnDoll(page, { keyboard = false } = {}) {
+  const dir = join(work, 'doll');
+  mkdirSync(dir, { recursive: true });
+  for (const [name, bytes] of dollFiles) writeFileSync(join(dir, name), bytes);
+  await page.setInputFiles('#choose', [join(dir, 'body.kcf')]);
+  await page.waitForSelector('#editor-begin:not([disabled])');
+  await page.click('#editor-begin');
+  await page.waitForSelector('#editor-grid > :nth-child(5)');
+  await page.setInputFiles('#doll-choose', ['DOLL.CNF', 'body.kcf', 'a.cel', 'b.cel'].map(n => join(dir, n)));
+  await page.waitForSelector('#editor-doll option[value="body.kcf"]', { state: 'attached' });
+  if (keyboard) {
+    await page.focus('#editor-doll');
+    await page.keyboard.press('ArrowDown');
+  } else {
+    await page.selectOption('#editor-doll', 'body.kcf');
+  }
+  // Each set beside its drawing with the edited palette.
+  await page.waitForFunction(() => document.querySelectorAll('#doll-sets .doll-diff').length === 2);
+  return dir;
+}
+
+// The canvases shown, by their label, as RGB bytes.
+const canvases = page => page.$$eval('#doll-sets canvas', list => Object.fromEntries(list.map(c => {
+  const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  return [c.getAttribute('aria-label'), Array.from(rgba).filter((_, i) => i % 4 !== 3)];
+})));
+
+// Does `action` and waits until set `set`'s replaced picture in group
+// `group` is a new one.
+async function redrawnAfter(page, set, action, group = set) {
+  const label = `Set ${set}, group ${group}, with body.kcf replaced`;
+  const old = await page.$(`canvas[aria-label="${label}"]`);
+  await action();
+  await page.waitForFunction(([label, old]) => {
+    const now = document.querySelector(`canvas[aria-label="${label}"]`);
+    return now !== null && now !== old;
+  }, [label, old]);
+  await old?.dispose();
+}
+
+test('on the doll: a changed colour changes exactly its pixels, as zova-doll draws the saved file; pixels and cels choose colours; a configuration copy', async t => {
+  const page = await openPage(t);
+  const dir = await tryOnDoll(page);
+  assert.deepEqual(await page.$$eval('#editor-doll-reports li', l => l.map(e => e.textContent)),
+    ['No cel of DOLL.CNF uses colours 3–4 of body.kcf, in any group.']);
+  const before = await canvases(page);
+  const original = before['Set 0, group 0, original'];
+  assert.deepEqual(before['Set 0, group 0, with body.kcf replaced'], original, 'unedited: the same pixels');
+
+  // Colour 2 of group 0 to #0000FF: in set 0 the one pixel of a.cel that reads it.
+  await page.click('#editor-c-2');
+  await redrawnAfter(page, 0, async () => {
+    await page.fill('#editor-hex', '#0000ff');
+    await page.press('#editor-hex', 'Enter');
+  });
+  const after = await canvases(page);
+  const expected = original.slice();
+  expected.splice(3 * 1, 3, 0, 0, 255);
+  assert.deepEqual(after['Set 0, group 0, with body.kcf replaced'], expected, 'set 0: pixel (1,0) alone');
+  assert.deepEqual(after['Set 1, group 1, with body.kcf replaced'], after['Set 1, group 1, original'], 'set 1: group 1 untouched');
+  assert.deepEqual(await page.$$eval('.doll-diff', l => l.map(e => e.textContent)), ['1 pixel differs', '0 pixels differ']);
+
+  // The saved palette, drawn by the native zova-doll in place of body.kcf.
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click('#editor-save')]);
+  writeFileSync(join(dir, 'saved.kcf'), readFileSync(await file.path()));
+  const run = spawnSync(join(dirname(native), 'zova-doll'), ['--set', '0', '--replace', 'body.kcf=saved.kcf', 'DOLL.CNF', 'out.png'], { cwd: dir });
+  assert.equal(run.status, 0, `zova-doll: ${run.stdout}`);
+  const at = pngPixels(readFileSync(join(dir, 'out.png')));
+  const drawn = [];
+  for (let y = 0; y < 2; y++) for (let x = 0; x < 4; x++) drawn.push(...at(x, y));
+  assert.deepEqual(drawn, expected, 'zova-doll\'s pixels');
+
+  // A click on a.cel in set 1 chooses colour 1 of group 1; on the background, colour 0.
+  const set1 = page.locator('canvas[aria-label="Set 1, group 1, with body.kcf replaced"]');
+  await set1.scrollIntoViewIfNeeded();
+  const box = await set1.boundingBox();
+  const point = (x, y) => ({ position: { x: ((x + 0.5) * box.width) / 4, y: ((y + 0.5) * box.height) / 2 } });
+  await set1.click(point(1, 1));
+  await page.waitForSelector('#editor-grid[aria-activedescendant="editor-c-1"]');
+  assert.equal(await chosen(page), 'Group 1, colour 1: #00FFFF');
+  await set1.click(point(3, 0));
+  await page.waitForSelector('#editor-grid[aria-activedescendant="editor-c-0"]');
+  assert.equal(await chosen(page), 'Group 1, colour 0: #222222 (colour 0: transparent in KiSS)');
+
+  // The colours a.cel uses, as the run.
+  await page.selectOption('#editor-cel', { label: 'a.cel' });
+  await page.click('#editor-cel-run');
+  await page.waitForSelector('#editor-cel-note:not(:empty)');
+  assert.equal(await page.textContent('#editor-cel-note'), 'a.cel uses colours 1–2: the run is 1–2.');
+  assert.equal(await chosen(page), 'Group 1, colours 1–2');
+
+  // A copy of the configuration with set 1 in group 0: that digit alone differs.
+  await page.selectOption('#doll-copy-sets select[data-set="1"]', '0');
+  const [copy] = await Promise.all([page.waitForEvent('download'), page.click('#doll-copy-save')]);
+  assert.equal(copy.suggestedFilename(), 'DOLL.CNF');
+  const cnf = Buffer.from(dollFiles.get('DOLL.CNF'));
+  const at1 = cnf.indexOf('$1') + 1;
+  cnf[at1] = 0x30;
+  assert.deepEqual(readFileSync(await copy.path()), cnf);
+
+  // Every set in group 1, by the doll's group chooser: an edit of group 1's
+  // colour 1 shows in set 0 at the pixels that read it.
+  await redrawnAfter(page, 0, () => page.selectOption('#doll-group', '1'), 1);
+  const inGroup1 = (await canvases(page))['Set 0, group 1, original'];
+  await page.click('#editor-c-1');
+  await redrawnAfter(page, 0, async () => {
+    await page.fill('#editor-hex', '#ffffff');
+    await page.press('#editor-hex', 'Enter');
+  }, 1);
+  const white = inGroup1.slice();
+  for (const p of [0, 2, 7]) white.splice(3 * p, 3, 255, 255, 255);
+  assert.deepEqual((await canvases(page))['Set 0, group 1, with body.kcf replaced'], white);
+});
+
+test('on the doll, keyboard only: Enter on a pixel chooses its colour, an edit redraws the set', async t => {
+  const page = await openPage(t);
+  await tryOnDoll(page, { keyboard: true });
+  await page.focus('canvas[aria-label="Set 0, group 0, with body.kcf replaced"]');
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#editor-grid[aria-activedescendant="editor-c-2"]');
+  await page.focus('#editor-hex');
+  await page.keyboard.press('Control+a');
+  await page.keyboard.type('#fff');
+  await redrawnAfter(page, 0, () => page.keyboard.press('Enter'));
+  const shown = await canvases(page);
+  assert.deepEqual(shown['Set 0, group 0, with body.kcf replaced'].slice(3, 6), [255, 255, 255]);
+  // Undo puts the doll back.
+  await page.focus('#editor-grid');
+  await redrawnAfter(page, 0, () => page.keyboard.press('Control+z'));
+  assert.deepEqual((await canvases(page))['Set 0, group 0, with body.kcf replaced'], shown['Set 0, group 0, original']);
+});
+
+test('on the doll on a phone\'s screen, dark or light, in English and Japanese: no sideways scrolling, 44 px targets, no axe violation', async t => {
+  for (const [colorScheme, language] of [['light', 'en'], ['dark', 'ja']]) {
+    const page = await openPage(t, { viewport: { width: 360, height: 740 }, colorScheme, hasTouch: true });
+    await page.selectOption('#language', language);
+    await tryOnDoll(page);
+    const label = `${colorScheme}, ${language}`;
+    const states = [
+      ['on the doll', async () => {}],
+      ['a pixel tapped, a cel\'s colours chosen', async () => {
+        // Pixel (0, 0) of set 0 with the edited palette: a.cel's colour 1.
+        await page.locator('#doll-sets canvas >> nth=1').tap({ position: { x: 3, y: 3 } });
+        await page.waitForSelector('#editor-grid[aria-activedescendant="editor-c-1"]');
+        await page.selectOption('#editor-cel', { label: 'b.cel' });
+        await page.tap('#editor-cel-run');
+        await page.waitForSelector('#editor-cel-note:not(:empty)');
+      }],
+      ['a set given another group in the copy', async () => {
+        await page.selectOption('#doll-copy-sets select[data-set="0"]', '9');
+      }],
+    ];
+    for (const [name, reach] of states) {
+      await reach();
+      assert.deepEqual(await violations(page), [], `${label}, ${name}: violations`);
+      assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360, `${label}, ${name}: no sideways scrolling`);
+      const small = await page.$$eval('#editor button, #editor select, #editor input, #doll-copy select, #doll-copy button', els => els
+        .filter(e => e.getClientRects().length && !e.closest('[hidden]'))
+        .map(e => [e.id || e.dataset.set, e.getBoundingClientRect()])
+        .filter(([, r]) => r.width < 44 || r.height < 44).map(([id, r]) => `${id}: ${r.width} x ${r.height}`));
+      assert.deepEqual(small, [], `${label}, ${name}: targets of 44 px`);
+    }
+    const said = [await page.innerText('#editor-doll-reports li'), await page.innerText('#editor-cel-note')];
+    if (language === 'ja') {
+      assert.deepEqual(said, ['DOLL.CNF のどのセルも body.kcf の色 3～4 を使いません（どの組でも）。',
+        'b.cel は色 1 を使います。範囲は 1 です。']);
+      const blanks = await page.$eval('body', e => [...e.querySelectorAll('#editor, #doll-copy')].map(x => x.innerText).join('\n')
+        .match(/[\u3040-\u30ff\u4e00-\u9fff、。] +[\u3040-\u30ff\u4e00-\u9fff]/g));
+      assert.equal(blanks, null, 'no blank between Japanese words');
+    } else {
+      assert.deepEqual(said, ['No cel of DOLL.CNF uses colours 3–4 of body.kcf, in any group.',
+        'b.cel uses colour 1: the run is colour 1.']);
     }
   }
 });

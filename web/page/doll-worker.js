@@ -45,6 +45,30 @@ function differing(a, b) {
   return { mask, count };
 }
 
+// The colour indices each palette cel of `cels` reads (value 0, the
+// transparent one, left out), lowest first; null for a cel not read or of 32
+// bits. The module gives where each cel's pixels are; they are counted here.
+export function celColours(cels, sources) {
+  const folded = new Map([...sources].map(([name, bytes]) => [name.toLowerCase(), bytes]));
+  return cels.map(({ name, bits, pixelsAt, width, height }) => {
+    const bytes = folded.get(name.toLowerCase());
+    if (!bytes || (bits !== 4 && bits !== 8)) return null;
+    const seen = new Uint8Array(256);
+    const row = bits === 4 ? (width + 1) >> 1 : width;
+    for (let y = 0; y < height; ++y) {
+      const at = pixelsAt + y * row;
+      if (bits === 8) {
+        for (let x = 0; x < width; ++x) seen[bytes[at + x]] = 1;
+      } else {
+        // An odd width leaves the row's last low nibble unused.
+        for (let x = 0; x < width; ++x) seen[x & 1 ? bytes[at + (x >> 1)] & 15 : bytes[at + (x >> 1)] >> 4] = 1;
+      }
+    }
+    seen[0] = 0;
+    return [...seen.keys()].filter(i => seen[i]);
+  });
+}
+
 export function dollRequests(zova) {
   return {
     // { files: [{ name, file: File or bytes }] } → {}: the doll, in place of the one before.
@@ -60,16 +84,17 @@ export function dollRequests(zova) {
       return {};
     },
 
-    // { cnf, extra: null or { name, bytes }, replacements: { palette file: name },
+    // { cnf, extra: [{ name, bytes }], replacements: { palette file: name },
     //   group: null (each set's own) or a palette group, sets: null (every
-    //   set) or one set, groups: null or a count }
+    //   set) or one set, groups: null or a count, sets: null or the sets to draw }
     //   → { drawings: [{ set, drawn, width, height, group, setCount, cels,
-    //   palettes, reports, rgba, cel, index, diff: null or { mask, count } }] }
-    // Every set is drawn, or one set in each group 0 to groups - 1. Drawn
+    //   palettes, reports, rgba, cel, index, diff: null or { mask, count } }],
+    //   uses: of the originals, celColours of their cels }
+    // Every set is drawn (or those of `sets`), or one set in each group 0 to groups - 1. Drawn
     // with no replacement, the sets are the originals that later drawings
     // of them with replacements are compared with.
-    dollDraw({ cnf, extra, replacements, group = null, set: only = null, groups = null }) {
-      const sources = extra ? new Map([...files, [extra.name, extra.bytes]]) : files;
+    dollDraw({ cnf, extra, replacements, group = null, set: only = null, groups = null, sets = null }) {
+      const sources = extra.length ? new Map([...files, ...extra.map(e => [e.name, e.bytes])]) : files;
       const replacing = Object.keys(replacements).length > 0;
       const inGroups = groups !== null;
       if (!replacing && !inGroups) {
@@ -90,13 +115,14 @@ export function dollRequests(zova) {
         drawings.push({ set, ...rest, rgba, diff });
         return d;
       };
-      if (inGroups) {
-        for (let g = 0; g < groups; ++g) draw(only, g);
-      } else {
-        const first = draw(0);
-        for (let set = 1; set < first.setCount; ++set) draw(set);
+      if (inGroups || sets) {
+        if (inGroups) for (let g = 0; g < groups; ++g) draw(only, g);
+        else for (const set of sets) draw(set);
+        return { drawings, transfer };
       }
-      return { drawings, transfer };
+      const first = draw(0);
+      for (let set = 1; set < first.setCount; ++set) draw(set);
+      return { drawings, transfer, uses: replacing ? null : celColours(first.cels, sources) };
     },
   };
 }

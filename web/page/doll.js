@@ -6,7 +6,11 @@
 import { describePixel } from '../zova.js';
 import { $, element, isolated } from './dom.js';
 import { droppedFiles } from './dropped.js';
+import { editor, hexList, SetGroups, shownColour } from './editor.js';
+import { chooseIn } from './editor_view.js';
 import { rowSources } from './outcome.js';
+import { save } from './save.js';
+import { withGroups } from './cnf_copy.js';
 import { render, state } from './state.js';
 import { words } from './words.js';
 import { ask } from './worker-client.js';
@@ -62,9 +66,11 @@ export async function addDollFiles(fileList) {
 async function openDoll(files) {
   const generation = ++doll.generation;
   doll.files = files;
-  doll.drawings = doll.mergedDrawings = null;
+  doll.drawings = doll.mergedDrawings = doll.uses = null;
   doll.cnf = configurations()[0] ?? '';
   doll.replace = [];
+  doll.edited = '';
+  doll.copy = {};
   hideReadout();
   await ask('dollOpen', { files: files.map(f => ({ name: f.name, file: f.file })) });
   if (generation === doll.generation) await drawDoll();
@@ -87,21 +93,85 @@ function mergedPalette() {
 // Draws every set of the configuration, then again with the replacements.
 export async function drawDoll() {
   const generation = ++doll.generation;
-  doll.drawings = doll.mergedDrawings = null;
+  doll.drawings = doll.mergedDrawings = doll.uses = null;
   if (!doll.cnf) return render();
-  const reply = await ask('dollDraw', { cnf: doll.cnf, extra: null, replacements: {}, group: doll.group });
+  const reply = await ask('dollDraw', { cnf: doll.cnf, extra: [], replacements: {}, group: doll.group });
   if (generation !== doll.generation || reply.failure !== undefined) return render();
   doll.drawings = reply.drawings;
+  doll.uses = reply.uses;
   const palettes = new Set(paletteFiles());
   doll.replace = doll.replace.filter(name => palettes.has(name));
+  if (!palettes.has(doll.edited)) doll.edited = '';
   await drawMerged();
 }
 
-// The groups offered: those of the merged palette where it replaces a
-// file, else those of the doll's largest palette file.
+// The edited palette on the doll: its bytes as zova writes them, of the
+// colours the editor shows (a preview's and the picker's too), and the
+// editor's state they were built from (editedKey).
+let edited = { key: null, bytes: null };
+const editedOn = () => Boolean(doll.edited && edited.bytes && editor.palette);
+
+function editedLists() {
+  const p = editor.palette;
+  if (!p || !doll.edited) return null;
+  const shown = g => (g === editor.group && (editor.pick || editor.preview)
+    ? [...Array(p.colorCount).keys()].flatMap(i => shownColour(g, i)) : p.groups[g]);
+  return p.groups.map((_, g) => hexList(shown(g)));
+}
+
+// What the edited palette's colours follow from, without going through
+// them: every edit is a new record, a preview and a picker's colour new
+// values. null: nothing edited on the doll.
+function editedKey() {
+  const p = editor.palette;
+  if (!p || !doll.edited) return null;
+  const shown = editor.pick || editor.preview ? [editor.group, editor.index, editor.end] : [];
+  return [doll.edited, p, p.bits, editor.done, editor.edits[editor.done - 1], editor.pick, editor.preview, ...shown];
+}
+const sameKey = (a, b) => a === b || (Boolean(a && b) && a.length === b.length && a.every((k, i) => k === b[i]));
+
+// An edit redraws the doll at once when it is idle, else once its drawing is
+// done and a frame has passed: one drawing at a time, and of the changes
+// made meanwhile only the newest is drawn.
+let wanted = null;
+let frame = 0;
+let redrawing = false;
+
+function followEditor() {
+  const key = editedKey();
+  if (sameKey(key, wanted)) return;
+  wanted = key;
+  // A task of its own, after the edit's.
+  if (!frame && !redrawing) frame = setTimeout(redrawEdited);
+}
+
+async function redrawEdited() {
+  frame = 0;
+  redrawing = true;
+  const key = wanted = editedKey();
+  if (!sameKey(key, edited.key)) {
+    const built = key ? await ask('build', { groups: editedLists(), bits: editor.palette.bits, name: 'edited.kcf' }) : null;
+    edited = { key, bytes: built?.bytes ?? null };
+    if (doll.drawings) await drawMerged();
+  }
+  redrawing = false;
+  if (!sameKey(wanted, key) && !frame) frame = requestAnimationFrame(redrawEdited);
+}
+
+// The doll's palette files drawn in other colours than their own: the
+// merged palette's, then the edited one.
+function replacedFiles() {
+  const merged = mergedPalette() ? doll.replace.filter(n => !editedOn() || n !== doll.edited) : [];
+  return editedOn() ? [...merged, doll.edited] : merged;
+}
+
+// The groups offered: those of the palettes that replace a file, where
+// one does, else those of the doll's largest palette file.
 function groupCount() {
-  const merged = mergedPalette();
-  if (doll.replace.length > 0 && merged) return state.result.output.palette.groupCount;
+  const counts = [];
+  if (doll.replace.length > 0 && mergedPalette()) counts.push(state.result.output.palette.groupCount);
+  if (editedOn()) counts.push(editor.palette.groups.length);
+  if (counts.length) return Math.max(...counts);
   return Math.max(0, ...(doll.drawings?.[0]?.palettes ?? []).map(p => p.groupCount));
 }
 
@@ -113,23 +183,34 @@ async function drawMerged() {
   const request = ++mergedRequest;
   const generation = doll.generation;
   const stale = () => request !== mergedRequest || generation !== doll.generation;
-  doll.mergedDrawings = doll.groupDrawings = null;
   const merged = mergedPalette();
-  const replacing = doll.replace.length > 0 && merged;
-  // The merged file under a name no doll file has.
+  // The merged and the edited files under names no doll file has.
   const name = merged && `:merged:${merged.name}`;
-  const extra = replacing ? { name, bytes: merged.bytes } : null;
-  const replacements = replacing ? Object.fromEntries(doll.replace.map(from => [from, name])) : {};
+  const extra = [];
+  const replacements = {};
+  if (doll.replace.length > 0 && merged) {
+    extra.push({ name, bytes: merged.bytes });
+    for (const from of doll.replace) replacements[from] = name;
+  }
+  if (editedOn()) {
+    extra.push({ name: ':edited:', bytes: edited.bytes });
+    replacements[doll.edited] = ':edited:';
+  }
+  const replacing = extra.length > 0;
+  // The drawings shown stay until their successors come.
+  if (!replacing) doll.mergedDrawings = null;
+  if (doll.view !== 'groups') doll.groupDrawings = null;
   if (replacing && doll.drawings && doll.view !== 'groups') {
-    const reply = await ask('dollDraw', { cnf: doll.cnf, extra, replacements, group: doll.group });
+    const reply = await ask('dollDraw', { cnf: doll.cnf, extra, replacements, group: doll.group,
+      sets: doll.view === 'one' ? [doll.set] : null });
     if (stale()) return;
-    if (reply.failure === undefined) doll.mergedDrawings = reply.drawings;
+    doll.mergedDrawings = reply.failure === undefined ? reply.drawings : null;
   }
   if (doll.view === 'groups' && doll.drawings) {
     const reply = await ask('dollDraw', { cnf: doll.cnf, extra, replacements, set: doll.set,
       groups: Math.min(groupCount(), MaxGroupsShown) });
     if (stale()) return;
-    if (reply.failure === undefined) doll.groupDrawings = reply.drawings;
+    doll.groupDrawings = reply.failure === undefined ? reply.drawings : null;
   }
   render();
 }
@@ -261,7 +342,10 @@ function canvasOf(d, label, shortLabel, diff) {
   };
   canvas.addEventListener('pointermove', pointed);
   canvas.addEventListener('pointerdown', pointed);
-  canvas.addEventListener('click', pointed);
+  canvas.addEventListener('click', e => {
+    pointed(e);
+    pickPixel(d, cursor.x, cursor.y);
+  });
   canvas.addEventListener('pointerleave', e => {
     if (e.pointerType === 'mouse' && document.activeElement !== canvas) hideReadout();
   });
@@ -271,12 +355,38 @@ function canvasOf(d, label, shortLabel, diff) {
     hideReadout();
   });
   canvas.addEventListener('keydown', e => {
+    if (e.key === 'Enter' || e.key === ' ') {
+      e.preventDefault();
+      pickPixel(d, cursor.x, cursor.y);
+      return;
+    }
     const next = moved(cursor, d, e);
     if (!next) return;
     e.preventDefault();
     cursor = next;
     keyed();
   });
+  return picture;
+}
+
+// A pixel that reads a colour of the file edited on the doll: that colour,
+// chosen in the editor.
+function pickPixel(d, x, y) {
+  const p = pixelOf(d, x, y);
+  const e = editor.palette;
+  if (!p?.palette || p.index === null || !e || !doll.edited || !sameName(p.palette, doll.edited)) return;
+  if (p.group < e.groups.length && p.index < e.colorCount) chooseIn(p.group, p.index, p.index);
+}
+
+// A drawing's picture, made once for its labels: an edit redraws only the
+// drawings it changes.
+const pictures = new WeakMap();
+function pictureOf(d, label, shortLabel, diff) {
+  const key = `${label}\n${shortLabel}\n${Boolean(diff)}`;
+  const had = pictures.get(d);
+  if (had?.key === key) return had.picture;
+  const picture = canvasOf(d, label, shortLabel, diff);
+  pictures.set(d, { key, picture });
   return picture;
 }
 
@@ -291,9 +401,10 @@ function setFigure(d, merged, highlight) {
     return figure;
   }
   const pair = element('div', 'doll-pair');
-  pair.append(canvasOf(d, w.dollOriginal(caption), w.dollOriginalLabel, null));
+  pair.append(pictureOf(d, w.dollOriginal(caption), w.dollOriginalLabel, null));
   if (merged) {
-    pair.append(canvasOf(merged, w.dollReplaced(caption, doll.replace), w.dollReplacedLabel(doll.replace),
+    const files = replacedFiles();
+    pair.append(pictureOf(merged, w.dollReplaced(caption, files), w.dollReplacedLabel(files),
       highlight ? merged.diff : null));
     figure.append(pair, element('p', 'note doll-diff', w.dollDiffer(merged.diff.count)));
   } else {
@@ -309,13 +420,13 @@ function groupsFigure(drawings) {
   const set = drawings[0]?.set ?? doll.set;
   figure.append(element('figcaption', '', w.dollInGroups(set)));
   const row = element('div', 'doll-pair');
-  const replaced = doll.replace.length > 0 && mergedPalette();
+  const files = replacedFiles();
   for (const d of drawings) {
     if (!d.drawn) continue;
     const caption = w.dollCaption(d.set, d.group);
-    row.append(replaced
-      ? canvasOf(d, w.dollReplaced(caption, doll.replace), w.dollGroupLabel(d.group, doll.replace), null)
-      : canvasOf(d, w.dollOriginal(caption), w.dollGroupLabel(d.group, []), null));
+    row.append(files.length
+      ? pictureOf(d, w.dollReplaced(caption, files), w.dollGroupLabel(d.group, files), null)
+      : pictureOf(d, w.dollOriginal(caption), w.dollGroupLabel(d.group, []), null));
   }
   figure.append(row);
   return figure;
@@ -421,16 +532,101 @@ function reportItem(line) {
     lang: state.language };
 }
 
+// Indices lowest first as runs [first, last], in words.
+function ranges(list) {
+  const runs = [];
+  for (const i of list) {
+    if (runs.length && runs.at(-1)[1] === i - 1) runs.at(-1)[1] = i;
+    else runs.push([i, i]);
+  }
+  return words().editorColours(runs);
+}
+
+// The cels of the doll drawn with the edited file that read a colour, as
+// [number in the cel list, cel, colours it reads].
+function editedCels() {
+  const d = doll.drawings?.[0];
+  if (!d || !doll.edited || !doll.uses) return [];
+  return d.cels.flatMap((c, i) => (doll.uses[i]?.length && sameName(d.palettes[c.palette]?.name ?? '', doll.edited)
+    ? [[i, c, doll.uses[i]]] : []));
+}
+
+// The editor's side of the doll: which file the edited palette is tried in
+// place of, the cels that read it, and the colours none of them reads.
+let editingDrawn = null;
+function renderEditing(w) {
+  followEditor();
+  const p = editor.palette;
+  const names = paletteFiles();
+  const key = [p?.colorCount, names.join('\n'), doll.edited, doll.uses, doll.drawings, state.language];
+  if (!p || (editingDrawn && key.every((k, i) => k === editingDrawn[i]))) return;
+  const select = $('editor-doll');
+  // New options only for new files or words: the focus stays on the list.
+  if (key[1] !== editingDrawn?.[1] || key[5] !== editingDrawn?.[5]) {
+    select.replaceChildren(new Option(w.editorDollNone, ''), ...names.map(n => new Option(n, n)));
+  }
+  editingDrawn = key;
+  select.value = doll.edited;
+  select.disabled = names.length === 0;
+  $('editor-doll-note').textContent = names.length === 0 ? w.editorDollNoDoll : doll.edited ? w.editorDollPick : '';
+  const cels = editedCels();
+  // The cels with a colour inside the palette make a run.
+  const runs = cels.filter(([, , uses]) => uses[0] < p.colorCount);
+  $('editor-cel-row').hidden = runs.length === 0;
+  $('editor-cel').replaceChildren(...runs.map(([i, c]) => new Option(c.name, String(i))));
+  $('editor-cel-note').textContent = '';
+  const unused = [];
+  if (cels.length) {
+    const read = new Set(cels.flatMap(([, , uses]) => uses));
+    for (let i = 1; i < p.colorCount; ++i) if (!read.has(i)) unused.push(i);
+  }
+  $('editor-doll-reports').replaceChildren(...(!cels.length ? []
+    : [element('li', '', unused.length ? w.editorUnused(doll.cnf, doll.edited, ranges(unused)) : w.editorAllUsed(doll.cnf, doll.edited))]));
+}
+
+// The configuration copy's choices: a group for each set, its own at first.
+let copyDrawn = null;
+function renderCopy(w) {
+  const key = [doll.drawings, state.language];
+  if (copyDrawn && key.every((k, i) => k === copyDrawn[i])) return;
+  copyDrawn = key;
+  const drawings = doll.drawings ?? [];
+  $('doll-copy').hidden = drawings.length === 0;
+  $('doll-copy-sets').replaceChildren(...drawings.map(d => {
+    const label = element('label', 'doll-toggle', `${w.dollSetOption(d.set)} `);
+    const select = element('select');
+    select.dataset.set = String(d.set);
+    const groups = [...Array(SetGroups).keys()];
+    if (d.setGroup >= SetGroups) groups.push(d.setGroup);
+    const chosen = doll.copy[d.set] ?? d.setGroup;
+    select.append(...groups.map(g => new Option(w.dollGroupOption(g), String(g), false, g === chosen)));
+    label.append(select);
+    return label;
+  }));
+  $('doll-copy-save').textContent = w.dollCopySave(doll.cnf);
+}
+
+// The copy of the configuration, downloaded under its own name.
+async function saveCopy() {
+  const entry = doll.files.find(f => f.name === doll.cnf);
+  if (!entry) return;
+  const bytes = entry.file instanceof Blob ? new Uint8Array(await entry.file.arrayBuffer()) : entry.file;
+  const changed = Object.entries(doll.copy).filter(([set, g]) => g !== doll.drawings?.[set]?.setGroup);
+  save(doll.cnf, withGroups(bytes, Object.fromEntries(changed)));
+}
+
 let drawn = null;
 
 export function renderDoll() {
+  const w = words();
+  renderEditing(w);
+  renderCopy(w);
   const key = [doll.drawings, doll.mergedDrawings, doll.groupDrawings, doll.group, doll.view, doll.set, doll.highlight, doll.error,
-    doll.files, doll.replace, state.result, state.language];
+    doll.files, doll.replace, doll.edited, edited.bytes, state.result, state.language];
   if (drawn && key.every((k, i) => k === drawn[i])) return;
   // A readout in the language before is stale; the next pointer move or key tells it again.
   if (drawn && drawn.at(-1) !== state.language) hideReadout();
   drawn = key;
-  const w = words();
   $('doll-or-drop').replaceChildren(...w.dollOrDrop.map((part, i) => (i % 2 ? element('code', '', part) : part)));
   const fault = doll.error && w.dollFault[doll.error.fault];
   const details = doll.error ? doll.error.details.map(d => (typeof d === 'string' ? { name: d } : d)) : [];
@@ -516,6 +712,7 @@ export function mountDoll() {
   });
   $('doll-cnf').addEventListener('change', e => {
     doll.cnf = e.target.value;
+    doll.copy = {};
     drawDoll();
   });
   $('doll-replace').addEventListener('change', e => {
@@ -528,19 +725,34 @@ export function mountDoll() {
   $('doll-clear').addEventListener('click', () => clearDoll());
   $('doll-set').addEventListener('change', e => {
     doll.set = Number(e.target.value);
-    if (doll.view === 'groups') drawMerged();
-    else render();
+    drawMerged();
   });
   $('doll-view').addEventListener('change', e => {
-    const was = doll.view;
     doll.view = ['one', 'groups'].includes(e.target.value) ? e.target.value : 'all';
-    if (doll.view === 'groups' || was === 'groups') drawMerged();
-    else render();
+    drawMerged();
   });
   $('doll-group').addEventListener('change', e => {
     doll.group = e.target.value === '' ? null : Number(e.target.value);
     drawDoll();
   });
+  $('editor-doll').addEventListener('change', e => {
+    doll.edited = e.target.value;
+    render();
+  });
+  $('editor-cel-run').addEventListener('click', () => {
+    const found = editedCels().find(([i]) => String(i) === $('editor-cel').value);
+    if (!found) return;
+    const [, c, uses] = found;
+    // A cel may read colours past the palette's end; the run ends at its end.
+    const inside = uses.filter(i => i < editor.palette.colorCount);
+    if (!inside.length) return;
+    chooseIn(editor.group, inside[0], inside.at(-1));
+    $('editor-cel-note').textContent = words().editorCelUses(c.name, ranges(uses), inside[0], inside.at(-1));
+  });
+  $('doll-copy-sets').addEventListener('change', e => {
+    doll.copy[e.target.dataset.set] = Number(e.target.value);
+  });
+  $('doll-copy-save').addEventListener('click', saveCopy);
   $('doll-highlight').addEventListener('change', e => {
     doll.highlight = e.target.checked;
     render();

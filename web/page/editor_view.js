@@ -62,6 +62,20 @@ function choose(i, extend = false) {
   $(`editor-c-${at}`)?.scrollIntoView?.({ block: 'nearest' });
 }
 
+// Chooses the run `from`-`to` of group `group` (from the doll: a pixel's
+// colour, a cel's colours), shown in the grid.
+export function chooseIn(group, from, to) {
+  if (!editor.palette) return;
+  editor.group = group;
+  editor.index = from;
+  editor.end = to;
+  editor.preview = null;
+  editor.pick = null;
+  resetShift();
+  changed();
+  $(`editor-c-${to}`)?.scrollIntoView?.({ block: 'nearest' });
+}
+
 function resetShift() {
   for (const key of ['hue', 'saturation', 'lightness']) {
     $(`editor-${key}`).value = '0';

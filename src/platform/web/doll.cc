@@ -64,6 +64,9 @@ struct CelView {
   std::uint32_t palette;  // the palette file drawn with
   std::uint32_t bits;     // 0 where the cel could not be read
   std::uint32_t sets;
+  std::uint32_t pixelsAt;  // where its pixels begin in its file
+  std::uint32_t width;
+  std::uint32_t height;
 } celViews[MaxCels];
 
 struct PaletteFileView {
@@ -140,9 +143,16 @@ const DollView* zovaDollDraw(std::int32_t set, std::int32_t pairs, std::int32_t 
   for (int i = 0; i < config.celCount; ++i) {
     const CelEntry& c = config.cels[i];
     const int p = c.palette < config.paletteCount ? c.palette : 0;
-    celViews[i] = {
-        c.name, c.line, c.object, static_cast<std::uint32_t>(p), c.shape.usable ? c.shape.bits : 0u,
-        c.sets};
+    const bool usable = c.shape.usable;
+    celViews[i] = {c.name,
+                   c.line,
+                   c.object,
+                   static_cast<std::uint32_t>(p),
+                   usable ? c.shape.bits : 0u,
+                   c.sets,
+                   usable ? c.shape.dataOffset : 0u,
+                   usable ? c.shape.width : 0u,
+                   usable ? c.shape.height : 0u};
   }
   for (int p = 0; p < config.paletteCount; ++p) {
     const PaletteEntry& e = config.palettes[p];

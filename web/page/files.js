@@ -238,7 +238,7 @@ let drawn = { files: -1, result: null, inputs: -1 };
 
 // A file's swatch and tools, once it is read. Many read at once are built a
 // few a task, within a share of a frame: the rest in the renders that follow.
-const CardBudget = 4;
+const CardBudget = 3;
 function drawCard(item, entry) {
   const w = words();
   const p = entry.palette;

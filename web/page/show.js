@@ -24,7 +24,7 @@ const swatchWidths = () => ({ inputs: $('files').clientWidth - 20, merged: $('sw
 // Draws what is queued until the task that began at `start` has had its
 // share of a frame.
 function drawSwatches(widths, start = performance.now()) {
-  while (drawQueue.length && performance.now() - start < 6) {
+  while (drawQueue.length && performance.now() - start < 4) {
     const view = drawQueue.shift();
     if (view.box.isConnected) view.draw(view.box.closest('#merged') ? widths.merged : widths.inputs);
   }

@@ -183,11 +183,8 @@ function drawSwatch(view, width) {
   const columns = element('div', 'columns');
   columns.setAttribute('aria-hidden', 'true');
   columns.classList.toggle('tall', tall);
-  for (let c = 0; c < Math.min(PerLine, p.colorCount); c++) {
-    const digit = element('span', '', hex[c]);
-    digit.style.width = `${view.layout.pitch}px`;
-    columns.append(digit);
-  }
+  columns.style.setProperty('--pitch', `${view.layout.pitch}px`);
+  for (let c = 0; c < Math.min(PerLine, p.colorCount); c++) columns.append(element('span', '', hex[c]));
   view.rows.replaceChildren(columns, ...p.groups.map((_, g) => groupBlock(view, g)));
   view.rows.classList.toggle('tall', tall);
   view.rows.classList.toggle('sourced', Boolean(view.sources));

@@ -5,7 +5,7 @@
 import { $, element } from './dom.js';
 import { errorText, fileOutcome, notPaletteText, readerNotes } from './outcome.js';
 import { inputsChanged, render, state } from './state.js';
-import { show } from './show.js';
+import { renderSoon, show } from './show.js';
 import { pngButton } from './sheet-button.js';
 import { swatchView } from './swatches.js';
 import { words } from './words.js';
@@ -271,6 +271,29 @@ function drawNotes(item, entry) {
 const itemCache = new Map(); // file id → { li, up, down, notes, palette, outcome, language }
 let drawn = { files: -1, result: null, inputs: -1 };
 
+// A file's swatch and tools, once it is read. Many read at once are built a
+// few a task, within a share of a frame: the rest in the renders that follow.
+const CardBudget = 3;
+function drawCard(item, entry) {
+  const w = words();
+  const p = entry.palette;
+  item.palette = p;
+  item.li.querySelector('.file-size').textContent =
+    (p.error ? '' : `${w.fileShape(p.groupCount, p.colorCount, p.bitsPerColor)}; `) + w.bytes(p.size);
+  // A palette converted again (another fit) takes the old one's place.
+  for (const e of item.shown ?? []) e.remove();
+  item.shown = [];
+  if (p.error) return;
+  const view = swatchView(entry.name, p);
+  const tools = element('div', 'swatch-tools');
+  tools.append(pngButton(entry.name, p));
+  if (p.groupCount > 0 && p.colorCount > 0) {
+    tools.append(exportControl({ fileId: entry.id }, entry.name, p.groupCount));
+  }
+  item.li.append(tools, view.box);
+  item.shown = [tools, view.box];
+}
+
 export function renderFiles() {
   const r = state.result;
   if (drawn.files === state.filesVersion && drawn.result === r && drawn.inputs === state.inputsVersion && drawn.language === state.language) return;
@@ -280,28 +303,14 @@ export function renderFiles() {
   for (const [id, item] of itemCache) {
     if (!ids.has(id) || item.language !== state.language) (item.li.remove(), itemCache.delete(id));
   }
-  const w = words();
+  const until = performance.now() + CardBudget;
+  let unbuilt = false;
   state.files.forEach((entry, i) => {
     let item = itemCache.get(entry.id);
     if (!item) itemCache.set(entry.id, (item = fileItem(entry)));
-    const p = entry.palette;
-    if (item.palette !== p && p) {
-      item.palette = p;
-      item.li.querySelector('.file-size').textContent =
-        (p.error ? '' : `${w.fileShape(p.groupCount, p.colorCount, p.bitsPerColor)}; `) + w.bytes(p.size);
-      // A palette converted again (another fit) takes the old one's place.
-      for (const e of item.shown ?? []) e.remove();
-      item.shown = [];
-      if (!p.error) {
-        const view = swatchView(entry.name, p);
-        const tools = element('div', 'swatch-tools');
-        tools.append(pngButton(entry.name, p));
-        if (p.groupCount > 0 && p.colorCount > 0) {
-          tools.append(exportControl({ fileId: entry.id }, entry.name, p.groupCount));
-        }
-        item.li.append(tools, view.box);
-        item.shown = [tools, view.box];
-      }
+    if (item.palette !== entry.palette && entry.palette) {
+      if (performance.now() < until) drawCard(item, entry);
+      else unbuilt = true;
     }
     drawNotes(item, entry);
     const skipped = Boolean(fileOutcome(entry.id)?.error);
@@ -311,6 +320,10 @@ export function renderFiles() {
     if (item.down.disabled !== (i === state.files.length - 1)) item.down.disabled = i === state.files.length - 1;
     if (list.children[i] !== item.li) list.insertBefore(item.li, list.children[i] || null);
   });
+  if (unbuilt) {
+    drawn.files = -1;
+    renderSoon();
+  }
   placeFocus();
 }
 

@@ -9,7 +9,7 @@ import { rowSources, summaryList } from './outcome.js';
 import { mayBegin, save } from './save.js';
 import { pngButton } from './sheet-button.js';
 import { state } from './state.js';
-import { show } from './show.js';
+import { drawSoon, queueDraw, show } from './show.js';
 import { argumentList, leftOut } from './switches.js';
 import { fold, swatchView } from './swatches.js';
 import { words } from './words.js';
@@ -144,7 +144,11 @@ export function renderResult() {
     const text = element('span');
     text.append(...wordsWithName(w.download, name, bytes.length));
     link.replaceChildren(text);
-    merged.append(mergedPalette(r));
+    // The merged palette comes in a task of its own, after the summary and
+    // the console text are laid out.
+    const shown = drawn;
+    queueDraw({ box: merged, draw: () => drawn === shown && merged.append(mergedPalette(r)) });
+    drawSoon();
   }
   if (focusSummary) {
     focusSummary = false;

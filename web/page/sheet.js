@@ -32,13 +32,14 @@ const Font = '0000000044444040AA000000AAVAVAA04FKE5U40OP248J30CIK8LID04400000024
 const glyphRow = (c, row) => parseInt(Font[(c - 0x20) * GlyphHeight + row], 32);
 const textWidth = length => (length === 0 ? 0 : length * Advance - 1);
 
-// WCAG's relative luminance, from the sRGB components.
+// WCAG's relative luminance, from the sRGB components; each component's
+// linear value from a table, as a swatch asks for thousands at a time.
+const linear = Array.from({ length: 256 }, (_, v) => {
+  const s = v / 255;
+  return s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+});
 function luminance([r, g, b]) {
-  const linear = v => {
-    const s = v / 255;
-    return s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
-  };
-  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+  return 0.2126 * linear[r] + 0.7152 * linear[g] + 0.0722 * linear[b];
 }
 
 function contrast(a, b) {

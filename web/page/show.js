@@ -9,6 +9,7 @@ import { render } from './state.js';
 
 const drawQueue = []; // { box, draw(width) }
 let drawing = false; // whether a frame is asked for
+let again = false; // whether the page is to be rendered again in the next frame
 let showing = null; // { start, work, longest, last: whether no more batches follow }
 
 // Asks for `view.draw(width)` once its box is in the page.
@@ -23,7 +24,7 @@ const swatchWidths = () => ({ inputs: $('files').clientWidth - 20, merged: $('sw
 // Draws what is queued until the task that began at `start` has had its
 // share of a frame.
 function drawSwatches(widths, start = performance.now()) {
-  while (drawQueue.length && performance.now() - start < 6) {
+  while (drawQueue.length && performance.now() - start < 4) {
     const view = drawQueue.shift();
     if (view.box.isConnected) view.draw(view.box.closest('#merged') ? widths.merged : widths.inputs);
   }
@@ -47,8 +48,15 @@ export function show(last) {
   render();
   drawSwatches(widths, start);
   laidOut(start);
-  if (drawQueue.length) scheduleDraws();
+  if (drawQueue.length || again) scheduleDraws();
   else shown();
+}
+
+// Asks for render() again in the next frame: a render that left part of its
+// work for later.
+export function renderSoon() {
+  again = true;
+  scheduleDraws();
 }
 
 // The layout that the next frame would do is done here, so that the measure
@@ -83,9 +91,14 @@ function shown(inFrame = false) {
 
 function drainDraws() {
   const start = performance.now();
-  drawSwatches(swatchWidths(), start);
+  const widths = swatchWidths();
+  if (again) {
+    again = false;
+    render();
+  }
+  drawSwatches(widths, start);
   if (showing) laidOut(start);
-  if (drawQueue.length) {
+  if (drawQueue.length || again) {
     requestAnimationFrame(drainDraws);
     return;
   }

@@ -66,7 +66,8 @@ function drawGroup(view, g, canvas) {
 
 // A pixel of ImageData as one 32-bit word: bytes r, g, b, a in memory.
 const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
-const word = ([r, g, b]) => (littleEndian ? ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0 : ((r << 24) | (g << 16) | (b << 8) | 255) >>> 0);
+const word = (r, g, b) => (littleEndian ? ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0 : ((r << 24) | (g << 16) | (b << 8) | 255) >>> 0);
+const shadeWord = colour => word(...outline(colour));
 
 // A clear ImageData of the size, one kept a size: groups of a size are
 // painted one after the other, each put before the next is painted.
@@ -90,6 +91,7 @@ function paintGroup(view, g, canvas, ratio) {
   const { pitch } = view.layout;
   const count = shownColors(view, g);
   const own = ownColors(view, g);
+  const bytes = view.palette.groups[g];
   const { width, height } = canvas;
   const scaled = v => Math.round(v * ratio);
   const side = pitch - Gap;
@@ -97,15 +99,11 @@ function paintGroup(view, g, canvas, ratio) {
   const stripe = Math.max(3, scaled(6));
   const image = cleared(width, height);
   const px = new Uint32Array(image.data.buffer);
-  const span = (x0, x1, y0, y1, value) => {
-    for (let y = Math.max(0, y0); y < Math.min(height, y1); y++) {
-      px.fill(value, y * width + Math.max(0, x0), y * width + Math.min(width, x1));
-    }
-  };
   // A line of squares shares its rows: the outline's rows, and the inside's,
   // each made once and copied; hatching is drawn on the inside's rows.
   const ring = new Uint32Array(width);
   const inner = new Uint32Array(width);
+  let cornerShade = 0;
   for (let first = 0; first < count; first += PerLine) {
     ring.fill(0);
     inner.fill(0);
@@ -113,17 +111,17 @@ function paintGroup(view, g, canvas, ratio) {
     const y0 = scaled(Math.floor(first / PerLine) * pitch);
     const y1 = scaled(Math.floor(first / PerLine) * pitch + side);
     for (let i = first; i < Math.min(count, first + PerLine); i++) {
-      const colour = colorOf(view.palette, g, i);
-      const shade = word(outline(colour));
+      const r = bytes[3 * i];
+      const gr = bytes[3 * i + 1];
+      const b = bytes[3 * i + 2];
+      const shade = shadeWord([r, gr, b]);
+      if (i === 0) cornerShade = shade;
       const x0 = scaled((i % PerLine) * pitch);
       const x1 = Math.min(width, scaled((i % PerLine) * pitch + side));
       ring.fill(shade, x0, x1);
-      if (x1 - x0 <= 2 * border) {
-        inner.fill(shade, x0, x1);
-        continue;
-      }
       inner.fill(shade, x0, x1);
-      inner.fill(word(colour), x0 + border, x1 - border);
+      if (x1 - x0 <= 2 * border) continue;
+      inner.fill(word(r, gr, b), x0 + border, x1 - border);
       if (i >= own) hatched.push([x0 + border, x1 - border, shade]);
     }
     const solid = y1 - y0 > 2 * border;
@@ -134,15 +132,17 @@ function paintGroup(view, g, canvas, ratio) {
       for (const [a, b, shade] of hatched) {
         // The first x from a where (x + y) % stripe < border + 1, and every stripe after.
         for (let start = a - ((a + y) % stripe); start < b; start += stripe) {
-          for (let x = Math.max(a, start); x < Math.min(b, start + border + 1); x++) px[y * width + x] = shade;
+          px.fill(shade, y * width + Math.max(a, start), y * width + Math.min(b, start + border + 1));
         }
       }
     }
   }
   // Colour 0's corner: a triangle of its outline's shade, as zova-sheet's.
   const corner = scaled(Math.round((5 * side) / 16));
-  const cornerShade = word(outline(colorOf(view.palette, g, 0)));
-  for (let dy = 0; dy < corner; dy++) span(border, border + corner - dy, border + dy, border + dy + 1, cornerShade);
+  for (let dy = 0; dy < corner && border + dy < height; dy++) {
+    const row = (border + dy) * width;
+    px.fill(cornerShade, row + border, row + Math.min(width, border + corner - dy));
+  }
   canvas.getContext('2d').putImageData(image, 0, 0);
 }
 
@@ -183,11 +183,8 @@ function drawSwatch(view, width) {
   const columns = element('div', 'columns');
   columns.setAttribute('aria-hidden', 'true');
   columns.classList.toggle('tall', tall);
-  for (let c = 0; c < Math.min(PerLine, p.colorCount); c++) {
-    const digit = element('span', '', hex[c]);
-    digit.style.width = `${view.layout.pitch}px`;
-    columns.append(digit);
-  }
+  columns.style.setProperty('--pitch', `${view.layout.pitch}px`);
+  for (let c = 0; c < Math.min(PerLine, p.colorCount); c++) columns.append(element('span', '', hex[c]));
   view.rows.replaceChildren(columns, ...p.groups.map((_, g) => groupBlock(view, g)));
   view.rows.classList.toggle('tall', tall);
   view.rows.classList.toggle('sourced', Boolean(view.sources));

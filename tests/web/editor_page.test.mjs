@@ -338,15 +338,16 @@ const canvases = page => page.$$eval('#doll-sets canvas', list => Object.fromEnt
 })));
 
 // Does `action` and waits until set `set`'s replaced picture in group
-// `group` is a new one.
+// `group` is a new one, or shows other pixels than before.
 async function redrawnAfter(page, set, action, group = set) {
   const label = `Set ${set}, group ${group}, with body.kcf replaced`;
   const old = await page.$(`canvas[aria-label="${label}"]`);
+  const had = old && await old.evaluate(c => c.getContext('2d').getImageData(0, 0, c.width, c.height).data.join());
   await action();
-  await page.waitForFunction(([label, old]) => {
+  await page.waitForFunction(([label, old, had]) => {
     const now = document.querySelector(`canvas[aria-label="${label}"]`);
-    return now !== null && now !== old;
-  }, [label, old]);
+    return now !== null && (now !== old || now.getContext('2d').getImageData(0, 0, now.width, now.height).data.join() !== had);
+  }, [label, old, had]);
   await old?.dispose();
 }
 

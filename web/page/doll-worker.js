@@ -21,9 +21,16 @@ function bytesOf(file, reader) {
   }
 }
 
-// RGB as the canvas's RGBA, opaque.
+// RGB as the canvas's RGBA, opaque, written a pixel at a time (a word of
+// the machine's order, little-endian everywhere the page runs).
+const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 function rgbaOf(rgb) {
   const out = new Uint8ClampedArray((rgb.length / 3) * 4);
+  if (littleEndian) {
+    const words = new Uint32Array(out.buffer);
+    for (let i = 0, p = 0; i < rgb.length; i += 3, ++p) words[p] = (rgb[i] | (rgb[i + 1] << 8) | (rgb[i + 2] << 16) | 0xff000000) >>> 0;
+    return out;
+  }
   for (let i = 0, o = 0; i < rgb.length; i += 3, o += 4) {
     out[o] = rgb[i];
     out[o + 1] = rgb[i + 1];

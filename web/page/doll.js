@@ -147,8 +147,8 @@ function followEditor() {
   const key = editedKey();
   if (sameKey(key, wanted)) return;
   wanted = key;
-  // A task of its own, after the edit's.
-  if (!frame && !redrawing) frame = setTimeout(redrawEdited);
+  // At once: the worker writes and draws while the page shows the edit.
+  if (!frame && !redrawing) redrawEdited();
 }
 
 async function redrawEdited() {

@@ -373,6 +373,19 @@ test('on the doll: a changed colour changes exactly its pixels, as zova-doll dra
   assert.deepEqual(after['Set 1, group 1, with body.kcf replaced'], after['Set 1, group 1, original'], 'set 1: group 1 untouched');
   assert.deepEqual(await page.$$eval('.doll-diff', l => l.map(e => e.textContent)), ['1 pixel differs', '0 pixels differ']);
 
+  // Highlighted, the pixel that differs is magenta; after an undo none is, after a redo it is again.
+  const label0 = 'Set 0, group 0, with body.kcf replaced';
+  const magenta = expected.slice();
+  magenta.splice(3 * 1, 3, 255, 0, 255);
+  await redrawnAfter(page, 0, () => page.check('#doll-highlight'));
+  assert.deepEqual((await canvases(page))[label0], magenta, 'highlighted');
+  await redrawnAfter(page, 0, () => page.click('#editor-undo'));
+  assert.deepEqual((await canvases(page))[label0], original, 'undone');
+  assert.deepEqual(await page.$$eval('.doll-diff', l => l.map(e => e.textContent)), ['0 pixels differ', '0 pixels differ']);
+  await redrawnAfter(page, 0, () => page.click('#editor-redo'));
+  assert.deepEqual((await canvases(page))[label0], magenta, 'redone');
+  await redrawnAfter(page, 0, () => page.uncheck('#doll-highlight'));
+
   // The saved palette, drawn by the native zova-doll in place of body.kcf.
   const [file] = await Promise.all([page.waitForEvent('download'), page.click('#editor-save')]);
   writeFileSync(join(dir, 'saved.kcf'), readFileSync(await file.path()));

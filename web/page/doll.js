@@ -6,7 +6,7 @@
 import { describePixel } from '../zova.js';
 import { $, element, isolated } from './dom.js';
 import { droppedFiles } from './dropped.js';
-import { editor, hexList, SetGroups, shownColour } from './editor.js';
+import { editor, SetGroups, shownColour } from './editor.js';
 import { chooseIn } from './editor_view.js';
 import { rowSources } from './outcome.js';
 import { save } from './save.js';

@@ -129,13 +129,22 @@ try {
       const start = performance.now();
       hex.value = `#${(r * 4099 & 0xffffff).toString(16).padStart(6, '0')}`;
       hex.dispatchEvent(new Event('change'));
+      // Redrawn: a new canvas of the set shown, or new pixels put in the old one.
       await new Promise(resolve => {
-        const seen = new MutationObserver(() => {
-          if (document.querySelector(`canvas[aria-label="${label}"]`) === old) return;
+        const done = () => {
           seen.disconnect();
+          CanvasRenderingContext2D.prototype.putImageData = put;
           resolve();
+        };
+        const seen = new MutationObserver(() => {
+          if (document.querySelector(`canvas[aria-label="${label}"]`) !== old) done();
         });
         seen.observe(document.getElementById('doll-sets'), { childList: true, subtree: true });
+        const put = CanvasRenderingContext2D.prototype.putImageData;
+        CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+          put.apply(this, args);
+          if (this.canvas === old && old.isConnected) done();
+        };
       });
       const redrawn = performance.now() - start;
       await new Promise(r => requestAnimationFrame(r));

@@ -160,7 +160,7 @@ if(ZOVA_BUILD_TESTS)
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
   # The page's colour arithmetic and palette edits in Node.
   add_test(NAME web_editor COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/editor.test.mjs)
-  set_tests_properties(web_editor PROPERTIES LABELS web)
+  set_tests_properties(web_editor PROPERTIES LABELS web ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR}")
   # The page's LZH module in Node.
   add_test(NAME web_lzh COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/lzh.test.mjs)
   set_tests_properties(web_lzh PROPERTIES LABELS web ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR}")

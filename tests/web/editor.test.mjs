@@ -4,6 +4,9 @@
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import fs from 'node:fs';
+import path from 'node:path';
+import { previewWriter, writePalette } from '../../web/page/preview.js';
 import { fromHsl, parseHex, shiftColour, snap12, toHex, toHsl } from '../../web/page/ramp.js';
 import {
   begin, canRedo, canUndo, edit, editor, hexList, redo, repeats, restore, store, undo,
@@ -178,4 +181,48 @@ test('the edits kept across a reload, and thrown away', () => {
   editor.base = null;
   store(storage);
   assert.equal(kept.size, 0);
+});
+
+test('the doll\'s preview bytes, records rewritten in place, equal zova\'s writer after every edit', async () => {
+  const webDir = process.env.ZOVA_WEB_DIR;
+  const { loadZova } = await import(path.join(webDir, 'zova.js'));
+  const zova = await loadZova(fs.readFileSync(path.join(webDir, 'zova.wasm')));
+  // zova's runs counted: a colour alone changed writes no file anew.
+  let runs = 0;
+  const counted = new Proxy(zova, { get: (z, k) => (k === 'run' ? (...a) => (runs++, z.run(...a)) : z[k].bind(z)) });
+  const write = previewWriter(counted);
+  const colours = p => Uint8Array.from(p.groups.flat());
+  const base = { name: 'a.kcf', bits: 24, colorCount: 5,
+    groups: [[0, 0, 0, 250, 10, 20, 200, 40, 60, 150, 70, 90, 100, 100, 120]] };
+  begin(base);
+  const steps = [
+    // edit, or undo/redo; does zova write the whole file again?
+    [null, true],
+    [{ op: 'colour', group: 0, index: 1, rgb: [0x12, 0x34, 0x56] }, false],
+    [{ op: 'ramp', group: 0, from: 1, to: 4, shift: { hue: 90, lightness: -0.1 } }, false],
+    [{ op: 'addGroup', from: 0 }, true],
+    [{ op: 'colour', group: 1, index: 4, rgb: [255, 255, 254] }, false],
+    [{ op: 'copyRun', fromGroup: 1, toGroup: 0, from: 3, to: 4, at: 0 }, false],
+    ['undo', false],
+    ['redo', false],
+    [{ op: 'moveGroup', from: 1, to: 0 }, false],
+    [{ op: 'bits', bits: 12 }, true],
+    [{ op: 'colour', group: 0, index: 2, rgb: [0xf3, 0x1c, 0x8a] }, false],
+    [{ op: 'ramp', group: 1, from: 0, to: 4, shift: { saturation: 0.3 } }, false],
+    [{ op: 'removeGroup', group: 0 }, true],
+    ['undo', true],
+  ];
+  for (const [step, anew] of steps) {
+    if (step === 'undo') undo();
+    else if (step === 'redo') redo();
+    else if (step) edit(step);
+    const p = editor.palette;
+    const before = runs;
+    const got = write(colours(p), { groups: p.groups.length, count: p.colorCount, bits: p.bits });
+    const want = writePalette(zova, p.groups.map(hexList), p.bits, 'x.kcf');
+    const name = JSON.stringify(step);
+    assert.equal(got.error, null, name);
+    assert.deepEqual(got.bytes, want.bytes, name);
+    assert.equal(runs > before, anew, `${name}: written anew`);
+  }
 });

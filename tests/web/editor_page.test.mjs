@@ -338,15 +338,16 @@ const canvases = page => page.$$eval('#doll-sets canvas', list => Object.fromEnt
 })));
 
 // Does `action` and waits until set `set`'s replaced picture in group
-// `group` is a new one.
+// `group` is a new one, or shows other pixels than before.
 async function redrawnAfter(page, set, action, group = set) {
   const label = `Set ${set}, group ${group}, with body.kcf replaced`;
   const old = await page.$(`canvas[aria-label="${label}"]`);
+  const had = old && await old.evaluate(c => c.getContext('2d').getImageData(0, 0, c.width, c.height).data.join());
   await action();
-  await page.waitForFunction(([label, old]) => {
+  await page.waitForFunction(([label, old, had]) => {
     const now = document.querySelector(`canvas[aria-label="${label}"]`);
-    return now !== null && now !== old;
-  }, [label, old]);
+    return now !== null && (now !== old || now.getContext('2d').getImageData(0, 0, now.width, now.height).data.join() !== had);
+  }, [label, old, had]);
   await old?.dispose();
 }
 
@@ -371,6 +372,19 @@ test('on the doll: a changed colour changes exactly its pixels, as zova-doll dra
   assert.deepEqual(after['Set 0, group 0, with body.kcf replaced'], expected, 'set 0: pixel (1,0) alone');
   assert.deepEqual(after['Set 1, group 1, with body.kcf replaced'], after['Set 1, group 1, original'], 'set 1: group 1 untouched');
   assert.deepEqual(await page.$$eval('.doll-diff', l => l.map(e => e.textContent)), ['1 pixel differs', '0 pixels differ']);
+
+  // Highlighted, the pixel that differs is magenta; after an undo none is, after a redo it is again.
+  const label0 = 'Set 0, group 0, with body.kcf replaced';
+  const magenta = expected.slice();
+  magenta.splice(3 * 1, 3, 255, 0, 255);
+  await redrawnAfter(page, 0, () => page.check('#doll-highlight'));
+  assert.deepEqual((await canvases(page))[label0], magenta, 'highlighted');
+  await redrawnAfter(page, 0, () => page.click('#editor-undo'));
+  assert.deepEqual((await canvases(page))[label0], original, 'undone');
+  assert.deepEqual(await page.$$eval('.doll-diff', l => l.map(e => e.textContent)), ['0 pixels differ', '0 pixels differ']);
+  await redrawnAfter(page, 0, () => page.click('#editor-redo'));
+  assert.deepEqual((await canvases(page))[label0], magenta, 'redone');
+  await redrawnAfter(page, 0, () => page.uncheck('#doll-highlight'));
 
   // The saved palette, drawn by the native zova-doll in place of body.kcf.
   const [file] = await Promise.all([page.waitForEvent('download'), page.click('#editor-save')]);

@@ -3,6 +3,8 @@
 // the originals here, off the page's thread. The pixels go to the page by
 // transfer, not by copy.
 
+import { previewWriter } from './preview.js';
+
 let files = new Map(); // the doll's files by name: bytes
 let originals = new Map(); // set → the original drawing's RGB, of the configuration `originalsOf`
 let originalsOf = '';
@@ -19,9 +21,16 @@ function bytesOf(file, reader) {
   }
 }
 
-// RGB as the canvas's RGBA, opaque.
+// RGB as the canvas's RGBA, opaque, written a pixel at a time (a word of
+// the machine's order, little-endian everywhere the page runs).
+const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 function rgbaOf(rgb) {
   const out = new Uint8ClampedArray((rgb.length / 3) * 4);
+  if (littleEndian) {
+    const words = new Uint32Array(out.buffer);
+    for (let i = 0, p = 0; i < rgb.length; i += 3, ++p) words[p] = (rgb[i] | (rgb[i + 1] << 8) | (rgb[i + 2] << 16) | 0xff000000) >>> 0;
+    return out;
+  }
   for (let i = 0, o = 0; i < rgb.length; i += 3, o += 4) {
     out[o] = rgb[i];
     out[o + 1] = rgb[i + 1];
@@ -70,6 +79,7 @@ export function celColours(cels, sources) {
 }
 
 export function dollRequests(zova) {
+  const preview = previewWriter(zova);
   return {
     // { files: [{ name, file: File or bytes }] } → {}: the doll, in place of the one before.
     dollOpen({ files: chosen }) {
@@ -90,10 +100,19 @@ export function dollRequests(zova) {
     //   → { drawings: [{ set, drawn, width, height, group, setCount, cels,
     //   palettes, reports, rgba, cel, index, diff: null or { mask, count } }],
     //   uses: of the originals, celColours of their cels }
+    // With `edited` ({ colours, groups, count, bits }), the file ':edited:'
+    // is those colours as zova writes them, given back as `edited`; null
+    // there, and nothing drawn, where zova wrote none.
     // Every set is drawn (or those of `sets`), or one set in each group 0 to groups - 1. Drawn
     // with no replacement, the sets are the originals that later drawings
     // of them with replacements are compared with.
-    dollDraw({ cnf, extra, replacements, group = null, set: only = null, groups = null, sets = null }) {
+    dollDraw({ cnf, extra, replacements, group = null, set: only = null, groups = null, sets = null, edited = null }) {
+      let written = null;
+      if (edited) {
+        written = preview(edited.colours, edited).bytes;
+        if (!written) return { edited: null };
+        extra = [...extra, { name: ':edited:', bytes: written }];
+      }
       const sources = extra.length ? new Map([...files, ...extra.map(e => [e.name, e.bytes])]) : files;
       const replacing = Object.keys(replacements).length > 0;
       const inGroups = groups !== null;
@@ -118,11 +137,11 @@ export function dollRequests(zova) {
       if (inGroups || sets) {
         if (inGroups) for (let g = 0; g < groups; ++g) draw(only, g);
         else for (const set of sets) draw(set);
-        return { drawings, transfer };
+        return { drawings, transfer, ...(written && { edited: written }) };
       }
       const first = draw(0);
       for (let set = 1; set < first.setCount; ++set) draw(set);
-      return { drawings, transfer, uses: replacing ? null : celColours(first.cels, sources) };
+      return { drawings, transfer, uses: replacing ? null : celColours(first.cels, sources), ...(written && { edited: written }) };
     },
   };
 }

@@ -6,7 +6,7 @@
 import { describePixel } from '../zova.js';
 import { $, element, isolated } from './dom.js';
 import { droppedFiles } from './dropped.js';
-import { editor, hexList, SetGroups, shownColour } from './editor.js';
+import { editor, SetGroups, shownColour } from './editor.js';
 import { chooseIn } from './editor_view.js';
 import { rowSources } from './outcome.js';
 import { save } from './save.js';
@@ -111,12 +111,18 @@ export async function drawDoll() {
 let edited = { key: null, bytes: null };
 const editedOn = () => Boolean(doll.edited && edited.bytes && editor.palette);
 
-function editedLists() {
+// The colours the editor shows, group after group: r, g, b of each.
+function editedColours() {
   const p = editor.palette;
-  if (!p || !doll.edited) return null;
-  const shown = g => (g === editor.group && (editor.pick || editor.preview)
-    ? [...Array(p.colorCount).keys()].flatMap(i => shownColour(g, i)) : p.groups[g]);
-  return p.groups.map((_, g) => hexList(shown(g)));
+  const out = new Uint8Array(p.groups.length * p.colorCount * 3);
+  p.groups.forEach((g, at) => {
+    if (at === editor.group && (editor.pick || editor.preview)) {
+      for (let i = 0; i < p.colorCount; i++) out.set(shownColour(at, i), 3 * (at * p.colorCount + i));
+    } else {
+      out.set(g.slice(0, 3 * p.colorCount), 3 * at * p.colorCount);
+    }
+  });
+  return out;
 }
 
 // What the edited palette's colours follow from, without going through
@@ -141,21 +147,27 @@ function followEditor() {
   const key = editedKey();
   if (sameKey(key, wanted)) return;
   wanted = key;
-  // A task of its own, after the edit's.
-  if (!frame && !redrawing) frame = setTimeout(redrawEdited);
+  // At once: the worker writes and draws while the page shows the edit.
+  if (!frame && !redrawing) redrawEdited();
 }
 
 async function redrawEdited() {
   frame = 0;
   redrawing = true;
   const key = wanted = editedKey();
+  let again = false;
   if (!sameKey(key, edited.key)) {
-    const built = key ? await ask('build', { groups: editedLists(), bits: editor.palette.bits, name: 'edited.kcf' }) : null;
-    edited = { key, bytes: built?.bytes ?? null };
-    if (doll.drawings) await drawMerged();
+    if (key) {
+      const p = editor.palette;
+      const colours = editedColours();
+      again = !(await drawMerged({ key, colours, groups: p.groups.length, count: p.colorCount, bits: p.bits }));
+    } else {
+      edited = { key, bytes: null };
+      if (doll.drawings) await drawMerged();
+    }
   }
   redrawing = false;
-  if (!sameKey(wanted, key) && !frame) frame = requestAnimationFrame(redrawEdited);
+  if ((again || !sameKey(wanted, key)) && !frame) frame = requestAnimationFrame(redrawEdited);
 }
 
 // The doll's palette files drawn in other colours than their own: the
@@ -177,9 +189,12 @@ function groupCount() {
 
 // Draws every set again with the merged palette in place of the files chosen.
 // A reply to a request older than the last is dropped: `mergedRequest`
-// counts these drawings, doll.generation the doll's own.
+// counts these drawings, doll.generation the doll's own. With `edit` (the
+// editor's colours, their key and counts), the edited palette is written
+// and drawn in one request that leaves the rest of the page as it is, and
+// the canvases shown take the new pixels; false: dropped, to be drawn again.
 let mergedRequest = 0;
-async function drawMerged() {
+async function drawMerged(edit = null) {
   const request = ++mergedRequest;
   const generation = doll.generation;
   const stale = () => request !== mergedRequest || generation !== doll.generation;
@@ -192,27 +207,41 @@ async function drawMerged() {
     extra.push({ name, bytes: merged.bytes });
     for (const from of doll.replace) replacements[from] = name;
   }
-  if (editedOn()) {
-    extra.push({ name: ':edited:', bytes: edited.bytes });
+  const editing = edit ? Boolean(doll.edited && editor.palette) : editedOn();
+  if (editing) {
+    if (!edit) extra.push({ name: ':edited:', bytes: edited.bytes });
     replacements[doll.edited] = ':edited:';
   }
-  const replacing = extra.length > 0;
+  const written = edit && { colours: edit.colours, groups: edit.groups, count: edit.count, bits: edit.bits };
+  const options = edit ? { quiet: true, transfer: [edit.colours.buffer] } : {};
+  const replacing = extra.length > 0 || editing;
   // The drawings shown stay until their successors come.
   if (!replacing) doll.mergedDrawings = null;
   if (doll.view !== 'groups') doll.groupDrawings = null;
+  let reply = null;
   if (replacing && doll.drawings && doll.view !== 'groups') {
-    const reply = await ask('dollDraw', { cnf: doll.cnf, extra, replacements, group: doll.group,
-      sets: doll.view === 'one' ? [doll.set] : null });
-    if (stale()) return;
-    doll.mergedDrawings = reply.failure === undefined ? reply.drawings : null;
+    reply = await ask('dollDraw', { cnf: doll.cnf, extra, replacements, group: doll.group,
+      sets: doll.view === 'one' ? [doll.set] : null, edited: written }, options);
+  } else if (doll.view === 'groups' && doll.drawings) {
+    reply = await ask('dollDraw', { cnf: doll.cnf, extra, replacements, set: doll.set,
+      groups: Math.min(groupCount(), MaxGroupsShown), edited: written }, options);
+  } else if (edit) {
+    // No doll drawn: the bytes alone.
+    reply = await ask('dollDraw', { cnf: doll.cnf, extra, replacements, sets: [], edited: written }, options);
   }
-  if (doll.view === 'groups' && doll.drawings) {
-    const reply = await ask('dollDraw', { cnf: doll.cnf, extra, replacements, set: doll.set,
-      groups: Math.min(groupCount(), MaxGroupsShown) });
-    if (stale()) return;
-    doll.groupDrawings = reply.failure === undefined ? reply.drawings : null;
+  if (stale()) return false;
+  const failed = !reply || reply.failure !== undefined;
+  if (edit) {
+    edited = { key: edit.key, bytes: failed ? null : reply.edited ?? null };
+    // Nothing written (or drawn): the doll as it is without the edited palette.
+    if (!edited.bytes) return drawMerged().then(() => true);
   }
-  render();
+  const before = doll.view === 'groups' ? doll.groupDrawings : doll.mergedDrawings;
+  const drawings = reply && doll.drawings ? (failed ? null : reply.drawings) : null;
+  if (doll.view === 'groups') doll.groupDrawings = drawings;
+  else if (reply) doll.mergedDrawings = drawings;
+  if (!edit || !redrawnInPlace(before, drawings)) render();
+  return true;
 }
 
 // A merged palette holds 32 groups at most.
@@ -284,14 +313,19 @@ function canvasOf(d, label, shortLabel, diff) {
   canvas.setAttribute('role', 'img');
   canvas.setAttribute('aria-label', label);
   canvas.setAttribute('aria-describedby', 'doll-keys');
-  let rgba = d.rgba;
-  if (diff) {
-    rgba = rgba.slice();
-    for (let i = 0; i < diff.mask.length; ++i) {
-      if (diff.mask[i]) rgba.set([255, 0, 255], 4 * i);
+  // A later drawing of the same size takes the canvas's pixels.
+  const paint = (drawing, differ) => {
+    d = drawing;
+    let rgba = d.rgba;
+    if (differ) {
+      rgba = rgba.slice();
+      for (let i = 0; i < differ.mask.length; ++i) {
+        if (differ.mask[i]) rgba.set([255, 0, 255], 4 * i);
+      }
     }
-  }
-  canvas.getContext('2d').putImageData(new ImageData(rgba, d.width, d.height), 0, 0);
+    canvas.getContext('2d').putImageData(new ImageData(rgba, d.width, d.height), 0, 0);
+  };
+  paint(d, diff);
   let cursor = { x: 0, y: 0 };
   // The keyboard cursor's mark: a frame around its pixel, over the canvas,
   // shown while the canvas has the focus.
@@ -366,7 +400,7 @@ function canvasOf(d, label, shortLabel, diff) {
     cursor = next;
     keyed();
   });
-  return picture;
+  return { picture, paint };
 }
 
 // A pixel that reads a colour of the file edited on the doll: that colour,
@@ -385,9 +419,36 @@ function pictureOf(d, label, shortLabel, diff) {
   const key = `${label}\n${shortLabel}\n${Boolean(diff)}`;
   const had = pictures.get(d);
   if (had?.key === key) return had.picture;
-  const picture = canvasOf(d, label, shortLabel, diff);
-  pictures.set(d, { key, picture });
-  return picture;
+  pictures.set(d, { key, ...canvasOf(d, label, shortLabel, diff) });
+  return pictures.get(d).picture;
+}
+
+// The drawings `after` of the sets or groups of `before`, which the page
+// shows, put in their canvases (and their counts of pixels that differ)
+// where nothing else the page shows of the doll changes: false where it
+// must be shown anew.
+function redrawnInPlace(before, after) {
+  if (!drawn || !before || !after || before.length !== after.length) return false;
+  const same = (a, b) => a.set === b.set && a.group === b.group && a.drawn === b.drawn &&
+    a.width === b.width && a.height === b.height && (!a.drawn || pictures.get(a)?.picture.isConnected);
+  if (!before.every((b, i) => same(b, after[i]))) return false;
+  const key = dollKey();
+  const changing = new Set([DrawnAt.merged, DrawnAt.groups]);
+  if (!key.every((k, i) => changing.has(i) || k === drawn[i])) return false;
+  const w = words();
+  before.forEach((b, i) => {
+    const a = after[i];
+    if (!a.drawn) return;
+    const entry = pictures.get(b);
+    const inSet = doll.view !== 'groups';
+    entry.paint(a, inSet && doll.highlight ? a.diff : null);
+    pictures.delete(b);
+    pictures.set(a, entry);
+    const note = inSet && entry.picture.closest('figure')?.querySelector('.doll-diff');
+    if (note) note.textContent = w.dollDiffer(a.diff.count);
+  });
+  drawn = key;
+  return true;
 }
 
 function setFigure(d, merged, highlight) {
@@ -615,14 +676,18 @@ async function saveCopy() {
   save(doll.cnf, withGroups(bytes, Object.fromEntries(changed)));
 }
 
+// What the doll's section shows follows from; `DrawnAt`: where the drawings
+// with replacements stand in it.
 let drawn = null;
+const dollKey = () => [doll.drawings, doll.mergedDrawings, doll.groupDrawings, doll.group, doll.view, doll.set, doll.highlight,
+  doll.error, doll.files, doll.replace, doll.edited, editedOn(), groupCount(), state.result, state.language];
+const DrawnAt = { merged: 1, groups: 2 };
 
 export function renderDoll() {
   const w = words();
   renderEditing(w);
   renderCopy(w);
-  const key = [doll.drawings, doll.mergedDrawings, doll.groupDrawings, doll.group, doll.view, doll.set, doll.highlight, doll.error,
-    doll.files, doll.replace, doll.edited, edited.bytes, state.result, state.language];
+  const key = dollKey();
   if (drawn && key.every((k, i) => k === drawn[i])) return;
   // A readout in the language before is stale; the next pointer move or key tells it again.
   if (drawn && drawn.at(-1) !== state.language) hideReadout();

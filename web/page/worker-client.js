@@ -9,14 +9,18 @@ let worker;
 let nextRequest = 0;
 const pending = new Map();
 
-// Sends a request; resolves with the worker's reply.
-export function ask(type, message = {}) {
+// Sends a request; resolves with the worker's reply. A quiet request leaves
+// the page as it is, busy or not: its caller shows the reply itself (a
+// failure still shows). `transfer`: buffers of the message handed over.
+export function ask(type, message = {}, { quiet = false, transfer = [] } = {}) {
   const id = ++nextRequest;
-  state.busy++;
-  render();
+  if (!quiet) {
+    state.busy++;
+    render();
+  }
   return new Promise(resolve => {
-    pending.set(id, resolve);
-    worker.then(w => w.postMessage({ id, type, ...message }));
+    pending.set(id, { resolve, quiet });
+    worker.then(w => w.postMessage({ id, type, ...message }, transfer));
   });
 }
 
@@ -26,9 +30,10 @@ export function tell(type, message = {}) {
 }
 
 function answered({ data }) {
-  const resolve = pending.get(data.id);
+  const { resolve, quiet } = pending.get(data.id);
   pending.delete(data.id);
-  state.busy--;
+  if (quiet && data.failure === undefined) return resolve(data);
+  if (!quiet) state.busy--;
   state.failure = data.failure ?? '';
   resolve(data);
   render();

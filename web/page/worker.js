@@ -7,6 +7,7 @@ import { loadLzh } from './lzh.js';
 import { notAPalette, shortfall } from './warnings.js';
 import { looksExchanged } from './exchange.js';
 import { dollRequests } from './doll-worker.js';
+import { writePalette } from './preview.js';
 
 let zova = null;
 let lzhBytes = null; // lzh.wasm, instantiated when the first .lzh comes
@@ -15,7 +16,6 @@ const chosen = new Map(); // id → File, or the KiSS palette file an editor's p
 const originals = new Map(); // id → { name, file, fit } of an editor's palette as chosen
 const large = new Map(); // id → { name, file } of an editor's palette of more than 256 colours
 const shiftJis = new TextDecoder('shift_jis');
-const encoder = new TextEncoder();
 
 // A chosen file as the API's source, read in blocks: a small file costs one
 // read of the system's, where the module's 8 KiB pieces of a File would
@@ -169,11 +169,7 @@ const requests = {
   // KiSS palette file zova writes, at `bits` bits, of those groups, each
   // converted from its list as zova-pal converts one.
   build({ groups, bits, name }) {
-    const files = new Map();
-    groups.forEach((list, g) => files.set(`g${g}.kcf`, zova.importPalette(`g${g}.hex`, encoder.encode(list)).kcf));
-    const r = zova.run([...files.keys(), `/b${bits}`, `/o${name}`], files);
-    const bytes = r.files.get(name);
-    return bytes && r.status === 0 ? { bytes, error: null } : { bytes: null, error: shiftJis.decode(r.console) };
+    return writePalette(zova, groups, bits, name);
   },
   // { ids } → nothing: the files are no longer chosen.
   forget({ ids }) {

@@ -1,8 +1,12 @@
 // Drawing swatches without holding the page up. Swatches are drawn by
 // show(), after the render that makes their places, within a budget a task,
 // the rest in the frames that follow, so that a thousand files do not hold
-// the page up. The work of showing what was read (the render, the draws and
-// their layout) is recorded as the performance measure "zova:show".
+// the page up. A group's canvas is painted only once it comes near the
+// screen, so that showing many palettes paints what is on or near the
+// screen and the rest as it is scrolled near. The work of showing what was
+// read (the render, the draws and their layout, and the painting of the
+// canvases then on or near the screen) is recorded as the performance
+// measure "zova:show".
 
 import { $ } from './dom.js';
 import { render } from './state.js';
@@ -11,6 +15,71 @@ const drawQueue = []; // { box, draw(width) }
 let drawing = false; // whether a frame is asked for
 let again = false; // whether the page is to be rendered again in the next frame
 let showing = null; // { start, work, longest, last: whether no more batches follow }
+
+// Canvases not painted yet, each with its paint(); of them, those whose
+// first report of nearness is still to come.
+const unpainted = new Map();
+const unreported = new Set();
+
+// Reports canvases within two screen heights of the screen, once each is
+// observed and then as it comes near. (A canvas in a card that is off the
+// screen is reported near only once the card is laid out, which the browser
+// does before it comes into view.)
+let nearby = null;
+function observer() {
+  nearby ??= new IntersectionObserver(reported, { rootMargin: '200% 0px' });
+  return nearby;
+}
+
+function reported(entries) {
+  const start = performance.now();
+  for (const { target, isIntersecting } of entries) {
+    unreported.delete(target);
+    if (isIntersecting && unpainted.has(target)) {
+      drawQueue.push({ box: target, draw: unpainted.get(target) });
+      forget(target);
+    }
+  }
+  if (showing) measured(start);
+  if (drawQueue.length || showing) scheduleDraws();
+}
+
+function forget(canvas) {
+  unpainted.delete(canvas);
+  unreported.delete(canvas);
+  nearby?.unobserve(canvas);
+}
+
+// Asks for `paint()` of `canvas` once it comes near the screen.
+export function paintWhenNear(canvas, paint) {
+  unpainted.set(canvas, paint);
+  unreported.add(canvas);
+  observer().observe(canvas);
+}
+
+// Paints `canvas` now if it is not painted yet: for what shows on it at once.
+export function paintNow(canvas) {
+  const paint = unpainted.get(canvas);
+  if (!paint) return;
+  forget(canvas);
+  paint();
+}
+
+// Whether a canvas in the page has yet to be reported near or not; those
+// taken out of the page are let go.
+function reportsDue() {
+  for (const canvas of unreported) {
+    if (canvas.isConnected) return true;
+    forget(canvas);
+  }
+  for (const canvas of unpainted.keys()) if (!canvas.isConnected) forget(canvas);
+  return false;
+}
+
+// A printed page holds every square.
+addEventListener('beforeprint', () => {
+  for (const canvas of [...unpainted.keys()]) paintNow(canvas);
+});
 
 // Asks for `view.draw(width)` once its box is in the page.
 export function queueDraw(view) {
@@ -49,7 +118,7 @@ export function show(last) {
   drawSwatches(widths, start);
   laidOut(start);
   if (drawQueue.length || again) scheduleDraws();
-  else shown();
+  else if (!reportsDue()) shown();
 }
 
 // Asks for render() again in the next frame: a render that left part of its
@@ -103,7 +172,7 @@ function drainDraws() {
     return;
   }
   drawing = false;
-  shown(true);
+  if (!reportsDue()) shown(true);
 }
 
 // Draws what is queued in the next frames, outside any measure.

@@ -7,7 +7,7 @@
 // clicking it, or Enter on the focused swatch, copies its #RRGGBB.
 
 import { element } from './dom.js';
-import { drawSoon, queueDraw } from './show.js';
+import { drawSoon, paintNow, paintWhenNear, queueDraw } from './show.js';
 import { outline } from './sheet.js';
 import { words } from './words.js';
 
@@ -46,8 +46,9 @@ function pitchFor(width, lineLabels) {
 
 const cssColour = ([r, g, b]) => `#${hex2(r)}${hex2(g)}${hex2(b)}`;
 
-// Sizes group g's canvas now and asks the draw queue to paint it, so that a
-// palette of many large groups is painted a few groups a task.
+// Sizes group g's canvas now and has it painted once it comes near the
+// screen, by the draw queue, so that a palette of many large groups is
+// painted a few groups a task and only where it is seen.
 function drawGroup(view, g, canvas) {
   const { pitch } = view.layout;
   const count = shownColors(view, g);
@@ -61,7 +62,7 @@ function drawGroup(view, g, canvas) {
   canvas.width = Math.round(cssWidth * ratio);
   canvas.height = Math.round(cssHeight * ratio);
   canvas.dataset.count = count;
-  if (count > 0) queueDraw({ box: canvas, draw: () => paintGroup(view, g, canvas, ratio) });
+  if (count > 0) paintWhenNear(canvas, () => paintGroup(view, g, canvas, ratio));
 }
 
 // A pixel of ImageData as one 32-bit word: bytes r, g, b, a in memory.
@@ -144,6 +145,7 @@ function paintGroup(view, g, canvas, ratio) {
     px.fill(cornerShade, row + border, row + Math.min(width, border + corner - dy));
   }
   canvas.getContext('2d').putImageData(image, 0, 0);
+  canvas.dataset.painted = '';
 }
 
 function groupBlock(view, g) {
@@ -199,6 +201,7 @@ function canvasOf(view, g) {
 function place(view, { group, index }) {
   const canvas = canvasOf(view, group);
   if (!canvas) return;
+  paintNow(canvas);
   const pitch = view.layout.pitch;
   const cursor = view.cursor;
   cursor.style.left = `${canvas.offsetLeft + (index % PerLine) * pitch - 2}px`;

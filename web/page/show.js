@@ -11,35 +11,44 @@
 import { $ } from './dom.js';
 import { render } from './state.js';
 
-const drawQueue = []; // { box, draw(width) }
+const drawQueue = []; // { box, draw(width) }, or { box: a canvas, paints: true, draw() }
 let drawing = false; // whether a frame is asked for
 let again = false; // whether the page is to be rendered again in the next frame
 let showing = null; // { start, work, longest, last: whether no more batches follow }
 
 // Canvases not painted yet, each with its paint(); of them, those whose
-// first report of nearness is still to come.
+// first report of nearness is still to come, and those in the draw queue.
 const unpainted = new Map();
 const unreported = new Set();
+const queued = new Set();
 
 // Reports canvases within two screen heights of the screen, once each is
-// observed and then as it comes near. (A canvas in a card that is off the
-// screen is reported near only once the card is laid out, which the browser
-// does before it comes into view.)
+// observed and then as it comes near or goes. (A canvas in a card that is
+// off the screen is reported near only once the card is laid out, which the
+// browser does before it comes into view.)
 let nearby = null;
 function observer() {
   nearby ??= new IntersectionObserver(reported, { rootMargin: '200% 0px' });
   return nearby;
 }
 
+// A canvas that came near is queued for painting; one queued that went
+// away again (pushed down by the cards drawn above it) is not painted yet.
 function reported(entries) {
   const start = performance.now();
+  let gone = false;
   for (const { target, isIntersecting } of entries) {
     unreported.delete(target);
-    if (isIntersecting && unpainted.has(target)) {
-      drawQueue.push({ box: target, draw: unpainted.get(target) });
-      forget(target);
+    if (!unpainted.has(target) || isIntersecting === queued.has(target)) continue;
+    if (isIntersecting) {
+      queued.add(target);
+      drawQueue.push({ box: target, paints: true, draw: () => paintNow(target) });
+    } else {
+      queued.delete(target);
+      gone = true;
     }
   }
+  if (gone) drawQueue.splice(0, Infinity, ...drawQueue.filter(view => !view.paints || queued.has(view.box)));
   if (showing) measured(start);
   if (drawQueue.length || showing) scheduleDraws();
 }
@@ -47,6 +56,7 @@ function reported(entries) {
 function forget(canvas) {
   unpainted.delete(canvas);
   unreported.delete(canvas);
+  queued.delete(canvas);
   nearby?.unobserve(canvas);
 }
 

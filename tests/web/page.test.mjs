@@ -1038,6 +1038,18 @@ test('Enter on the file chooser activates it, as Space does; a folder dropped on
   assert.deepEqual(await fileOrder(page), ['a.kcf', 'b.kcf', 'c.gpl'], 'the folder\'s palettes, by path');
 });
 
+test('a card far down the page shows its squares once scrolled to', async t => {
+  const colours = i => Array.from({ length: 256 }, (_, c) => [c, (c * 7 + i * 8) & 255, 255 - c]);
+  const names = Array.from({ length: 12 }, (_, i) =>
+    writeWork(`far${i}.kcf`, Buffer.concat([kcfHeader(24, 256, 1), Buffer.from(colours(i).flat())])));
+  const page = await openPage(t);
+  await choose(page, names);
+  await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 0);
+  const last = await swatchPixels(page, '#files > li:nth-child(12)');
+  assert.deepEqual(last.map(g => g.map(c => c.centre)), [colours(11)]);
+  assert.deepEqual(last.map(g => g.map(c => c.edge)), [colours(11).map(sheetOutline)]);
+});
+
 test('the work of showing 32 palettes of 256 colours after the files are read', async t => {
   const names = [];
   for (let i = 0; i < 32; i++) {
@@ -1054,9 +1066,6 @@ test('the work of showing 32 palettes of 256 colours after the files are read', 
     `${e.duration.toFixed(1)} ms, at most ${e.detail.longest.toFixed(1)} ms a task, ` +
     `then ${e.detail.frame.toFixed(1)} ms of the browser's painting and commit`));
   assert.equal(await page.locator('#files canvas').count(), 32);
-  // The last card, far down the page, shows its colours once scrolled to.
-  const last = await swatchPixels(page, '#files > li:nth-child(32)');
-  assert.deepEqual(last[0].map(c => c.centre), Array.from({ length: 256 }, (_, c) => [c, (c * 7 + 31 * 8) & 255, 255 - c]));
   const line = `showing 32 palettes of 256 colours: ${inputs}; the merged palette of 32 groups: ${result} ` +
     '(one frame: 16.7 ms)';
   console.log(line);

@@ -16,36 +16,47 @@ let drawing = false; // whether a frame is asked for
 let again = false; // whether the page is to be rendered again in the next frame
 let showing = null; // { start, work, longest, last: whether no more batches follow }
 
-// Canvases not painted yet, each with its paint(); of them, those whose
-// first report of nearness is still to come, and those in the draw queue.
-const unpainted = new Map();
+// Canvases not painted yet, each with its paint() and the box watched for
+// it: the card or group around it that the browser lays out even while it
+// is off the screen (content-visibility), so that its nearness is known
+// before it comes into view. Of the boxes: their canvases not painted yet,
+// those near, those whose first report is still to come; and the canvases
+// in the draw queue.
+const unpainted = new Map(); // canvas → { paint, box }
+const watched = new Map(); // box → Set of canvases
+const near = new Set();
 const unreported = new Set();
 const queued = new Set();
 
-// Reports canvases within two screen heights of the screen, once each is
-// observed and then as it comes near or goes. (A canvas in a card that is
-// off the screen is reported near only once the card is laid out, which the
-// browser does before it comes into view.)
+// Reports boxes within a screen height of the screen, once each is observed
+// and then as each comes near or goes.
 let nearby = null;
 function observer() {
-  nearby ??= new IntersectionObserver(reported, { rootMargin: '200% 0px' });
+  nearby ??= new IntersectionObserver(reported, { rootMargin: '100% 0px' });
   return nearby;
 }
 
-// A canvas that came near is queued for painting; one queued that went
-// away again (pushed down by the cards drawn above it) is not painted yet.
+function enqueue(canvas) {
+  if (queued.has(canvas)) return;
+  queued.add(canvas);
+  drawQueue.push({ box: canvas, paints: true, draw: () => paintNow(canvas) });
+}
+
+// The canvases of a box that came near are queued for painting; those of
+// one that went away again (pushed down by the cards drawn above it) are
+// not painted yet.
 function reported(entries) {
   const start = performance.now();
   let gone = false;
   for (const { target, isIntersecting } of entries) {
     unreported.delete(target);
-    if (!unpainted.has(target) || isIntersecting === queued.has(target)) continue;
+    const canvases = watched.get(target);
+    if (!canvases) continue;
     if (isIntersecting) {
-      queued.add(target);
-      drawQueue.push({ box: target, paints: true, draw: () => paintNow(target) });
-    } else {
-      queued.delete(target);
-      gone = true;
+      near.add(target);
+      canvases.forEach(enqueue);
+    } else if (near.delete(target)) {
+      for (const canvas of canvases) gone = queued.delete(canvas) || gone;
     }
   }
   if (gone) drawQueue.splice(0, Infinity, ...drawQueue.filter(view => !view.paints || queued.has(view.box)));
@@ -54,35 +65,46 @@ function reported(entries) {
 }
 
 function forget(canvas) {
+  const { box } = unpainted.get(canvas);
   unpainted.delete(canvas);
-  unreported.delete(canvas);
   queued.delete(canvas);
-  nearby?.unobserve(canvas);
+  const canvases = watched.get(box);
+  canvases.delete(canvas);
+  if (canvases.size) return;
+  watched.delete(box);
+  near.delete(box);
+  unreported.delete(box);
+  nearby.unobserve(box);
 }
 
-// Asks for `paint()` of `canvas` once it comes near the screen.
-export function paintWhenNear(canvas, paint) {
-  unpainted.set(canvas, paint);
-  unreported.add(canvas);
-  observer().observe(canvas);
+// Asks for `paint()` of `canvas` once `box`, around it, comes near the
+// screen.
+export function paintWhenNear(canvas, paint, box) {
+  unpainted.set(canvas, { paint, box });
+  const canvases = watched.get(box);
+  if (canvases) {
+    canvases.add(canvas);
+    if (near.has(box)) (enqueue(canvas), scheduleDraws());
+    return;
+  }
+  watched.set(box, new Set([canvas]));
+  unreported.add(box);
+  observer().observe(box);
 }
 
 // Paints `canvas` now if it is not painted yet: for what shows on it at once.
 export function paintNow(canvas) {
-  const paint = unpainted.get(canvas);
+  const paint = unpainted.get(canvas)?.paint;
   if (!paint) return;
   forget(canvas);
   paint();
 }
 
-// Whether a canvas in the page has yet to be reported near or not; those
+// Whether a box in the page has yet to be reported near or not; canvases
 // taken out of the page are let go.
 function reportsDue() {
-  for (const canvas of unreported) {
-    if (canvas.isConnected) return true;
-    forget(canvas);
-  }
-  for (const canvas of unpainted.keys()) if (!canvas.isConnected) forget(canvas);
+  for (const canvas of [...unpainted.keys()]) if (!canvas.isConnected) forget(canvas);
+  for (const box of unreported) if (box.isConnected) return true;
   return false;
 }
 

@@ -350,9 +350,19 @@ test('the summary says which files went in, which were skipped and why, which sw
   assert.deepEqual(await stale(), [true, true, 6], 'a file moved');
 });
 
+// Brings each canvas of `selector` that has colours into view and waits
+// until it is painted.
+async function painted(page, selector) {
+  for (const canvas of await page.locator(selector).all()) {
+    if ((await canvas.getAttribute('data-count')) === '0') continue;
+    await canvas.scrollIntoViewIfNeeded();
+    await page.waitForFunction(c => c.hasAttribute('data-painted'), await canvas.elementHandle());
+  }
+}
+
 // Per square of a group's canvas, how many colours its inside holds: one
 // for a plain square, more for a hatched one.
-const insideColours = (page, canvas) => page.$eval(canvas, c => {
+const insideColours = (page, canvas) => painted(page, canvas).then(() => page.$eval(canvas, c => {
   const pitch = Number(c.dataset.pitch);
   const ratio = c.width / c.getBoundingClientRect().width;
   const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
@@ -369,7 +379,7 @@ const insideColours = (page, canvas) => page.$eval(canvas, c => {
     }
     return seen.size;
   });
-});
+}));
 
 test('each merged group is labelled with its file and group; padding is folded away, saying how much, and hatched when shown; groups /p added are named', async t => {
   const page = await openPage(t);
@@ -615,6 +625,7 @@ test('dark mode, and forced colours: the page follows them, the squares keep the
     await page.emulateMedia(media);
     if (media.colorScheme === 'dark' && !media.forcedColors) assert.equal(await background(), 'rgb(22, 22, 26)', label);
     const rows = page.locator('#files .rows');
+    await painted(page, '#files canvas');
     await rows.evaluate(e => e.scrollIntoView({ block: 'start' }));
     const shot = pngPixels(await rows.screenshot());
     const origin = await rows.boundingBox();
@@ -848,7 +859,7 @@ function sheetOutline(colour) {
 
 // Per group canvas of a swatch: for each colour drawn, the pixels at its
 // centre, on its outline and in its colour-0 corner, read from the canvas.
-const swatchPixels = (page, swatch) => page.$$eval(`${swatch} canvas`, canvases => canvases.map(c => {
+const swatchPixels = (page, swatch) => painted(page, `${swatch} canvas`).then(() => page.$$eval(`${swatch} canvas`, canvases => canvases.map(c => {
   const pitch = Number(c.dataset.pitch);
   const ratio = c.width / c.getBoundingClientRect().width;
   const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
@@ -863,7 +874,7 @@ const swatchPixels = (page, swatch) => page.$$eval(`${swatch} canvas`, canvases 
     return { centre: at(x + side / 2, y + side / 2), edge: at(x, y + side / 2), corner: at(x + 1.5, y + 1.5),
       across: at(x + side - 2.5, y + side - 2.5) };
   });
-}));
+})));
 
 test('the swatches of a 12-bit and a 24-bit file show their colours, outlined and marked, with index and value on hover and focus', async t => {
   const page = await openPage(t);
@@ -1025,6 +1036,18 @@ test('Enter on the file chooser activates it, as Space does; a folder dropped on
   });
   await page.waitForSelector('#files li:nth-child(3) .file-size:not(:empty)');
   assert.deepEqual(await fileOrder(page), ['a.kcf', 'b.kcf', 'c.gpl'], 'the folder\'s palettes, by path');
+});
+
+test('a card far down the page shows its squares once scrolled to', async t => {
+  const colours = i => Array.from({ length: 256 }, (_, c) => [c, (c * 7 + i * 8) & 255, 255 - c]);
+  const names = Array.from({ length: 12 }, (_, i) =>
+    writeWork(`far${i}.kcf`, Buffer.concat([kcfHeader(24, 256, 1), Buffer.from(colours(i).flat())])));
+  const page = await openPage(t);
+  await choose(page, names);
+  await page.waitForFunction(() => performance.getEntriesByName('zova:show').length > 0);
+  const last = await swatchPixels(page, '#files > li:nth-child(12)');
+  assert.deepEqual(last.map(g => g.map(c => c.centre)), [colours(11)]);
+  assert.deepEqual(last.map(g => g.map(c => c.edge)), [colours(11).map(sheetOutline)]);
 });
 
 test('the work of showing 32 palettes of 256 colours after the files are read', async t => {

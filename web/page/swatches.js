@@ -7,7 +7,7 @@
 // clicking it, or Enter on the focused swatch, copies its #RRGGBB.
 
 import { element } from './dom.js';
-import { drawSoon, queueDraw } from './show.js';
+import { drawSoon, paintNow, paintWhenNear, queueDraw } from './show.js';
 import { outline } from './sheet.js';
 import { words } from './words.js';
 
@@ -46,8 +46,9 @@ function pitchFor(width, lineLabels) {
 
 const cssColour = ([r, g, b]) => `#${hex2(r)}${hex2(g)}${hex2(b)}`;
 
-// Sizes group g's canvas now and asks the draw queue to paint it, so that a
-// palette of many large groups is painted a few groups a task.
+// Sizes group g's canvas now; its paint(), if it has colours, is done once
+// it comes near the screen, by the draw queue, so that a palette of many
+// large groups is painted a few groups a task and only where it is seen.
 function drawGroup(view, g, canvas) {
   const { pitch } = view.layout;
   const count = shownColors(view, g);
@@ -61,7 +62,7 @@ function drawGroup(view, g, canvas) {
   canvas.width = Math.round(cssWidth * ratio);
   canvas.height = Math.round(cssHeight * ratio);
   canvas.dataset.count = count;
-  if (count > 0) queueDraw({ box: canvas, draw: () => paintGroup(view, g, canvas, ratio) });
+  return count > 0 ? () => paintGroup(view, g, canvas, ratio) : null;
 }
 
 // A pixel of ImageData as one 32-bit word: bytes r, g, b, a in memory.
@@ -144,9 +145,10 @@ function paintGroup(view, g, canvas, ratio) {
     px.fill(cornerShade, row + border, row + Math.min(width, border + corner - dy));
   }
   canvas.getContext('2d').putImageData(image, 0, 0);
+  canvas.dataset.painted = '';
 }
 
-function groupBlock(view, g) {
+function groupBlock(view, g, paints) {
   const w = words();
   const block = element('div', 'group');
   const label = element('div', 'group-label');
@@ -166,7 +168,7 @@ function groupBlock(view, g) {
   const canvas = document.createElement('canvas');
   canvas.dataset.group = g;
   canvas.dataset.pitch = view.layout.pitch;
-  drawGroup(view, g, canvas);
+  paints.push([canvas, drawGroup(view, g, canvas)]);
   body.append(canvas);
   // Its size while it is off the screen, where it is neither laid out nor
   // painted (content-visibility): the line labels' 1.5rem and the canvas.
@@ -185,7 +187,10 @@ function drawSwatch(view, width) {
   columns.classList.toggle('tall', tall);
   columns.style.setProperty('--pitch', `${view.layout.pitch}px`);
   for (let c = 0; c < Math.min(PerLine, p.colorCount); c++) columns.append(element('span', '', hex[c]));
-  view.rows.replaceChildren(columns, ...p.groups.map((_, g) => groupBlock(view, g)));
+  const paints = [];
+  view.rows.replaceChildren(columns, ...p.groups.map((_, g) => groupBlock(view, g, paints)));
+  // A file's card is watched for nearness as a whole; a merged group alone.
+  for (const [canvas, paint] of paints) if (paint) paintWhenNear(canvas, paint, canvas.closest('.files > li') ?? canvas.parentElement);
   view.rows.classList.toggle('tall', tall);
   view.rows.classList.toggle('sourced', Boolean(view.sources));
   if (view.selected) place(view, view.selected);
@@ -199,6 +204,7 @@ function canvasOf(view, g) {
 function place(view, { group, index }) {
   const canvas = canvasOf(view, group);
   if (!canvas) return;
+  paintNow(canvas);
   const pitch = view.layout.pitch;
   const cursor = view.cursor;
   cursor.style.left = `${canvas.offsetLeft + (index % PerLine) * pitch - 2}px`;

@@ -2,6 +2,7 @@
 
 #include "exchange/text.h"
 #include "messages/error.h"
+#include "palette/format.h"
 
 namespace zova::exchange {
 
@@ -64,6 +65,28 @@ void printReport(Console& console, const char* name, const Report& r) {
   }
   console << ".";
   console.endLine();
+}
+
+bool sayFit(Console& console, const char* name, std::uint32_t total, unsigned split, bool keep,
+            bool toKcf) {
+  if (toKcf && split != 0) {
+    const std::uint32_t groups = (total + split - 1) / split;
+    console << name << ": split into " << groups << (groups == 1 ? " group of " : " groups of ")
+            << std::uint32_t{split} << ".";
+    console.endLine();
+    return true;
+  }
+  if (total <= std::uint32_t{MaxColors}) return true;
+  if (keep) {
+    console << name << ": the first 256 of " << total << " colours kept.";
+    console.endLine();
+    return true;
+  }
+  console << name << ": " << total << " colours, more than 256: give ";
+  if (toKcf) console << "-s16 or -s256 to split them into groups, or ";
+  console << "-k to keep the first 256.";
+  console.endLine();
+  return false;
 }
 
 }  // namespace zova::exchange

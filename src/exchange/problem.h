@@ -51,4 +51,12 @@ struct Report {
 // Prints "NAME: line L: TEXT." or "NAME: TEXT." and ends the line.
 void printReport(Console& console, const char* name, const Report& report);
 
+// Says what becomes of a palette of `total` colours read wide (zova-pal's
+// -s and -k): split into groups of `split` (16 or 256; 0 for none) where it
+// goes to a KiSS palette file (`toKcf`), its first 256 kept (`keep`), or,
+// past 256 colours with neither, refused with the switches that would take
+// it. True when it can go on.
+bool sayFit(Console& console, const char* name, std::uint32_t total, unsigned split, bool keep,
+            bool toKcf);
+
 }  // namespace zova::exchange

@@ -509,24 +509,7 @@ bool expandName(const char* pattern, int group) {
 // (or, with -s, of any count): true when it can go on, else false, reported.
 // `toKcf` when it goes to a KiSS palette file, where -s splits it.
 bool fits(Console& console, const char* name, const Options& o, bool toKcf) {
-  const std::uint32_t total = palette.total;
-  if (toKcf && o.split != 0) {
-    const std::uint32_t groups = (total + o.split - 1) / o.split;
-    console << name << ": split into " << groups << (groups == 1 ? " group of " : " groups of ")
-            << std::uint32_t{o.split} << ".";
-    console.endLine();
-    return true;
-  }
-  if (total <= MaxColors) return true;
-  if (o.keep) {
-    console << name << ": the first 256 of " << total << " colours kept.";
-    console.endLine();
-    return true;
-  }
-  console << name << ": " << total << " colours, more than 256: give ";
-  if (toKcf) console << "-s16 or -s256 to split them into groups, or ";
-  console << "-k to keep the first 256.";
-  console.endLine();
+  if (exchange::sayFit(console, name, palette.total, o.split, o.keep, toKcf)) return true;
   printUsage(console);
   return false;
 }

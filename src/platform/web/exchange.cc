@@ -90,27 +90,12 @@ std::uint32_t splitOf(std::int32_t fit) {
 // palette of palette.total colours, said as zova-pal says it: true when it
 // can go on. `toKcf` when it goes to a KiSS palette file, where -s splits it.
 bool fits(zova::Console& console, const char* name, std::int32_t fit, bool toKcf) {
-  const std::uint32_t total = palette.total;
   const std::uint32_t split = splitOf(fit);
-  if (toKcf && split != 0) {
-    const std::uint32_t groups = (total + split - 1) / split;
-    console << name << ": split into " << groups << (groups == 1 ? " group of " : " groups of ")
-            << split << ".";
-    console.endLine();
-    if (groups <= std::uint32_t{zova::MaxGroups}) return true;
-    say(console, name, "more than 32 groups in all.");
-    return false;
-  }
-  if (total <= std::uint32_t{zova::MaxColors}) return true;
-  if (fit == 1) {
-    console << name << ": the first 256 of " << total << " colours kept.";
-    console.endLine();
+  if (!zova::exchange::sayFit(console, name, palette.total, split, fit == 1, toKcf)) return false;
+  if (!toKcf || split == 0 || (palette.total + split - 1) / split <= std::uint32_t{zova::MaxGroups}) {
     return true;
   }
-  console << name << ": " << total << " colours, more than 256: give ";
-  if (toKcf) console << "-s16 or -s256 to split them into groups, or ";
-  console << "-k to keep the first 256.";
-  console.endLine();
+  say(console, name, "more than 32 groups in all.");
   return false;
 }
 

@@ -703,3 +703,18 @@ test('any set in any palette group, and one set in each group of the merged pale
   await page.waitForFunction(() => document.querySelector('#doll-sets canvas')?.getAttribute('aria-label') ===
     'Set 1, group 0, with body.kcf replaced');
 });
+
+test('the configuration copy of a doll with CR line ends changes the digit of the set chosen, and offers none where its line gives no group', async (t) => {
+  const cnf = '(2,1)\r%p.kcf\r#0 a.cel\r$0 0,0\r$1 1,0\r$ 1 0,0\r';
+  writeFileSync(join(work, 'cr.cnf'), cnf, 'latin1');
+  writeFileSync(join(work, 'p.kcf'), kcf12([[0, 0xf00], [0, 0x0f0], [0, 0x00f]]));
+  writeFileSync(join(work, 'a.cel'), cel(8, 1, 1, 0, 0, [1]));
+  const page = await openPage(t, { acceptDownloads: true });
+  await chooseDoll(page, ['cr.cnf', 'p.kcf', 'a.cel']);
+  assert.deepEqual(await page.$$eval('#doll-copy-sets select', (l) => l.map((s) => s.disabled)), [false, false, true]);
+  assert.equal(await page.textContent('#doll-copy-sets label:nth-child(3) .note'), 'its line gives no group to change');
+  await page.selectOption('#doll-copy-sets select[data-set="1"]', '2');
+  const [copy] = await Promise.all([page.waitForEvent('download'), page.click('#doll-copy-save')]);
+  assert.equal(copy.suggestedFilename(), 'cr.cnf');
+  assert.equal(readFileSync(await copy.path(), 'latin1'), cnf.replace('$1 1,0', '$2 1,0'));
+});

@@ -193,8 +193,8 @@ TEST_F(ZovaDoll, ASignalEndsALongWriteAndKeepsTheOldPicture) {
   // 400 x 400 pixels of 255 colours in no order: a picture of over 200 KB.
   std::vector<unsigned> colors(256);
   std::vector<int> values(400 * 400);
-  std::uint32_t seed = 12345;
-  const auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  std::uint32_t state = 12345;
+  const auto next = [&] { return state = state * 1103515245u + 12345u, state >> 16; };
   for (unsigned& c : colors) c = next() & 0xFFF;
   for (int& v : values) v = static_cast<int>(next() % 255 + 1);
   write("doll/noise.kcf", kcf12({colors}));

@@ -481,9 +481,11 @@ class Zova {
   // of the file of `files` drawn in its place), in palette group `group`
   // (0-255; null or left out: the group the set's "$" line gives, as a
   // viewer opens it; a palette file with fewer groups gives its group 0).
-  // Returns { drawn, width, height, group, setGroup, setCount, rgb, cel,
-  // index, cels, palettes, reports }: group the one drawn, setGroup the one
-  // the set's "$" line gives (0 without one); rgb 3 bytes a pixel; cel[i] 1 + the number of the top cel at pixel i (0 for none);
+  // Returns { drawn, width, height, group, setGroup, setGroupDigits,
+  // setCount, rgb, cel, index, cels, palettes, reports }: group the one
+  // drawn, setGroup the one the set's "$" line gives (0 without one),
+  // setGroupDigits where that group's digits lie in the configuration's
+  // bytes, { at, size } (null where the line gives no group that was read); rgb 3 bytes a pixel; cel[i] 1 + the number of the top cel at pixel i (0 for none);
   // index[i] that cel's pixel value; cels [{ name, line, object, palette,
   // bits, sets, pixelsAt, width, height }] in line order (bits 0: not
   // drawn; pixelsAt: where its pixels begin in its file); palettes [{ name, line,
@@ -510,9 +512,9 @@ class Zova {
     const [view, call] = this.#during(lookup, () => e.zova_doll_draw(set | 0, pairs.length,
       group == null ? -1 : group | 0));
     const memory = this.#memory.buffer;
-    const w = new Int32Array(memory, view, 13);
+    const w = new Int32Array(memory, view, 15);
     const [drawn, width, height, drawnIn, rgb, cel, index, celCount, cels, paletteCount, palettes,
-      setCount, setGroup] = w;
+      setCount, setGroup, groupAt, groupDigits] = w;
     const pixels = width * height;
     const cString = (ptr) => {
       const b = new Uint8Array(memory, ptr);
@@ -533,6 +535,7 @@ class Zova {
     const text = utf8.decode(concat(call.console));
     return {
       drawn: drawn !== 0, width, height, group: drawnIn, setGroup, setCount,
+      setGroupDigits: groupDigits > 0 ? { at: groupAt >>> 0, size: groupDigits } : null,
       rgb: new Uint8Array(memory, rgb, pixels * 3).slice(),
       cel: new Uint16Array(memory, cel, pixels).slice(),
       index: new Uint8Array(memory, index, pixels).slice(),

@@ -135,8 +135,11 @@ class ConfigReader {
   ConfigReader(Config& config, Reports& reports, LineBuffer& scratch)
       : c_(config), reports_(reports), scratch_(scratch) {}
 
-  void line(Cursor at, std::uint32_t number) {
+  // `start`: the line's first byte's place in the configuration.
+  void line(Cursor at, std::uint32_t number, std::uint32_t start) {
     line_ = number;
+    lineStart_ = start;
+    lineText_ = at.p;
     const bool continues = continuing_;
     continuing_ = false;
     switch (at.peek()) {
@@ -295,12 +298,15 @@ class ConfigReader {
     broken_ = false;
     continuing_ = true;
     std::int32_t group = 0;
+    const char* digits = at.p;
     if (!at.number(group, false) || group > 255) {
       reports_.add(Problem::BadSetLine, line_, nullptr, 0);
       broken_ = true;
       return;
     }
     set.group = static_cast<std::uint16_t>(group);
+    set.groupAt = lineStart_ + static_cast<std::uint32_t>(digits - lineText_);
+    set.groupDigits = static_cast<std::uint8_t>(at.p - digits);
     positions(at);
   }
 
@@ -436,6 +442,8 @@ class ConfigReader {
   bool stopped_ = false;     // it met a conditional or jump
   bool overflowed_ = false;  // more actions than the table holds
   std::uint32_t line_ = 0;
+  std::uint32_t lineStart_ = 0;
+  const char* lineText_ = nullptr;
   bool continuing_ = false;  // the line before was a set line or its continuation
   bool broken_ = false;      // the set line being continued had a fault
   int nextObject_ = 0;
@@ -454,6 +462,8 @@ void resetConfig(Config& c) {
     set.given = false;
     set.line = 0;
     set.group = 0;
+    set.groupAt = 0;
+    set.groupDigits = 0;
     for (Position& p : set.positions) p = Position{};
   }
 }
@@ -498,9 +508,15 @@ void readConfig(InStream& in, Config& config, LineBuffer& scratch, Reports& repo
   scratch.actionCount = 0;
   ConfigReader reader(config, reports, scratch);
   std::uint32_t number = 0;
+  std::uint32_t offset = 0;  // of the byte in c, wrapping past 4 GiB
+  auto next = [&in, &offset] {
+    ++offset;
+    return in.get();
+  };
   int c = in.get();
   while (c != -1 && c != EndOfFile) {
     ++number;
+    const std::uint32_t start = offset;
     std::size_t size = 0;
     bool longLine = false;
     while (c != -1 && c != EndOfFile && c != '\n' && c != '\r') {
@@ -509,16 +525,16 @@ void readConfig(InStream& in, Config& config, LineBuffer& scratch, Reports& repo
       } else {
         longLine = true;
       }
-      c = in.get();
+      c = next();
     }
     if (c == '\r') {
-      c = in.get();
-      if (c == '\n') c = in.get();
+      c = next();
+      if (c == '\n') c = next();
     } else if (c == '\n') {
-      c = in.get();
+      c = next();
     }
     if (longLine) reports.add(Problem::LineTooLong, number, nullptr, MaxLineSize - 1);
-    reader.line(Cursor{scratch.text, scratch.text + size}, number);
+    reader.line(Cursor{scratch.text, scratch.text + size}, number, start);
   }
   if (!config.playfieldGiven) reports.add(Problem::NoPlayfield, 0);
   runOpening(config, scratch, reports);

@@ -72,6 +72,11 @@ struct SetEntry {
   bool given = false;  // a "$" line for it
   std::uint32_t line = 0;
   std::uint16_t group = 0;
+  // Where the digits of the group lie in the configuration's bytes: from
+  // byte groupAt, groupDigits of them; groupDigits 0 when the line gives no
+  // group that was read (no digit right after "$", or one beyond 255).
+  std::uint32_t groupAt = 0;
+  std::uint8_t groupDigits = 0;
   Position positions[MaxObjects];
 };
 

@@ -167,6 +167,32 @@ TEST(ReadConfig, PlayfieldPalettesSetsAndLineEnds) {
   EXPECT_TRUE(c.sets[2].positions[0].given);
 }
 
+TEST(ReadConfig, WhereEachSetsGroupDigitsLie) {
+  struct Row {
+    std::string text;
+    std::vector<std::pair<std::uint32_t, unsigned>> groups;  // each set's digits: at, count
+  };
+  const std::string overlong(MaxLineSize + 10, ';');  // counted whole, though cut when read
+  const std::vector<Row> rows = {
+      {"(1,1)\n$0 0,0\n$12 0,0\n", {{7, 1}, {14, 2}}},
+      {"(1,1)\r$0\r\n$00 0,0\r", {{7, 1}, {11, 2}}},
+      {"$3\r$4\n\r\n$5", {{1, 1}, {4, 1}, {9, 1}}},
+      {overlong + "\r\n$7", {{MaxLineSize + 13, 1}}},
+      // No group read: a blank after "$", a letter, a group past 255.
+      {"$ 1 0,0\n$x\n$256\n$1", {{0, 0}, {0, 0}, {0, 0}, {17, 1}}},
+      {"$1\x1A$2", {{1, 1}}},
+  };
+  for (const Row& r : rows) {
+    const Read got = read(r.text);
+    const Config& c = *got.config;
+    ASSERT_EQ(c.setCount, static_cast<int>(r.groups.size())) << r.text;
+    for (std::size_t i = 0; i < r.groups.size(); ++i) {
+      EXPECT_EQ(c.sets[i].groupAt, r.groups[i].first) << r.text << ", set " << i;
+      EXPECT_EQ(c.sets[i].groupDigits, r.groups[i].second) << r.text << ", set " << i;
+    }
+  }
+}
+
 TEST(ReadConfig, LimitsOfTheTables) {
   std::string text = "(8,8)\n";
   for (int i = 0; i < MaxPaletteFiles + 1; ++i) text += "%p" + std::to_string(i) + ".kcf\n";

@@ -202,16 +202,40 @@ test('the colours each cel reads, the unused nibble of an odd row aside', () => 
   assert.equal(celColours(zova.drawSet(smallDoll(), 'DOLL.CNF', 0).cels, smallDoll())[2], null, 'a 32-bit cel');
 });
 
-test('a copy of a configuration changes the chosen sets\' group digits alone', () => {
-  const cnf = '(4,2)\r\n%a.kcf ; $9 in a comment\r\n#0 a.cel\r\n$0 0,0\r\n$ 12 1,1\r\n 2,2\r\n$3\n$1 *';
+test('a copy of a configuration changes the group digits the module read for the chosen sets, whatever its line ends', () => {
+  // Four groups, each its own colour 1; a cel of colour 1 placed by each set.
+  const palette = kcf12([[0, 0xf00], [0, 0x0f0], [0, 0x00f], [0, 0xff0]]);
+  const head = '(2,1)\n%p.kcf ; $9 in a comment\n#0 a.cel\n';
+  const ends = (text, end) => text.replaceAll('\n', end);
   const rows = [
-    { groups: {}, want: cnf },
-    { groups: { 0: 4 }, want: cnf.replace('$0 0,0', '$4 0,0') },
-    { groups: { 1: 3, 2: 0 }, want: cnf.replace('$ 12 1,1', '$ 3 1,1').replace('$3\n', '$0\n') },
-    { groups: { 3: 9 }, want: cnf.replace('$1 *', '$9 *') },
+    // label, configuration, its copy with sets 0, 1, 2 in groups 3, 2, 1
+    ['LF', `${head}$0 0,0\n$1 1,0\n 0,0\n$2 0,0\n`, `${head}$3 0,0\n$2 1,0\n 0,0\n$1 0,0\n`],
+    ['CR LF', ends(`${head}$0 0,0\n$1 1,0\n$2 0,0`, '\r\n'), ends(`${head}$3 0,0\n$2 1,0\n$1 0,0`, '\r\n')],
+    ['CR', ends(`${head}$0 0,0\n$1 1,0\n$2 0,0\n`, '\r'), ends(`${head}$3 0,0\n$2 1,0\n$1 0,0\n`, '\r')],
+    ['a lone CR in an LF file', `${head}$0 0,0\r$1 1,0\n$2 0,0\n`, `${head}$3 0,0\r$2 1,0\n$1 0,0\n`],
+    ['two digits', `${head}$00 0,0\n$001 1,0\n$2 0,0\n`, `${head}$3 0,0\n$2 1,0\n$1 0,0\n`],
+    // "$ 1" gives no group the reader takes: no digit to change.
+    ['a blank after $', `${head}$0 0,0\n$ 1 1,0\n$2 0,0\n`, `${head}$3 0,0\n$ 1 1,0\n$1 0,0\n`],
+    // After ^Z nothing is read, and nothing changed.
+    ['^Z', `${head}$0 0,0\n$1 1,0\n$2 0,0\n\x1a$0 1,0\n$1 0,0\n`, `${head}$3 0,0\n$2 1,0\n$1 0,0\n\x1a$0 1,0\n$1 0,0\n`],
   ];
-  const bytes = new TextEncoder().encode(cnf);
-  for (const r of rows) {
-    assert.equal(Buffer.from(withGroups(bytes, r.groups)).toString('latin1'), r.want, JSON.stringify(r.groups));
+  const wanted = [3, 2, 1];
+  for (const [label, cnf, want] of rows) {
+    const bytes = Buffer.from(cnf, 'latin1');
+    const files = new Map([['p.kcf', palette], ['a.cel', cel(8, 1, 1, 0, 0, [1])], ['d.cnf', bytes]]);
+    const sets = wanted.map((_, set) => zova.drawSet(files, 'd.cnf', set));
+    assert.equal(sets[0].setCount, 3, label);
+    const changes = sets.flatMap((d, set) => (d.setGroupDigits ? [{ ...d.setGroupDigits, group: wanted[set] }] : []));
+    const copy = withGroups(bytes, changes);
+    assert.equal(Buffer.from(copy).toString('latin1'), want, label);
+    // Read back: each set as the original drawn in its new group, or in its own where none could be changed.
+    const copied = new Map([...files, ['d.cnf', copy]]);
+    sets.forEach((d, set) => {
+      const group = d.setGroupDigits ? wanted[set] : d.setGroup;
+      const back = zova.drawSet(copied, 'd.cnf', set);
+      assert.equal(back.setGroup, group, `${label}: set ${set}`);
+      assert.deepEqual(hex(back.rgb), hex(zova.drawSet(files, 'd.cnf', set, {}, group).rgb), `${label}: set ${set}`);
+    });
   }
+  assert.deepEqual(withGroups(new Uint8Array([1, 2]), []), new Uint8Array([1, 2]), 'no change');
 });

@@ -358,6 +358,21 @@ test('an archive the page cannot read is named, and the files beside it still dr
   const locator = Buffer.alloc(20);
   locator.writeUInt32LE(0x07064b50, 0);
   writeFileSync(join(work, 'z64.zip'), Buffer.concat([plain.subarray(0, -22), locator, plain.subarray(-22)]));
+  // Entries of one 900-byte member: 3, and 65,003 (58 MB unpacked, within
+  // the bounds); 4097 files, one past a doll's.
+  const one = zip([['x.cel', Buffer.alloc(900, 1)]]);
+  const entryAt = one.readUInt32LE(one.length - 6);
+  const sameMember = (n) => {
+    const entries = Buffer.concat(Array(n).fill(one.subarray(entryAt, -22)));
+    const end = Buffer.from(one.subarray(-22));
+    end.writeUInt16LE(n, 8);
+    end.writeUInt16LE(n, 10);
+    end.writeUInt32LE(entries.length, 12);
+    return Buffer.concat([one.subarray(0, entryAt), entries, end]);
+  };
+  writeFileSync(join(work, 'same.zip'), sameMember(3));
+  writeFileSync(join(work, 'same65003.zip'), sameMember(65003));
+  writeFileSync(join(work, 'toomany.zip'), zip([...Array(4097).keys()].map((i) => [`f${i}.txt`, Buffer.from('x')])));
   // The last file's bytes changed (merged.kcf, which the doll does not use): its CRC no longer holds.
   const crc = Buffer.from(readFileSync(join(work, 'stored.LZH')));
   crc[crc.length - 3] ^= 1;
@@ -377,6 +392,9 @@ test('an archive the page cannot read is named, and the files beside it still dr
     { file: 'manybomb.zip', error: 'manybomb.zip: its files are too large to unpack together (over 64 MiB)' },
     { file: 'locked.zip', error: 'locked.zip: doll/x.kcf: encrypted, which this page cannot unpack' },
     { file: 'z64.zip', error: 'z64.zip: a damaged zip directory' },
+    { file: 'same.zip', error: 'same.zip: doll/x.cel: its data overlaps another entry\'s' },
+    { file: 'same65003.zip', error: 'same65003.zip: more than the 4096 files a doll holds' },
+    { file: 'toomany.zip', error: 'toomany.zip: more than the 4096 files a doll holds' },
   ];
   for (const r of rows) {
     const page = await openPage(t);
@@ -702,4 +720,19 @@ test('any set in any palette group, and one set in each group of the merged pale
   await page.selectOption('#doll-set', '1');
   await page.waitForFunction(() => document.querySelector('#doll-sets canvas')?.getAttribute('aria-label') ===
     'Set 1, group 0, with body.kcf replaced');
+});
+
+test('the configuration copy of a doll with CR line ends changes the digit of the set chosen, and offers none where its line gives no group', async (t) => {
+  const cnf = '(2,1)\r%p.kcf\r#0 a.cel\r$0 0,0\r$1 1,0\r$ 1 0,0\r';
+  writeFileSync(join(work, 'cr.cnf'), cnf, 'latin1');
+  writeFileSync(join(work, 'p.kcf'), kcf12([[0, 0xf00], [0, 0x0f0], [0, 0x00f]]));
+  writeFileSync(join(work, 'a.cel'), cel(8, 1, 1, 0, 0, [1]));
+  const page = await openPage(t, { acceptDownloads: true });
+  await chooseDoll(page, ['cr.cnf', 'p.kcf', 'a.cel']);
+  assert.deepEqual(await page.$$eval('#doll-copy-sets select', (l) => l.map((s) => s.disabled)), [false, false, true]);
+  assert.equal(await page.textContent('#doll-copy-sets label:nth-child(3) .note'), 'its line gives no group to change');
+  await page.selectOption('#doll-copy-sets select[data-set="1"]', '2');
+  const [copy] = await Promise.all([page.waitForEvent('download'), page.click('#doll-copy-save')]);
+  assert.equal(copy.suggestedFilename(), 'cr.cnf');
+  assert.equal(readFileSync(await copy.path(), 'latin1'), cnf.replace('$1 1,0', '$2 1,0'));
 });

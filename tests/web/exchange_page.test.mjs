@@ -9,7 +9,7 @@
 
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -219,6 +219,8 @@ test('an editor\'s palette that cannot be read is said so and left to zova as it
   assert.equal(await page.textContent(`${item('bad.gpl')} .file-warning`),
     'Not converted: bad.gpl: line 2: not a colour. zova reads the file as it is.');
   assert.equal(await page.$(`${item('bad.gpl')} .file-converted`), null);
+  assert.equal(await page.textContent(`${item('bad.gpl')} .file-size`), '17 bytes', 'no shape');
+  assert.equal(await page.locator(`${item('bad.gpl')} :is(canvas, .export-button, .save-png)`).count(), 0);
 });
 
 // Editors' palettes of more than 256 colours, named ones: 448 colours, and
@@ -248,6 +250,14 @@ test('a palette of more than 256 colours is split or cut as chosen, stated, and 
   await choose(page, ['big.gpl']);
   assert.equal(await page.textContent(`${item('big.gpl')} .file-warning`),
     'Not converted: 448 colours, more than the 256 a palette group holds.');
+  // Not read as a palette until a way is chosen: its size alone, no colours, no download, no editing.
+  const unread = async () => ({
+    size: await page.textContent(`${item('big.gpl')} .file-size`),
+    tools: await page.locator(`${item('big.gpl')} :is(canvas, .export-button, .save-png)`).count(),
+    offered: await page.$$eval('#editor-source option', l => l.map(o => o.textContent).includes('big.gpl')),
+  });
+  const size = `${statSync(join(work, 'big.gpl')).size.toLocaleString('en')} bytes`;
+  assert.deepEqual(await unread(), { size, tools: 0, offered: false });
   assert.equal(await page.isDisabled('#run'), true, 'left out until a way is chosen');
   assert.equal(await page.textContent('#busy'), 'None of the files is a palette to merge yet: choose how to convert one of more than 256 colours.');
   const rows = [
@@ -287,6 +297,10 @@ test('a palette past 32 groups of 256 is refused for a split, said why, and its 
   await page.fill('#output', 'merged.kcf');
   await choose(page, ['huge.gpl', 'skin.gpl']);
   await fit(page, 'huge.gpl', 'groups of 256', 'Not converted: 9,000 colours make 36 groups of 256, more than the 32 a palette holds.');
+  // Refused, it is not read as a palette: its size alone, no colours, no download, no editing.
+  assert.equal(await page.textContent(`${item('huge.gpl')} .file-size`), `${statSync(join(work, 'huge.gpl')).size.toLocaleString('en')} bytes`);
+  assert.equal(await page.locator(`${item('huge.gpl')} :is(canvas, .export-button, .save-png)`).count(), 0);
+  assert.ok(!(await page.$$eval('#editor-source option', l => l.map(o => o.textContent))).includes('huge.gpl'));
   await page.click('#run');
   await page.waitForSelector('#summary .left-out');
   assert.equal(await page.textContent('#summary .left-out'),

@@ -33,6 +33,7 @@ test('archives unpacked, and their faults named', { skip }, async () => {
     out[second + 1] = out.subarray(second + 2, second + 2 + out[second]).reduce((s, b) => s + b, 0) & 0xff;
     return out;
   };
+  const many = [...Array(4097).keys()].map((i) => [`f${i}.txt`, new Uint8Array([i & 0xff])]);
   const badHeader = stored.slice();
   badHeader[second + 1] ^= 1;
   const rows = [
@@ -54,6 +55,8 @@ test('archives unpacked, and their faults named', { skip }, async () => {
     { label: 'not one', bytes: new TextEncoder().encode('plain text, no archive'), files: [],
       error: 'not an LZH archive' },
     { label: 'nothing', bytes: new Uint8Array(0), files: [], error: 'not an LZH archive' },
+    { label: 'one file past 4096', bytes: lzh(many, false), files: many.slice(0, 4096).map(([name, bytes]) => ({ name, bytes })),
+      error: 'f4096.txt is past the 4096 files a doll holds; it and the files after it are left out' },
   ];
   for (const r of rows) {
     const out = module.unpack(r.bytes);

@@ -451,6 +451,19 @@ test('a file whose bytes are plainly not a palette is warned of and left out, un
   });
   assert.equal(await page.textContent(`#files li:has(.file-name:text-is("damaged.kcf")) .file-reason`),
     'Its header is a palette\'s, but its mark byte is 0x20, not 0x10.');
+  // Shown as what it is: its size alone, no colours, no download, not offered to the editor.
+  const cards = await page.$$eval('#files > li', els => els.map(e => ({
+    size: e.querySelector('.file-size').textContent,
+    tools: e.querySelectorAll('canvas, .export-button, .save-png').length,
+  })));
+  const offered = await page.$$eval('#editor-source option', l => l.map(o => o.textContent));
+  rows.forEach((row, i) => {
+    if (!row.warning) return;
+    assert.match(cards[i].size, /^[\d,]+ bytes$/, `${row.name}: no shape`);
+    assert.equal(cards[i].tools, 0, `${row.name}: no colours or downloads`);
+    assert.ok(!offered.includes(row.name), `${row.name}: not offered to the editor`);
+  });
+  assert.ok(offered.includes('oldstyle.kcf'), 'a palette is offered to the editor');
   const kept = rows.filter(r => !r.warning).map(r => r.name);
   const command = () => page.$$eval('#command bdi', els => els.map(e => e.textContent).join(' '));
   assert.equal(await command(), ['zova', ...kept, '/omerged.kcf'].join(' '), 'the command');

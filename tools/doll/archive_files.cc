@@ -8,6 +8,8 @@
 namespace zova::dolltool {
 namespace {
 
+static_assert(MaxArchiveFiles == lzh::MaxFiles);
+
 bool isCnf(const std::string& name) {
   if (name.size() < 4) return false;
   for (std::size_t i = 0; i < 4; ++i) {
@@ -37,13 +39,20 @@ struct Collect final : lzh::Visitor {
 
 ArchiveFiles::Outcome ArchiveFiles::read(const std::string& path) {
   doll::Problem why = doll::Problem::FileOpen;
-  const platform::File file = openRegular(path.c_str(), why);
+  std::uint64_t size = 0;
+  const platform::File file = openRegular(path.c_str(), why, size);
   if (file == platform::NoFile) {
     return why == doll::Problem::NotRegularFile ? Outcome::NotRegular : Outcome::CannotRead;
   }
   // Read whole, up to one byte past what any archive within the bounds
-  // needs: more is too large without a look.
+  // needs: more is too large without a look, whether its size says so
+  // before it is read or it grows while it is.
   constexpr std::size_t Limit = lzh::MaxTotalSize + (std::size_t{1} << 20);
+  if (size > Limit) {
+    platform::close(file);
+    faultName_.clear();
+    return Outcome::TooLarge;
+  }
   std::vector<unsigned char> archive;
   for (;;) {
     const std::size_t have = archive.size();
@@ -78,6 +87,7 @@ ArchiveFiles::Outcome ArchiveFiles::read(const std::string& path) {
     case lzh::Fault::EndsEarly: return Outcome::EndsEarly;
     case lzh::Fault::BadHeader: return Outcome::BadHeader;
     case lzh::Fault::UnknownMethod: return Outcome::UnknownMethod;
+    case lzh::Fault::TooMany: return Outcome::TooMany;
   }
   return Outcome::Damaged;
 }

@@ -13,6 +13,9 @@
 
 namespace zova::dolltool {
 
+// The most files an archive gives (the LZH reader's bound).
+inline constexpr int MaxArchiveFiles = 4096;
+
 class ArchiveFiles final : public doll::DollFiles {
  public:
   enum class Outcome {
@@ -24,6 +27,7 @@ class ArchiveFiles final : public doll::DollFiles {
     EndsEarly,     // it ends inside a file header: the files before it are kept
     BadHeader,     // a file header in it is damaged: the files before it are kept
     UnknownMethod,  // a file in it (`faultName`) is packed in a way (`method`) not known
+    TooMany,        // more files in it than a doll holds: `faultName` is the first past them
     NotRegular,     // it is a folder, a device or a FIFO: not read
     Unsupported,    // this zova-doll was built without LZH archives
   };

@@ -31,7 +31,13 @@ std::string realPathOf(int fd, const char* path) {
 }  // namespace
 
 platform::File openRegular(const char* path, doll::Problem& why) {
+  std::uint64_t size = 0;
+  return openRegular(path, why, size);
+}
+
+platform::File openRegular(const char* path, doll::Problem& why, std::uint64_t& size) {
   why = doll::Problem::FileOpen;
+  size = 0;
   // Looked at before it is opened: opening a device may do something.
   struct stat st {};
   if (stat(path, &st) != 0) return platform::NoFile;
@@ -47,6 +53,7 @@ platform::File openRegular(const char* path, doll::Problem& why) {
     ::close(fd);
     return platform::NoFile;
   }
+  size = static_cast<std::uint64_t>(st.st_size);
   return fd;
 }
 

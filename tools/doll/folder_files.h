@@ -5,6 +5,7 @@
 // up in the doll's folder and is refused when it leads out of it, through
 // a symbolic link as much as through its text.
 
+#include <cstdint>
 #include <string>
 
 #include "doll/draw.h"
@@ -15,6 +16,8 @@ namespace zova::dolltool {
 // Opens `path` for reading when it is a regular file (a link followed);
 // NoFile otherwise, with `why` FileOpen or NotRegularFile.
 platform::File openRegular(const char* path, doll::Problem& why);
+// The same, giving the file's size as it was when opened in `size`.
+platform::File openRegular(const char* path, doll::Problem& why, std::uint64_t& size);
 
 // The doll in `directory` (empty: the working directory). Its names are DOS
 // names, matched without regard to case; the configuration and the

@@ -70,6 +70,12 @@ bool readArchive(const zova::dolltool::Options& o, zova::dolltool::ArchiveFiles&
       console << " is packed with " << archive.method()
               << ", which zova-doll cannot unpack; it and the files after it are left out.";
       break;
+    case Outcome::TooMany:
+      console << ": ";
+      printName(console, fault);
+      console << " is past the " << std::int32_t{zova::dolltool::MaxArchiveFiles}
+              << " files a doll holds; it and the files after it are left out.";
+      break;
     case Outcome::Unsupported:
       console << "zova-doll was built without LZH archives: unpack ";
       printName(console, name);

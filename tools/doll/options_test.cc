@@ -26,6 +26,7 @@ TEST(ReadOptions, Table) {
       {{"d.cnf", "o.pn"}, false, -1, {}},
       {{"d.cnf", "png"}, false, -1, {}},
       {{"d.cnf", ".png"}, false, -1, {}},
+      {{"d.cnf", "out/.png"}, false, -1, {}},
       {{"d.cnf", "dir/.PNG"}, false, -1, {}},
       {{"d.cnf", "a.png"}, true, -1, {}},  // a name of exactly five characters
       {{"d.cnf"}, false, -1, {}},

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_files.h"
 #include "doll_bytes.h"
 #include "font.h"
 #include "kcf_bytes.h"
@@ -192,8 +193,8 @@ TEST_F(ZovaDoll, ASignalEndsALongWriteAndKeepsTheOldPicture) {
   // 400 x 400 pixels of 255 colours in no order: a picture of over 200 KB.
   std::vector<unsigned> colors(256);
   std::vector<int> values(400 * 400);
-  std::uint32_t seed = 12345;
-  const auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  std::uint32_t state = 12345;
+  const auto next = [&] { return state = state * 1103515245u + 12345u, state >> 16; };
   for (unsigned& c : colors) c = next() & 0xFFF;
   for (int& v : values) v = static_cast<int>(next() % 255 + 1);
   write("doll/noise.kcf", kcf12({colors}));
@@ -386,9 +387,12 @@ TEST_F(ZovaDoll, NamesStayInsideTheDollAndOnlyRegularFilesAreRead) {
       {"%fifo.kcf", "fifo.kcf is not a regular file: not read\n", 0},
       {"%dir.cel", "dir.cel is not a regular file: not read\n", 0},
       {"%inner.kcf", "", 0x111111},  // a link that stays inside
+      {"%parts\\B.KCF", "", 0x334455},  // DOS folders, read from doll/parts/b.kcf
       {"%e\x1b[2J\x7f.kcf", "e\\x1b[2J\\x7f.kcf cannot be opened\n", 0},
   };
   write("doll/clear.cel", test::celFile(8, 1, 1, 0, 0, {0}));
+  fs::create_directory(dir_ / "doll/parts");
+  write("doll/parts/b.kcf", kcf12({{0x345}}));
   for (const Row& r : rows) {
     write("doll/x.cnf", "(1,1)\n" + r.line + "\n#0 clear.cel\n$0 0,0\n");
     std::string out;
@@ -485,6 +489,7 @@ TEST_F(ZovaDoll, RefusesMisuse) {
       {"- new.png", 1, "-: cannot be opened or read\n"},
       {"doll/DOLL.CNF missing/new.png", 1, "missing/new.png cannot be written.\n"},
       {"doll/DOLL.CNF .png", 255, usage},
+      {"doll/DOLL.CNF doll/.png", 255, usage},
       {"--set 9 doll/DOLL.CNF s9.png", 0, "doll/DOLL.CNF: set 9 has no set line: group 0 used\n"},
   };
   for (const Row& r : rows) {
@@ -665,6 +670,33 @@ TEST_F(ZovaDollArchive, ArchiveFaultsAreNamedAsWhatTheyAre) {
   std::vector<test::LzhFile> emptyFirst = files_;
   emptyFirst[0].bytes.clear();
   write("emptyfirst.lzh", test::lzhArchive(emptyFirst, true));
+  // A folder's entry whose original size is 0 but that carries the packed
+  // bytes its header gives.
+  write("lhd0.lzh", editHeader(stored, second, [&](char* h) {
+    method("-lhd-")(h);
+    h[11] = h[12] = h[13] = h[14] = 0;
+  }));
+  // Slack: the last file's packed size 3 bytes more than its data, those
+  // bytes there, then the closing 0, or then a damaged header.
+  const std::size_t lastAt = stored.size() - 1 - files_.back().bytes.size() - 24 -
+                             files_.back().name.size();
+  std::string slack = editHeader(stored.substr(0, stored.size() - 1), lastAt, [](char* h) {
+    h[7] = static_cast<char>(static_cast<unsigned char>(h[7]) + 3);
+  });
+  slack.append("\xff\xfe\xfd");
+  std::string slackBad = slack;
+  slack.push_back('\0');
+  write("slack.lzh", slack);
+  slackBad.append("\x16\x00-lh0-", 7).append(20, 'x');
+  write("slackbad.lzh", slackBad);
+  // One file more than an archive gives.
+  std::vector<test::LzhFile> many = files_;
+  for (int i = static_cast<int>(many.size()); i <= MaxArchiveFiles; ++i) {
+    std::string name = std::to_string(i);
+    name.insert(0, 1, 'f').append(".txt");
+    many.push_back({name, "x"});
+  }
+  write("many.lzh", test::lzhArchive(many, false));
   struct Row {
     const char* doll;
     int status;
@@ -691,6 +723,11 @@ TEST_F(ZovaDollArchive, ArchiveFaultsAreNamedAsWhatTheyAre) {
        "cutfirst.lzh: the archive ends early, inside a file header; the files from there on are "
        "left out.\ncutfirst.lzh holds no configuration (.cnf).\n"},
       {"emptyfirst.lzh", 0, ""},
+      {"lhd0.lzh", 1,
+       "lhd0.lzh: doll/DOLL.CNF is damaged" + left + "lhd0.lzh holds no configuration (.cnf).\n"},
+      {"slack.lzh", 0, ""},
+      {"slackbad.lzh", 0, "slackbad.lzh: a file header is damaged; the files from there on are left out.\n"},
+      {"many.lzh", 0, "many.lzh: f4096.txt is past the 4096 files a doll holds" + left},
       {"fifo.lzh", 1, "fifo.lzh is not a regular file: not read.\n"},
   };
   ASSERT_EQ(mkfifo((dir_ / "fifo.lzh").c_str(), 0600), 0);
@@ -699,6 +736,29 @@ TEST_F(ZovaDollArchive, ArchiveFaultsAreNamedAsWhatTheyAre) {
     EXPECT_EQ(run(std::string("--set 1 '") + r.doll + "' s.png", out), r.status) << r.doll;
     EXPECT_EQ(out, r.out) << r.doll;
   }
+}
+
+TEST_F(ZovaDollArchive, AnArchiveFarPastTheBoundIsRefusedUnread) {
+  // A sparse file of 6 GiB: its size alone refuses it.
+  write("huge.lzh", "");
+  fs::resize_file(dir_ / "huge.lzh", std::uintmax_t{6} << 30);
+  std::string out;
+  EXPECT_EQ(run("huge.lzh s.png", out), 1);
+  EXPECT_EQ(out, "huge.lzh is too large to unpack.\n");
+  EXPECT_FALSE(fs::exists(dir_ / "s.png"));
+  // What it read of the archive, where strace can tell: at most the few
+  // bytes that tell a picture from a configuration.
+  if (std::system("strace -V > /dev/null 2>&1") != 0) return;
+  ASSERT_EQ(run("huge.lzh s.png", out, "strace -o trace -P huge.lzh -e trace=read "), 1);
+  std::size_t bytes = 0;
+  std::ifstream trace(dir_ / "trace");
+  for (std::string line; std::getline(trace, line);) {
+    const std::size_t equals = line.rfind("= ");
+    if (line.rfind("read(", 0) == 0 && equals != std::string::npos) {
+      bytes += std::stoul(line.substr(equals + 2));
+    }
+  }
+  EXPECT_LE(bytes, 16u);
 }
 
 }  // namespace

@@ -117,7 +117,8 @@ Fault unpack(const unsigned char* data, size_t size, Visitor& visitor, char* fau
   Buffer buffer;
   Buffer name;
   size_t total = 0;
-  int files = 0;
+  int files = 0;     // entries read, folders too
+  int unpacked = 0;  // files given to the visitor
   Fault atEnd = Fault::None;
   for (LHAFileHeader* header; (header = nextHeader(reader, memory, files == 0, atEnd));) {
     ++files;
@@ -134,6 +135,10 @@ Fault unpack(const unsigned char* data, size_t size, Visitor& visitor, char* fau
     if (folder) {
       if (header->compressed_length == 0 && header->length == 0) continue;
       fault = Fault::Damaged;
+      break;
+    }
+    if (unpacked == MaxFiles) {
+      fault = Fault::TooMany;
       break;
     }
     if (lha_decoder_for_name(header->compress_method) == nullptr) {
@@ -166,6 +171,7 @@ Fault unpack(const unsigned char* data, size_t size, Visitor& visitor, char* fau
       break;
     }
     total += got;
+    ++unpacked;
     visitor.file(reinterpret_cast<const char*>(name.bytes), buffer.bytes, got);
   }
   if (fault == Fault::None) fault = atEnd;

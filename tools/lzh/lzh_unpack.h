@@ -29,10 +29,13 @@ enum class Fault {
   EndsEarly,      // the archive ends inside a file header
   UnknownMethod,  // a file packed with a method there is no unpacker for
   BadHeader,      // a file header that cannot be read
+  TooMany,        // more than MaxFiles files: the one past them is named
 };
 
 inline constexpr std::size_t MaxFileSize = std::size_t{16} << 20;
 inline constexpr std::size_t MaxTotalSize = std::size_t{64} << 20;
+// Four times the cels a doll's configuration holds.
+inline constexpr int MaxFiles = 4096;
 
 // Unpacks `size` bytes of archive. Stops at the first fault, after giving
 // the visitor every file before it; `faultName` then names the file at

@@ -661,7 +661,9 @@ function renderCopy(w) {
     if (d.setGroup >= SetGroups) groups.push(d.setGroup);
     const chosen = doll.copy[d.set] ?? d.setGroup;
     select.append(...groups.map(g => new Option(w.dollGroupOption(g), String(g), false, g === chosen)));
-    label.append(select);
+    // A set whose line gives no group that was read has no digits to change.
+    select.disabled = !d.setGroupDigits;
+    label.append(select, ...(d.setGroupDigits ? [] : [' ', element('span', 'note', w.dollCopyNoGroup)]));
     return label;
   }));
   $('doll-copy-save').textContent = w.dollCopySave(doll.cnf);
@@ -672,8 +674,9 @@ async function saveCopy() {
   const entry = doll.files.find(f => f.name === doll.cnf);
   if (!entry) return;
   const bytes = entry.file instanceof Blob ? new Uint8Array(await entry.file.arrayBuffer()) : entry.file;
-  const changed = Object.entries(doll.copy).filter(([set, g]) => g !== doll.drawings?.[set]?.setGroup);
-  save(doll.cnf, withGroups(bytes, Object.fromEntries(changed)));
+  const changes = Object.entries(doll.copy).map(([set, group]) => ({ d: doll.drawings?.[set], group }))
+    .filter(({ d, group }) => d?.setGroupDigits && group !== d.setGroup).map(({ d, group }) => ({ ...d.setGroupDigits, group }));
+  save(doll.cnf, withGroups(bytes, changes));
 }
 
 // What the doll's section shows follows from; `DrawnAt`: where the drawings

@@ -25,7 +25,7 @@ function sources() {
   const list = [];
   for (const f of state.files) {
     const p = f.palette;
-    if (p && !p.error && p.groupCount > 0 && p.colorCount > 0) list.push([`file:${f.id}`, f.name, p]);
+    if (p && !p.error && !p.unread && p.groupCount > 0 && p.colorCount > 0) list.push([`file:${f.id}`, f.name, p]);
   }
   const out = state.result?.output;
   if (out?.palette && !out.palette.error && out.palette.groupCount > 0 && out.palette.colorCount > 0) {

@@ -11,7 +11,7 @@ import { swatchView } from './swatches.js';
 import { words } from './words.js';
 import { ask, tell } from './worker-client.js';
 import { exportControl } from './exchange.js';
-import { leftOut } from './switches.js';
+import { leftOut, notRead } from './switches.js';
 
 let nextFile = 0;
 
@@ -242,7 +242,7 @@ function drawNotes(item, entry) {
     notes.push(element('p', 'file-warning', large ? w.notConvertedLarge(large) : w.notConverted(p.exchangeError)));
   }
   if (p?.total > 256) notes.push(fitControl(entry));
-  if (p && (p.warning || p.exchangeError)) notes.push(readAsIsControl(entry));
+  if (notRead(p)) notes.push(readAsIsControl(entry));
   if (p) {
     const said = p.error ? [errorText(p.error)] : readerNotes(p);
     if (said.length) {
@@ -278,12 +278,14 @@ function drawCard(item, entry) {
   const w = words();
   const p = entry.palette;
   item.palette = p;
+  // A file not read as a palette has no shape, colours or downloads of one.
+  const shown = !p.error && !notRead(p);
   item.li.querySelector('.file-size').textContent =
-    (p.error ? '' : `${w.fileShape(p.groupCount, p.colorCount, p.bitsPerColor)}; `) + w.bytes(p.size);
+    (shown ? `${w.fileShape(p.groupCount, p.colorCount, p.bitsPerColor)}; ` : '') + w.bytes(p.size);
   // A palette converted again (another fit) takes the old one's place.
   for (const e of item.shown ?? []) e.remove();
   item.shown = [];
-  if (p.error) return;
+  if (!shown) return;
   const view = swatchView(entry.name, p);
   const tools = element('div', 'swatch-tools');
   tools.append(pngButton(entry.name, p));

@@ -13,9 +13,10 @@ const Faults = [
   (name, method) =>
     `${name} is packed with ${method}, which this page cannot unpack; it and the files after it are left out`,
   () => 'a file header is damaged; the files from there on are left out',
+  name => `${name} is past the 4096 files a doll holds; it and the files after it are left out`,
 ];
 // The same faults as the page's words name them.
-const FaultKeys = ['', 'notLzh', 'lzhDamaged', 'lzhTooLarge', 'lzhTooLargeOne', 'lzhEnds', 'lzhMethod', 'lzhHeader'];
+const FaultKeys = ['', 'notLzh', 'lzhDamaged', 'lzhTooLarge', 'lzhTooLargeOne', 'lzhEnds', 'lzhMethod', 'lzhHeader', 'lzhTooMany'];
 
 // → { unpack(bytes) → { files: [{ name, bytes }], error, fault, name, method } }:
 // `error` in English or '', `fault` its key ('' for none), `name` the file it

@@ -10,7 +10,7 @@ import { mayBegin, save } from './save.js';
 import { pngButton } from './sheet-button.js';
 import { state } from './state.js';
 import { drawSoon, queueDraw, show } from './show.js';
-import { argumentList, leftOut } from './switches.js';
+import { argumentList, leftOut, notRead } from './switches.js';
 import { fold, swatchView } from './swatches.js';
 import { words } from './words.js';
 import { ask } from './worker-client.js';
@@ -36,7 +36,7 @@ export async function merge() {
     leftOut: state.files.filter(leftOut).map(f => ({ name: f.name, palette: f.palette })),
     // The editors' palettes of more than 256 colours, by the fit each was converted with.
     fits: new Map(merged.filter(f => f.palette?.fit && !f.palette.exchangeError).map(f => [f.id, f.palette])),
-    asIs: new Set(merged.filter(f => f.readAsIs && (f.palette?.warning || f.palette?.exchangeError)).map(f => f.id)),
+    asIs: new Set(merged.filter(f => f.readAsIs && notRead(f.palette)).map(f => f.id)),
     outputName: output,
     text: reply.text,
     status: reply.status,

@@ -36,11 +36,15 @@ export function problems() {
   return found;
 }
 
-// Whether the file `entry` stays out of the run: the page knows it for
-// something other than a palette (a picture, an archive, a cel, an editor's
-// palette it could not convert), and the user has not asked for it to be
-// read as zova reads any file.
-export const leftOut = entry => Boolean(entry.palette && (entry.palette.warning || entry.palette.exchangeError) && !entry.readAsIs);
+// Whether the page did not read the file of palette `p` as a palette (the
+// worker's `unread`): such a file shows no colours and no shape, and is
+// neither downloaded nor edited as one.
+export const notRead = p => Boolean(p?.unread);
+
+// Whether the file `entry` stays out of the run: the page did not read it
+// as a palette, and the user has not asked for it to be read as zova reads
+// any file.
+export const leftOut = entry => notRead(entry.palette) && !entry.readAsIs;
 
 // The switches as typed, out-of-range values too, so that zova reports them,
 // and the files not left out. An empty field is a switch not given. Returns the

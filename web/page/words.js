@@ -284,7 +284,11 @@ const en = {
     lzhMethod: (name, method) =>
       `${name} is packed with ${method}, which this page cannot unpack; it and the files after it are left out`,
     lzhHeader: () => 'a file header is damaged; the files from there on are left out',
+    zipTooMany: n => `more than the ${n} files a doll holds`,
+    zipOverlap: name => `${name}: its data overlaps another entry's`,
+    lzhTooMany: name => `${name} is past the 4096 files a doll holds; it and the files after it are left out`,
   },
+  dollCopyNoGroup: 'its line gives no group to change',
 };
 
 const ja = {
@@ -549,7 +553,11 @@ const ja = {
     lzhMethod: (name, method) =>
       `${name} は圧縮方式 ${method} で、このページでは展開できません。これと後のファイルは除きました`,
     lzhHeader: () => 'ファイルのヘッダが壊れています。そこから後のファイルは除きました',
+    zipTooMany: n => `ドールが持てる ${n} 個より多いファイルがあります`,
+    zipOverlap: name => `${name}: データがほかの項目と重なっています`,
+    lzhTooMany: name => `${name} はドールが持てる 4096 個を超えるファイルです。これと後のファイルは除きました`,
   },
+  dollCopyNoGroup: 'この行には変えられる組がありません',
 };
 
 // The core's reports of a doll ("doll.cnf:12: what is wrong"), their

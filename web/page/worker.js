@@ -108,6 +108,8 @@ function imported(id, name, file, fit) {
     large.set(id, { name, file });
     Object.assign(p, { total: converted.total, fit, warning: null });
   }
+  // Not read as a palette: shown as what it is, neither offered nor edited as one.
+  p.unread = Boolean(p.warning || p.exchangeError || converted.total > 256);
   return p;
 }
 
@@ -136,7 +138,9 @@ const requests = {
   // { files: [{ id, name, file }] } → { palettes: [palette, in the same order] }
   // The files are kept for the runs, by id: a palette of an image editor as
   // the KiSS palette file it converts to, its palette telling the format it
-  // came from (`format`), or why it could not be (`exchangeError`).
+  // came from (`format`), or why it could not be (`exchangeError`); `unread`
+  // where the page did not read the file as a palette (a warning, an
+  // editor's palette not converted).
   // One of more than 256 colours also gives `total`, its colours, and waits
   // for a fit.
   read({ files }) {

@@ -2,7 +2,9 @@
 // stored and deflated entries (the browser's DecompressionStream inflates).
 // Folders are left out; each file keeps its path inside the archive. The
 // archive is read in slices, never whole, and what it unpacks to is bounded
-// as the LZH reader bounds it: 16 MiB a file, 64 MiB all of its files.
+// as the LZH reader bounds it: 16 MiB a file, 64 MiB all of its files, 4096
+// files. Entries whose data overlap are refused, so that each byte of the
+// archive is unpacked once at most.
 
 const u16 = (b, at) => b[at] | (b[at + 1] << 8);
 const u32 = (b, at) => (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (b[at + 3] << 24)) >>> 0;
@@ -11,6 +13,8 @@ const u64 = (b, at) => u32(b, at) + u32(b, at + 4) * 2 ** 32;
 
 export const MaxFileSize = 16 << 20;
 export const MaxTotalSize = 64 << 20;
+// Four times the cels a doll's configuration holds.
+export const MaxFiles = 4096;
 
 // A zip64 archive puts this in a 32-bit field whose value is too large for
 // it, the value itself in a record of its own: for the end record in the
@@ -69,6 +73,8 @@ const failure = (message, fault, ...details) => Object.assign(new Error(message)
 const tooLarge = name => failure(`${name}: too large to unpack (over 16 MiB)`, 'zipTooLarge', name);
 const tooLargeAll = () => failure('its files are too large to unpack together (over 64 MiB)', 'zipTooLargeAll');
 const damagedDirectory = () => failure('a damaged zip directory', 'zipDirectory');
+const tooMany = () => failure(`more than the ${MaxFiles} files a doll holds`, 'zipTooMany', MaxFiles);
+const overlapping = name => failure(`${name}: its data overlaps another entry's`, 'zipOverlap', name);
 
 // → [{ name, bytes }]; throws such an Error.
 export async function readZip(blob) {
@@ -119,20 +125,30 @@ export async function readZip(blob) {
       throw failure(`${name}: packed by method ${method}, which this page cannot unpack`, 'zipMethod', name, method);
     }
     if (size > MaxFileSize) throw tooLarge(name);
+    if (entries.length === MaxFiles) throw tooMany();
     declared += size;
     entries.push({ name, method, packed, size, local });
   }
   if (declared > MaxTotalSize) throw tooLargeAll();
+  // Each entry's local header (30 bytes at least) and data end before the
+  // next entry's begins.
+  const byPlace = [...entries].sort((a, b) => a.local - b.local);
+  for (let i = 1; i < byPlace.length; ++i) {
+    const before = byPlace[i - 1];
+    if (byPlace[i].local < before.local + 30 + before.packed) throw overlapping(byPlace[i].name);
+    before.until = byPlace[i].local;
+  }
 
   // Then each file, bounded by what is left of the archive's share too: a
   // size in the directory may be false.
   const files = [];
   let left = MaxTotalSize;
-  for (const { name, method, packed, size, local } of entries) {
+  for (const { name, method, packed, size, local, until = Infinity } of entries) {
     const header = await bytesOf(blob, local, local + 30);
     if (header.length < 30 || u32(header, 0) !== 0x04034b50) throw failure(`${name}: a damaged entry`, 'zipEntry', name);
     const start = local + 30 + u16(header, 26) + u16(header, 28);
     if (start + packed > blob.size) throw failure(`${name}: the archive ends early`, 'zipEnds', name);
+    if (start + packed > until) throw overlapping(name);
     const data = blob.slice(start, start + packed);
     const limit = Math.min(MaxFileSize, left);
     let bytes = null;

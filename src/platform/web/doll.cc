@@ -92,6 +92,8 @@ struct DollView {
   const PaletteFileView* palettes;
   std::int32_t setCount;
   std::int32_t setGroup;  // the group the set's "$" line gives
+  std::int32_t setGroupAt;      // where its digits begin in the configuration
+  std::int32_t setGroupDigits;  // how many; 0 where the line gives no group read
 } view;
 
 // The next name of the area from `at`; null past its end.
@@ -134,8 +136,10 @@ const DollView* zovaDollDraw(std::int32_t set, std::int32_t pairs, std::int32_t 
   if (loaded) {
     drawn = drawSet(config, set, replacements, count, files, canvas, info, scratch, reports, group);
   }
-  const std::int32_t setGroup =
-      loaded && set >= 0 && set < MaxSets && config.sets[set].given ? config.sets[set].group : 0;
+  const bool given = loaded && set >= 0 && set < MaxSets && config.sets[set].given;
+  const std::int32_t setGroup = given ? config.sets[set].group : 0;
+  const std::int32_t setGroupAt = given ? static_cast<std::int32_t>(config.sets[set].groupAt) : 0;
+  const std::int32_t setGroupDigits = given ? config.sets[set].groupDigits : 0;
   zova::FileConsole console(zova::platform::console());
   printReports(console.console(), cnf != nullptr ? cnf : "", reports);
   console.console().flush();
@@ -165,6 +169,6 @@ const DollView* zovaDollDraw(std::int32_t set, std::int32_t pairs, std::int32_t 
   }
   view = {drawn,        canvas.width,   canvas.height,   info.group, canvas.rgb,
           canvas.cel,   canvas.index,   config.celCount, celViews,   config.paletteCount,
-          paletteViews, setsOf(config), setGroup};
+          paletteViews, setsOf(config), setGroup, setGroupAt, setGroupDigits};
   return &view;
 }

@@ -12,7 +12,8 @@ bool startsWith(std::string_view text, std::string_view start) {
 
 void readGimp(InStream& in, Palette& palette, Report& report, const Window& window) {
   clear(palette);
-  LineReader line(in, report);
+  // A name may be long: its line is cut, and the name with it.
+  LineReader line(in, report, true);
   if (!line.next()) line.fail(Problem::EndsEarly);
   if (trim(line.text()) != "GIMP Palette") line.fail(Problem::BadSignature);
   std::uint32_t count = 0;
@@ -24,6 +25,7 @@ void readGimp(InStream& in, Palette& palette, Report& report, const Window& wind
     if (count == 0 && startsWith(text, "Name:")) {
       const std::string_view title = trim(std::string_view(text.data() + 5, text.size() - 5));
       setTitle(palette, title.data(), title.size());
+      if (line.cut() && !setName(palette.title, title.data(), title.size())) ++palette.cut;
       continue;
     }
     if (count == 0 && startsWith(text, "Columns:")) {
@@ -49,6 +51,7 @@ void readGimp(InStream& in, Palette& palette, Report& report, const Window& wind
       const std::string_view name = fields.rest();
       palette.colors[count - window.first] = rgb;
       setColorName(palette, count - window.first, name.data(), name.size());
+      if (line.cut()) markCut(palette, count - window.first);
     }
     ++count;
   }

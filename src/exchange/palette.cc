@@ -85,6 +85,14 @@ void setColorName(Palette& palette, unsigned index, const char* text, std::size_
   if (setName(palette.names[index], text, size)) markCut(palette, index);
 }
 
+std::uint32_t cutNameCount(const Palette& palette) {
+  std::uint32_t names = 0;
+  for (const unsigned char byte : palette.cutNames) {
+    for (unsigned bit = 0; bit < 8; ++bit) names += byte >> bit & 1;
+  }
+  return names;
+}
+
 void markCut(Palette& palette, unsigned index) {
   unsigned char& byte = palette.cutNames[index / 8];
   const auto bit = static_cast<unsigned char>(1u << index % 8);

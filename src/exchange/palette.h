@@ -65,6 +65,9 @@ bool setName(char (&to)[NameSize], const char* text, std::size_t size);
 // counts the cut, if any, in `cut` and `cutNames`.
 void setColorName(Palette& palette, unsigned index, const char* text, std::size_t size);
 
+// The colour names counted as cut (cut less a cut title).
+std::uint32_t cutNameCount(const Palette& palette);
+
 // Counts name `index` as cut, once.
 void markCut(Palette& palette, unsigned index);
 

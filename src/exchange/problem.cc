@@ -70,9 +70,17 @@ void printReport(Console& console, const char* name, const Report& r) {
 bool sayFit(Console& console, const char* name, std::uint32_t total, unsigned split, bool keep,
             bool toKcf) {
   if (toKcf && split != 0) {
-    const std::uint32_t groups = (total + split - 1) / split;
-    console << name << ": split into " << groups << (groups == 1 ? " group of " : " groups of ")
-            << std::uint32_t{split} << ".";
+    // A palette that fills one group is not split: nothing to say.
+    if (total <= split) return true;
+    const std::uint32_t full = total / split;
+    const std::uint32_t rest = total % split;
+    console << name << ": split into " << full + (rest != 0 ? 1 : 0) << " groups";
+    if (rest == 0) {
+      console << " of " << std::uint32_t{split} << " colours.";
+    } else {
+      console << ": " << full << " of " << std::uint32_t{split} << " colours and 1 of " << rest
+              << ".";
+    }
     console.endLine();
     return true;
   }

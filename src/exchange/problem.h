@@ -52,10 +52,12 @@ struct Report {
 void printReport(Console& console, const char* name, const Report& report);
 
 // Says what becomes of a palette of `total` colours read wide (zova-pal's
-// -s and -k): split into groups of `split` (16 or 256; 0 for none) where it
-// goes to a KiSS palette file (`toKcf`), its first 256 kept (`keep`), or,
-// past 256 colours with neither, refused with the switches that would take
-// it. True when it can go on.
+// -s and -k): where it goes to a KiSS palette file (`toKcf`), split into
+// groups of `split` colours (16 or 256; 0 for none), each group and its
+// colours as written, nothing said when it fits one group; its first 256
+// kept (`keep`); or, past 256 colours with neither, refused with the
+// switches that would take it. True when it can go on. The caller refuses
+// a split past MaxGroups groups first, so that no split is said for it.
 bool sayFit(Console& console, const char* name, std::uint32_t total, unsigned split, bool keep,
             bool toKcf);
 

@@ -19,14 +19,20 @@ inline constexpr std::size_t MaxLineBytes = 255;
 // is passed over.
 class LineReader {
  public:
-  // `in` and `report` must outlive the reader.
-  LineReader(InStream& in, Report& report) : in_(&in), report_(&report) {}
+  // `in` and `report` must outlive the reader. With `cutLong`, a line
+  // longer than MaxLineBytes is kept as its first MaxLineBytes bytes
+  // (cut() says so) instead of failing.
+  LineReader(InStream& in, Report& report, bool cutLong = false)
+      : in_(&in), report_(&report), cutLong_(cutLong) {}
 
   // The next line, without its end, into text(). False at the end of the
   // file. Fails (LineTooLong, NotText: a byte below 0x20 other than a tab,
-  // or 0x7F) with the line's number. A source that fails looks like the
-  // end of the file here: the caller checks its source.
+  // or 0x7F) with the line's number; bytes past a cut are not looked at.
+  // A source that fails looks like the end of the file here: the caller
+  // checks its source.
   bool next();
+  // The line had more than blanks past its first MaxLineBytes bytes.
+  bool cut() const { return cut_; }
 
   std::string_view text() const { return {line_, size_}; }
   std::uint32_t number() const { return number_; }
@@ -42,6 +48,8 @@ class LineReader {
   char line_[MaxLineBytes];
   std::size_t size_ = 0;
   std::uint32_t number_ = 0;
+  bool cutLong_;
+  bool cut_ = false;
   int pending_ = -2;  // a byte read ahead after a CR; -2 for none
 };
 

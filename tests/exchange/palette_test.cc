@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace zova {
 namespace {
@@ -28,6 +30,14 @@ TEST(ExchangePalette, NamesAreCutAtACharacterWithoutABlankAtTheEnd) {
        false},
       {"\xF4\x90\x80\x80|\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD",
        false},
+      // Control characters become blanks, inside a name and at its ends.
+      {"\x01" "a\x1F" "b\x7F" "c\x7F", "a b c", false},
+      // An overlong form of four bytes is four bytes not UTF-8; a plane-4
+      // character is kept.
+      {"\xF0\x8F\xBF\xBF|\xF1\x80\x80\x80",
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD|\xF1\x80\x80\x80", false},
+      // A name ending in an incomplete character ends in U+FFFD.
+      {"ab\xF0\x9F\x98", "ab\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", false},
       // U+FFFD takes three bytes where the byte it stands for took one.
       {std::string(29, 'x') + "\xFF", std::string(29, 'x'), true},
   };
@@ -55,6 +65,80 @@ TEST(ExchangePalette, CutNamesAreCountedAndToldApart) {
   EXPECT_EQ(std::string(p.names[1]), std::string(29, 'n') + "~3");
   EXPECT_EQ(std::string(p.names[3]), std::string(29, 'n') + "~4");
   EXPECT_EQ(std::string(p.names[4]), "short");
+}
+
+// Equal cut names told apart: past colour 7 (the second byte of the cut
+// bits), eleven alike (~2 to ~11), characters of several bytes giving way
+// whole to the suffix, and no blank left before the "~".
+TEST(ExchangePalette, EqualCutNamesAreToldApartWherever) {
+  struct Case {
+    const char* label;
+    std::string name;  // each colour's, cut to 31 bytes
+    unsigned count;
+    unsigned first;  // the colours from `first` on are named
+    std::vector<std::string> told;
+  } cases[] = {
+      {"past the 7th colour", std::string(40, 'a'), 10, 8,
+       {std::string(31, 'a'), std::string(29, 'a') + "~2"}},
+      {"eleven alike", std::string(40, 'e'), 11, 0,
+       {std::string(31, 'e'), std::string(29, 'e') + "~2", std::string(29, 'e') + "~3",
+        std::string(29, 'e') + "~4", std::string(29, 'e') + "~5", std::string(29, 'e') + "~6",
+        std::string(29, 'e') + "~7", std::string(29, 'e') + "~8", std::string(29, 'e') + "~9",
+        std::string(28, 'e') + "~10", std::string(28, 'e') + "~11"}},
+      // Ten characters of three bytes: 30 bytes kept; the suffix takes the
+      // last whole one, and the name ends exactly in "~2".
+      {"characters of three bytes", [] {
+         std::string s;
+         for (int i = 0; i < 12; ++i) s += "\xE3\x81\x82";
+         return s;
+       }(), 2, 0, {[] {
+         std::string s;
+         for (int i = 0; i < 10; ++i) s += "\xE3\x81\x82";
+         return s;
+       }(), [] {
+         std::string s;
+         for (int i = 0; i < 9; ++i) s += "\xE3\x81\x82";
+         return s + "~2";
+       }()}},
+      {"a blank before the suffix goes", std::string(28, 'b') + " cc" + std::string(9, 'd'), 2, 0,
+       {std::string(28, 'b') + " cc", std::string(28, 'b') + "~2"}},
+  };
+  for (const Case& c : cases) {
+    auto p = std::make_unique<exchange::Palette>();
+    p->count = static_cast<std::uint16_t>(c.count);
+    for (unsigned i = c.first; i < c.count; ++i)
+      exchange::setColorName(*p, i, c.name.data(), c.name.size());
+    EXPECT_EQ(p->cut, c.count - c.first) << c.label;
+    exchange::separateCutNames(*p);
+    for (unsigned i = 0; i < c.first; ++i) EXPECT_EQ(std::string(p->names[i]), "") << c.label;
+    for (unsigned i = c.first; i < c.count; ++i)
+      EXPECT_EQ(std::string(p->names[i]), c.told[i - c.first]) << c.label << " " << i;
+  }
+}
+
+// A window's arithmetic at the ends of a 32-bit count.
+TEST(ExchangePalette, WindowsHoldAtTheEndsOfACount) {
+  struct Case {
+    std::uint32_t first;
+    std::uint32_t total;
+    std::uint16_t kept;
+    std::uint32_t index;
+    bool keeps;
+  } cases[] = {
+      {0, 4294967295u, 256, 4294967295u, false},
+      {0, 4294967295u, 256, 255, true},
+      {4294967040u, 4294967295u, 255, 4294967294u, true},
+      {4294967040u, 4294967295u, 255, 4294967039u, false},
+      {4294967295u, 4294967295u, 0, 4294967295u, true},
+      {300, 300, 0, 299, false},
+  };
+  for (const Case& c : cases) {
+    const exchange::Window w{c.first, true};
+    EXPECT_EQ(w.kept(c.total), c.kept) << c.first << " " << c.total;
+    EXPECT_EQ(w.keeps(c.index), c.keeps) << c.first << " " << c.index;
+  }
+  EXPECT_EQ(exchange::Window{}.limit(), 256u);
+  EXPECT_EQ((exchange::Window{0, true}.limit()), 4294967295u);
 }
 
 TEST(ExchangePalette, TitlesComeFromTheLastPartOfTheName) {

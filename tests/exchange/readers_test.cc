@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "exchange_support.h"
+#include "memory_streams.h"
+#include "messages/error.h"
 
 namespace zova {
 namespace {
@@ -365,6 +367,61 @@ TEST(ExchangeReaders, RefuseEveryTruncatedBinaryFile) {
       const test::ReadResult r = readAs(c.format, c.file.substr(0, n));
       EXPECT_FALSE(r.ok) << c.label << ", first " << n << " bytes";
       EXPECT_NE(r.report.problem, Problem::None) << c.label << ", first " << n << " bytes";
+    }
+  }
+}
+
+// A wide window (zova-pal's -k and -s) keeps exactly its colours, their
+// names and the file's title: colours 256 to 299 of 300 named ones, and
+// the first 256 of a named .aco of 300.
+TEST(ExchangeReaders, WideWindowsKeepTheirColoursNamesAndTitle) {
+  const auto rgb = [](int i) {
+    return Rgb{static_cast<std::uint8_t>(i / 256), static_cast<std::uint8_t>(i % 256), 7};
+  };
+  std::string gimp = "GIMP Palette\nName: Wide\n";
+  std::string jasc = jascHead + "300\r\n";
+  std::string aco = bytes({0, 2, 300 >> 8, 300 & 255});
+  for (int i = 0; i < 300; ++i) {
+    gimp += std::to_string(i / 256) + " " + std::to_string(i % 256) + " 7 c" + std::to_string(i) + "\n";
+    jasc += std::to_string(i / 256) + " " + std::to_string(i % 256) + " 7\r\n";
+    aco += acoRgb(i / 256 * 257, i % 256 * 257, 7 * 257) +
+           acoName({'c', '0' + i / 100, '0' + i / 10 % 10, '0' + i % 10});
+  }
+  struct Case {
+    Format format;
+    const std::string* file;
+    std::uint32_t first;
+    int from, to;      // the colours kept
+    bool named;        // each named: "c" and its number (.aco: three digits)
+    const char* title;
+  } cases[] = {
+      {Format::Gimp, &gimp, 256, 256, 300, true, "Wide"},
+      {Format::Gimp, &gimp, 0, 0, 256, true, "Wide"},
+      {Format::Jasc, &jasc, 256, 256, 300, false, ""},
+      {Format::Aco, &aco, 0, 0, 256, true, ""},
+  };
+  for (const Case& c : cases) {
+    auto p = std::make_unique<exchange::Palette>();
+    exchange::Report report;
+    test::StringIn in(*c.file);
+    XERR error;
+    ASSERT_TRUE(recover([&] { exchange::read(c.format, in.stream(), *p, report, {c.first, true}); },
+                        error))
+        << exchange::keyword(c.format);
+    EXPECT_EQ(p->total, 300u);
+    ASSERT_EQ(p->count, c.to - c.from) << exchange::keyword(c.format);
+    EXPECT_EQ(std::string(p->title), c.title);
+    EXPECT_EQ(p->cut, 0);
+    for (int i = c.from; i < c.to; ++i) {
+      const Rgb& got = p->colors[i - c.from];
+      EXPECT_TRUE(got.r == rgb(i).r && got.g == rgb(i).g && got.b == rgb(i).b) << i;
+      std::string name;
+      if (c.named) {
+        name = std::to_string(i);
+        if (c.format == Format::Aco) name.insert(0, 3 - name.size(), '0');
+        name.insert(0, 1, 'c');
+      }
+      EXPECT_EQ(std::string(p->names[i - c.from]), name) << exchange::keyword(c.format) << " " << i;
     }
   }
 }

@@ -46,6 +46,7 @@ struct Options {
   // first 256 colours (-k); else one group of at most 256.
   std::uint16_t split = 0;
   bool keep = false;
+  bool splits = false;  // both -s16 and -s256 given
   const char* files[MaxFiles] = {};
   std::size_t fileCount = 0;
 };
@@ -59,7 +60,7 @@ struct Discard final : Sink {
 // takes for the end of the file.
 class CheckedFile final : public Source {
  public:
-  explicit CheckedFile(platform::File file) : file_(file) {}
+  explicit CheckedFile(platform::File file = platform::NoFile) : file_(file) {}
   std::ptrdiff_t read(unsigned char* to, std::size_t size) override {
     const std::ptrdiff_t n = platform::read(file_, to, size);
     if (n < 0) failed_ = true;
@@ -71,6 +72,83 @@ class CheckedFile final : public Source {
   platform::File file_;
   bool failed_ = false;
 };
+
+// An input that is not a regular file (a pipe, <(...)) gives its bytes
+// once: they are held here, where the target has room, for every read of
+// the run. One at a time: each input is read to its end before the next.
+constexpr std::size_t PipeBytes = target::HoldsGroups ? std::size_t{8} << 20 : 1;
+unsigned char piped[PipeBytes];
+std::size_t pipedSize = 0;
+const char* pipedName = nullptr;
+
+// An input opened for one read: a regular file from the system, any other
+// from the bytes its one read gave.
+class Input {
+ public:
+  Input(unsigned char* buffer, std::size_t size) : buffer_(buffer), size_(size) {}
+  ~Input() {
+    if (file_ != platform::NoFile) platform::close(file_);
+  }
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  // Opens `name`; false, reported to `console` where given, when it cannot
+  // be read, or, where the target cannot hold its bytes, is not a regular file.
+  bool open(const char* name, Console* console);
+  InStream& in() { return in_; }
+  // A read of the system failed: the stream took it for the end.
+  bool failed() const { return source_.failed(); }
+
+ private:
+  bool say(Console* console, const char* name, const char* what) {
+    if (console != nullptr) {
+      *console << name << ": " << what;
+      console->endLine();
+    }
+    return false;
+  }
+
+  unsigned char* buffer_;
+  std::size_t size_;
+  platform::File file_ = platform::NoFile;
+  CheckedFile source_;
+  InStream in_{nullptr, 0};
+};
+
+bool Input::open(const char* name, Console* console) {
+  if (pipedName != nullptr && std::string_view(pipedName) == name) {
+    in_ = InStream(piped, pipedSize);
+    return true;
+  }
+  file_ = platform::openRead(name);
+  if (file_ == platform::NoFile) return say(console, name, "cannot be opened.");
+  if (platform::isExistingFile(name)) {
+    source_ = CheckedFile(file_);
+    in_ = InStream(source_, buffer_, size_);
+    return true;
+  }
+  // Its bytes could not be read again: hold them, or refuse it.
+  if (!target::HoldsGroups) return say(console, name, "not a regular file.");
+  pipedName = nullptr;
+  std::size_t n = 0;
+  for (;;) {
+    const std::ptrdiff_t got = platform::read(file_, piped + n, PipeBytes - n);
+    if (got < 0) return say(console, name, "cannot be read.");
+    if (got == 0) break;
+    n += static_cast<std::size_t>(got);
+    if (n == PipeBytes) {
+      unsigned char more = 0;
+      const std::ptrdiff_t past = platform::read(file_, &more, 1);
+      if (past < 0) return say(console, name, "cannot be read.");
+      if (past > 0) return say(console, name, "not a regular file, and longer than 8 MiB.");
+      break;
+    }
+  }
+  pipedName = name;
+  pipedSize = n;
+  in_ = InStream(piped, n);
+  return true;
+}
 
 void printUsage(Console& console) {
   console << "usage : zova-pal [-b12|-b24] [-gN] [-s16|-s256|-k] [-r] FILE... OUT.kcf\n"
@@ -85,6 +163,13 @@ int misuse(Console& console, const char* what, const char* name = nullptr) {
   console << what;
   console.endLine();
   printUsage(console);
+  return ExitUsage;
+}
+
+// A refusal of a command that was right: its reason alone.
+int refuse(Console& console, const char* name, const char* what) {
+  console << name << ": " << what;
+  console.endLine();
   return ExitUsage;
 }
 
@@ -120,10 +205,13 @@ bool readOption(const char* arg, Options& o) {
       return true;
     }
     case 'r': o.replace = true; return value.empty();
-    case 's':
+    case 's': {
       if (value != "16" && value != "256") return false;
-      o.split = value == "16" ? 16 : 256;
+      const std::uint16_t split = value == "16" ? 16 : 256;
+      o.splits = o.splits || (o.split != 0 && o.split != split);
+      o.split = split;
       return true;
+    }
     case 'k': o.keep = true; return value.empty();
     case 'f': o.format = exchange::formatByKeyword(value); return o.format != Format::Unknown;
     default: return false;
@@ -170,19 +258,12 @@ void printKcfError(Console& console, const char* name, const XERR& error) {
 // What an input's first bytes and name say it is; Unknown, reported, when
 // it cannot be opened or told.
 Format inputFormat(const char* name, Console& console) {
-  const platform::File file = platform::openRead(name);
-  if (file == platform::NoFile) {
-    console << name << ": cannot be opened.";
-    console.endLine();
-    return Format::Unknown;
-  }
-  CheckedFile source(file);
-  InStream in(source, fileBuffer, sizeof fileBuffer);
+  Input input(fileBuffer, sizeof fileBuffer);
+  if (!input.open(name, &console)) return Format::Unknown;
   exchange::Report report;
   Format format = Format::Unknown;
   XERR error;
-  const bool told = recover([&] { format = exchange::detect(in, name, report); }, error);
-  platform::close(file);
+  const bool told = recover([&] { format = exchange::detect(input.in(), name, report); }, error);
   if (!told) exchange::printReport(console, name, report);
   return told ? format : Format::Unknown;
 }
@@ -193,21 +274,13 @@ Format inputFormat(const char* name, Console& console) {
 template <std::size_t N>
 bool readExchange(const char* name, Format format, exchange::Palette& into, Console* console,
                   unsigned char (&buffer)[N], const exchange::Window& window = {0, true}) {
-  const platform::File file = platform::openRead(name);
-  if (file == platform::NoFile) {
-    if (console != nullptr) {
-      *console << name << ": cannot be opened.";
-      console->endLine();
-    }
-    return false;
-  }
-  CheckedFile source(file);
-  InStream in(source, buffer, N);
+  Input input(buffer, N);
+  if (!input.open(name, console)) return false;
   exchange::Report report;
   XERR error;
-  const bool read = recover([&] { exchange::read(format, in, into, report, window); }, error);
-  platform::close(file);
-  if (source.failed()) {
+  const bool read =
+      recover([&] { exchange::read(format, input.in(), into, report, window); }, error);
+  if (input.failed()) {
     if (console != nullptr) {
       *console << name << ": cannot be read.";
       console->endLine();
@@ -264,19 +337,15 @@ void readKcfGroup(InStream& in, const KcfHeader& h, Rgb* to) {
 template <std::size_t N, class Body>
 bool onKcf(const char* name, unsigned before, KcfHeader& h, Console* console,
            unsigned char (&buffer)[N], Body&& body) {
-  platform::File file = platform::NoFile;
+  Input input(buffer, N);
+  if (!input.open(name, console)) return false;
   XERR error;
   const bool read = recover(
       [&] {
-        file = platform::openRead(name);
-        if (file == platform::NoFile) raise(ErrorOpen);
-        FileDevice device(file);
-        InStream in(device, buffer, N);
-        h = readKcfHeader(in, before);
-        body(in);
+        h = readKcfHeader(input.in(), before);
+        body(input.in());
       },
       error);
-  if (file != platform::NoFile) platform::close(file);
   if (!read && console != nullptr) printKcfError(*console, name, error);
   return read;
 }
@@ -322,6 +391,21 @@ bool mayReplace(const char* name, Format format, exchange::Palette& scratch) {
   return readExchange(name, format, scratch, nullptr, fileBuffer);
 }
 
+// True, reported, when the output `name` may not take a new file of
+// `format`: something there that is not a regular file (not opened: a pipe
+// would wait for a writer), or a file that mayReplace refuses.
+bool refusesOutput(Console& console, const char* name, Format format) {
+  if (platform::exists(name) && !platform::isExistingFile(name)) {
+    refuse(console, name, "exists and is not a regular file: not replaced.");
+    return true;
+  }
+  if (mayReplace(name, format, palette)) return false;
+  refuse(console, name,
+         format == Format::Kcf ? "exists and is not a KiSS palette file: not replaced."
+                               : "exists and is not a palette of its format: not replaced.");
+  return true;
+}
+
 // What an existing output holds that a file of its format keeps: its
 // colours (a KiSS palette file's groups, colours a group and depth), the
 // colours that have names and the title.
@@ -331,7 +415,7 @@ struct Holding {
   std::uint32_t colors = 0;
   std::uint32_t groups = 0;
   std::uint32_t bits = 0;
-  bool title = false;
+  char title[exchange::NameSize] = {};  // "" for none
   unsigned char named[MaxColors / 8] = {};  // the named colours, bit i % 8 of byte i / 8
 };
 
@@ -352,7 +436,7 @@ Holding holdingOf(const char* name, Format format, exchange::Palette& scratch) {
   if (!readExchange(name, format, scratch, nullptr, fileBuffer)) return h;
   h.known = true;
   h.colors = scratch.total;
-  h.title = scratch.title[0] != '\0';
+  std::memcpy(h.title, scratch.title, sizeof h.title);
   for (unsigned i = 0; i < scratch.count; ++i) {
     if (scratch.names[i][0] == '\0') continue;
     h.named[i / 8] = static_cast<unsigned char>(h.named[i / 8] | 1u << i % 8);
@@ -366,11 +450,18 @@ bool loses(Console& console, const char* name, const Holding& old, const exchang
            const KcfHeader& kcf = {}) {
   if (!old.known) return false;
   const std::uint32_t colors = old.kcf ? kcf.colorCount : made.count;
+  // A name or title is lost where the new file has none in its place, or
+  // only a cut one; a title also where the new one differs.
+  const auto cut = [&](unsigned i) { return (made.cutNames[i / 8] >> i % 8 & 1) != 0; };
   std::uint32_t names = 0;
   for (unsigned i = 0; i < old.colors && i < MaxColors; ++i) {
-    if ((old.named[i / 8] >> i % 8 & 1) != 0 && (i >= made.count || made.names[i][0] == '\0'))
+    if ((old.named[i / 8] >> i % 8 & 1) != 0 &&
+        (i >= made.count || made.names[i][0] == '\0' || cut(i)))
       ++names;
   }
+  const bool titleCut = made.cut > exchange::cutNameCount(made);
+  const bool title = old.title[0] != '\0' &&
+                     (titleCut || std::string_view(old.title) != std::string_view(made.title));
   // Each said as: text, then the number and `after` where there is one,
   // then "of" and `unit` where there is one.
   struct Part {
@@ -388,7 +479,7 @@ bool loses(Console& console, const char* name, const Holding& old, const exchang
        old.kcf ? " colours a group" : " colours"},
       {old.kcf && old.bits > kcf.bitsPerColor, "its ", old.bits, "-bit colours", 0, nullptr},
       {names != 0, "", names, names == 1 ? " colour name" : " colour names", 0, nullptr},
-      {old.title && made.title[0] == '\0', "its title", 0, nullptr, 0, nullptr},
+      {title, "its title", 0, nullptr, 0, nullptr},
   };
   unsigned count = 0;
   for (const Part& p : parts) count += p.lost ? 1 : 0;
@@ -406,17 +497,13 @@ bool loses(Console& console, const char* name, const Holding& old, const exchang
   }
   console << ": not replaced (-r replaces it).";
   console.endLine();
-  printUsage(console);
   return true;
 }
 
 // Says how many of the palette's texts were cut to fit, if any.
 void printCuts(Console& console, const char* name, const exchange::Palette& p) {
   if (p.cut == 0) return;
-  std::uint32_t names = 0;
-  for (const unsigned char byte : p.cutNames) {
-    for (unsigned bit = 0; bit < 8; ++bit) names += byte >> bit & 1;
-  }
+  const std::uint32_t names = exchange::cutNameCount(p);
   console << name << ": ";
   if (names != p.cut) console << (names != 0 ? "the title and " : "the title");
   if (names != 0) console << names << (names == 1 ? " colour name" : " colour names");
@@ -515,8 +602,8 @@ bool fits(Console& console, const char* name, const Options& o, bool toKcf) {
 }
 
 // The groups an editor's palette of `total` colours gives.
-unsigned groupsOf(const Options& o, std::uint32_t total) {
-  return o.split == 0 ? 1 : static_cast<unsigned>((total + o.split - 1) / o.split);
+std::uint32_t groupsOf(const Options& o, std::uint32_t total) {
+  return o.split == 0 ? 1 : (total + o.split - 1) / o.split;
 }
 
 // The colours of group `group` of an editor's palette, read wide.
@@ -529,10 +616,9 @@ unsigned groupColors(const Options& o, const exchange::Palette& p) {
   return o.split == 0 ? p.count : std::min<unsigned>(o.split, p.count);
 }
 
-// A KiSS palette file's groups and colours in 16 bits: at most 32 groups
-// of 256 colours.
-std::uint16_t shapeOf(const KcfHeader& h) {
-  return static_cast<std::uint16_t>((h.groupCount & 0x3F) << 10 | (h.colorCount & 0x3FF));
+// A KiSS palette file's groups and colours in one number.
+std::uint32_t shapeOf(const KcfHeader& h) {
+  return std::uint32_t{h.groupCount} << 16 | h.colorCount;
 }
 
 // Every input is read once for the counts and checked (and its groups held,
@@ -540,14 +626,12 @@ std::uint16_t shapeOf(const KcfHeader& h) {
 // group at a time, while the output is written. The groups go out in input
 // order, each padded with black to the largest group's colours.
 int toKcf(const Options& o, const char* out, Console& console) {
-  if (!mayReplace(out, Format::Kcf, palette)) {
-    return misuse(console, "exists and is not a KiSS palette file: not replaced.", out);
-  }
+  if (refusesOutput(console, out, Format::Kcf)) return ExitUsage;
   const Holding old = holdingOf(out, Format::Kcf, palette);
   static Format formats[MaxFiles];
   // What a second read must find again: a KiSS palette file's shapeOf, an
   // editor's palette's colours.
-  static std::uint16_t shapes[MaxFiles];
+  static std::uint32_t shapes[MaxFiles];
   KcfHeader merged;
   std::memcpy(merged.magic.data(), Magic, sizeof Magic);
   merged.mark = PaletteMark;
@@ -591,10 +675,16 @@ int toKcf(const Options& o, const char* out, Console& console) {
     }
     if (!readExchange(name, format, palette, &console, fileBuffer)) return ExitFailed;
     printFile(console, "read", name, format);
-    if (!fits(console, name, o, true)) return ExitUsage;
     const std::uint32_t total = palette.total;
-    const unsigned groups = groupsOf(o, total);
-    if (merged.groupCount + groups > unsigned{MaxGroups}) {
+    const std::uint32_t groups = groupsOf(o, total);
+    // Past 32 groups the refusal alone, no split said first.
+    if (o.split != 0 && merged.groupCount + groups > std::uint32_t{MaxGroups}) {
+      console << name << ": more than 32 groups in all.";
+      console.endLine();
+      return ExitFailed;
+    }
+    if (!fits(console, name, o, true)) return ExitUsage;
+    if (merged.groupCount + groups > std::uint32_t{MaxGroups}) {
       console << name << ": more than 32 groups in all.";
       console.endLine();
       return ExitFailed;
@@ -688,9 +778,7 @@ int fromKcf(const Options& o, const char* in, const char* out, Format format, Co
     if (!expandName(out, g)) return misuse(console, "name too long.", out);
     if (isPattern(outName)) return misuse(console, "a pattern cannot name the output.", outName);
     if (sameFile(outName, in)) return misuse(console, "is also the input.", outName);
-    if (!mayReplace(outName, format, palette)) {
-      return misuse(console, "exists and is not a palette of its format: not replaced.", outName);
-    }
+    if (refusesOutput(console, outName, format)) return ExitUsage;
     if (!o.replace) {
       const Holding old = holdingOf(outName, format, palette);
       // The new file: the group's colours, no names, titled by its name.
@@ -729,9 +817,7 @@ int fromKcf(const Options& o, const char* in, const char* out, Format format, Co
 
 int convert(const Options& o, const char* in, Format inFormat, const char* out, Format format,
             Console& console) {
-  if (!mayReplace(out, format, palette)) {
-    return misuse(console, "exists and is not a palette of its format: not replaced.", out);
-  }
+  if (refusesOutput(console, out, format)) return ExitUsage;
   const Holding old = holdingOf(out, format, palette);
   if (!readExchange(in, inFormat, palette, &console, fileBuffer)) return ExitFailed;
   printFile(console, "read", in, inFormat);
@@ -773,6 +859,7 @@ int runOnce(std::span<const char* const> args, Console& console) {
                   out);
   }
   if (isPattern(out)) return misuse(console, "a pattern cannot name the output.", out);
+  if (o.splits) return misuse(console, "-s16 and -s256: give one.");
   if (o.split != 0 && o.keep) return misuse(console, "-s splits a palette and -k cuts it: give one.");
   for (std::size_t i = 0; i + 1 < o.fileCount; ++i) {
     if (sameFile(o.files[i], out)) return misuse(console, "is also an input.", out);

@@ -187,6 +187,19 @@ std::string records(int first, int count, int size) {
   return s + std::string(3 * static_cast<std::size_t>(size - count), '\0');
 }
 
+// A GIMP palette of 13 grey colours, untitled, named on `named` alone.
+std::string namedOn(std::initializer_list<int> named) {
+  std::string s = "GIMP Palette\n";
+  for (int i = 0; i < 13; ++i) {
+    s += std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(i);
+    for (const int n : named) {
+      if (n == i) s += " name" + std::to_string(i);
+    }
+    s += "\n";
+  }
+  return s;
+}
+
 // 65 palettes, one more than a run takes.
 Files manyFiles() {
   Files files;
@@ -428,15 +441,16 @@ const Case cases[] = {
      {{"big.hex", hexList(300)}},
      "-s256 big.hex big.kcf",
      0,
-     "read big.hex: hex list, 300 colours\nbig.hex: split into 2 groups of 256.\n"
+     "read big.hex: hex list, 300 colours\n"
+     "big.hex: split into 2 groups: 1 of 256 colours and 1 of 44.\n"
      "wrote big.kcf: KiSS palette, 2 groups of 256 colours, 24 bits\n",
      {{"big.kcf", zova::test::kcfHeader(24, 256, 2) + records(0, 256, 256) + records(256, 44, 256)}}},
     {"40 colours split into groups of 16, beside another palette",
      {{"mid.hex", hexList(40)}, {"hair.pal", hairPal}},
      "-s16 mid.hex hair.pal mid.kcf",
      0,
-     "read mid.hex: hex list, 40 colours\nmid.hex: split into 3 groups of 16.\n"
-     "read hair.pal: JASC-PAL palette, 1 colour\nhair.pal: split into 1 group of 16.\n"
+     "read mid.hex: hex list, 40 colours\nmid.hex: split into 3 groups: 2 of 16 colours and 1 of 8.\n"
+     "read hair.pal: JASC-PAL palette, 1 colour\n"
      "wrote mid.kcf: KiSS palette, 4 groups of 16 colours, 24 bits\n",
      {{"mid.kcf", zova::test::kcfHeader(24, 16, 4) + records(0, 16, 16) + records(16, 16, 16) +
                       records(32, 8, 16) + bytes({1, 2, 3}) + std::string(45, '\0')}}},
@@ -458,8 +472,7 @@ const Case cases[] = {
      {{"big.hex", hexList(600)}},
      "-s16 big.hex big.kcf",
      1,
-     "read big.hex: hex list, 600 colours\nbig.hex: split into 38 groups of 16.\n"
-     "big.hex: more than 32 groups in all.\n",
+     "read big.hex: hex list, 600 colours\nbig.hex: more than 32 groups in all.\n",
      {},
      {"big.kcf"}},
     // Past a KiSS palette file's 8192 colours, -k still keeps the first 256
@@ -475,8 +488,7 @@ const Case cases[] = {
      {{"huge.hex", hexList(8300)}},
      "-s256 huge.hex huge.kcf",
      1,
-     "read huge.hex: hex list, 8300 colours\nhuge.hex: split into 33 groups of 256.\n"
-     "huge.hex: more than 32 groups in all.\n",
+     "read huge.hex: hex list, 8300 colours\nhuge.hex: more than 32 groups in all.\n",
      {},
      {"huge.kcf"}},
     // Misuse: nothing is read or written.
@@ -498,6 +510,43 @@ const Case cases[] = {
          usage,
      {},
      {"big.gpl"}},
+    // A colour count past 16 bits, through the count a second read checks.
+    {"the first 256 of 65536 colours kept",
+     {{"wide.hex", hexList(65536)}},
+     "-k wide.hex wide.kcf",
+     0,
+     "read wide.hex: hex list, 65536 colours\nwide.hex: the first 256 of 65536 colours kept.\n"
+     "wrote wide.kcf: KiSS palette, 1 group of 256 colours, 24 bits\n",
+     {{"wide.kcf", zova::test::kcfHeader(24, 256, 1) + records(0, 256, 256)}}},
+    {"-s16 and -s256",
+     {{"big.hex", hexList(300)}},
+     "-s16 -s256 big.hex big.kcf",
+     255,
+     "-s16 and -s256: give one.\n" + usage,
+     {},
+     {"big.kcf"}},
+    {"-g0003 is group 3",
+     {{"eleven.kcf", elevenKcf}},
+     "-g0003 eleven.kcf three.hex",
+     0,
+     "read eleven.kcf: KiSS palette, 11 groups of 1 colour, 24 bits\n"
+     "wrote three.hex: hex list, 1 colour\n",
+     {{"three.hex", hexOf(elevenKcf.substr(32 + 9, 3))}}},
+    {"-g with five digits",
+     {{"eleven.kcf", elevenKcf}},
+     "-g00003 eleven.kcf three.hex",
+     255,
+     "-g00003: not an option.\n" + usage,
+     {},
+     {"three.hex"}},
+    {"a GIMP palette line of more than 255 bytes",
+     {{"wide.gpl", "GIMP Palette\n1 2 3 " + std::string(300, 'x') + "\n"}},
+     "wide.gpl wide2.gpl",
+     0,
+     "read wide.gpl: GIMP palette, 1 colour\nwide.gpl: 1 colour name cut to 31 bytes.\n"
+     "wrote wide2.gpl: GIMP palette, 1 colour\n",
+     {{"wide2.gpl", "GIMP Palette\nName: wide2\nColumns: 16\n  1   2   3\t" +
+                        std::string(31, 'x') + "\n"}}},
     {"-s for another format",
      {{"big.hex", hexList(300)}},
      "-s16 big.hex big.gpl",
@@ -583,9 +632,8 @@ const Case cases[] = {
      "one.kcf skin.gpl",
      255,
      "read one.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n"
-     "skin.gpl: exists, and the new file would lose 1 colour name: not replaced (-r replaces "
-     "it).\n" +
-         usage,
+     "skin.gpl: exists, and the new file would lose 1 colour name and its title: not replaced "
+     "(-r replaces it).\n",
      {{"skin.gpl", skinGpl}}},
     {"-r replaces it anyway",
      {{"one.kcf", oneKcf}, {"skin.gpl", skinGpl}},
@@ -600,23 +648,44 @@ const Case cases[] = {
      255,
      "read skin.gpl: GIMP palette, 2 colours\n"
      "body.kcf: exists, and the new file would lose 1 of its 2 groups and its 24-bit colours: "
-     "not replaced (-r replaces it).\n" +
-         usage,
+     "not replaced (-r replaces it).\n",
      {{"body.kcf", bodyKcf}}},
     {"colours, names and title lost together",
      {{"hair.pal", hairPal}, {"skin.gpl", "GIMP Palette\nName: Skin\n255 0 0 Red\n0 128 255 Blue\n"}},
      "hair.pal skin.gpl",
      255,
      "read hair.pal: JASC-PAL palette, 1 colour\n"
-     "skin.gpl: exists, and the new file would lose 1 of its 2 colours and 2 colour names: not "
-     "replaced (-r replaces it).\n" +
-         usage,
+     "skin.gpl: exists, and the new file would lose 1 of its 2 colours, 2 colour names and its "
+     "title: not replaced (-r replaces it).\n",
      {{"skin.gpl", "GIMP Palette\nName: Skin\n255 0 0 Red\n0 128 255 Blue\n"}}},
+    {"a title would be lost",
+     {{"one.kcf", oneKcf}, {"titled.gpl", "GIMP Palette\nName: My Skin Tones\n1 1 1\n2 2 2\n"}},
+     "one.kcf titled.gpl",
+     255,
+     "read one.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n"
+     "titled.gpl: exists, and the new file would lose its title: not replaced (-r replaces it).\n",
+     {{"titled.gpl", "GIMP Palette\nName: My Skin Tones\n1 1 1\n2 2 2\n"}}},
+    {"names on colours 0, 9 and 12 would be lost",
+     {{"n.hex", hexList(13)}, {"named.gpl", namedOn({0, 9, 12})}},
+     "n.hex named.gpl",
+     255,
+     "read n.hex: hex list, 13 colours\n"
+     "named.gpl: exists, and the new file would lose 3 colour names: not replaced (-r replaces "
+     "it).\n",
+     {{"named.gpl", namedOn({0, 9, 12})}}},
+    {"a name that would be cut is lost",
+     {{"long.gpl", "GIMP Palette\nName: s\n1 1 1 A name of thirty-one bytes, cut here\n"},
+      {"s.gpl", "GIMP Palette\nName: s\n1 1 1 short\n"}},
+     "long.gpl s.gpl",
+     255,
+     "read long.gpl: GIMP palette, 1 colour\nlong.gpl: 1 colour name cut to 31 bytes.\n"
+     "s.gpl: exists, and the new file would lose 1 colour name: not replaced (-r replaces it).\n",
+     {{"s.gpl", "GIMP Palette\nName: s\n1 1 1 short\n"}}},
     {"an existing output not of its format, between two editors' formats",
      {{"skin.gpl", skinGpl}, {"notes.hex", "my notes\n"}},
      "skin.gpl notes.hex",
      255,
-     "notes.hex: exists and is not a palette of its format: not replaced.\n" + usage,
+     "notes.hex: exists and is not a palette of its format: not replaced.\n",
      {{"notes.hex", "my notes\n"}}},
     {"too many files",
      manyFiles(),
@@ -629,15 +698,14 @@ const Case cases[] = {
      {{"skin.gpl", skinGpl}, {"notes.kcf", "my notes\n"}},
      "skin.gpl notes.kcf",
      255,
-     "notes.kcf: exists and is not a KiSS palette file: not replaced.\n" + usage,
+     "notes.kcf: exists and is not a KiSS palette file: not replaced.\n",
      {{"notes.kcf", "my notes\n"}}},
     {"an output of another palette format",
      {{"body.kcf", bodyKcf}, {"g1.gpl", hairPal}},
      "body.kcf 'g#.gpl'",
      255,
      "read body.kcf: KiSS palette, 2 groups of 2 colours, 24 bits\n"
-     "g1.gpl: exists and is not a palette of its format: not replaced.\n" +
-         usage,
+     "g1.gpl: exists and is not a palette of its format: not replaced.\n",
      {{"g1.gpl", hairPal}},
      {"g0.gpl"}},
     {"several groups, none chosen",
@@ -811,6 +879,49 @@ TEST_F(ZovaPal, RemovesANewOutputThatCannotBeWritten) {
   }
   EXPECT_FALSE(exists("new.kcf"));
   EXPECT_EQ(read("old.kcf"), other);
+}
+
+// Each input is read once: a FIFO and a process's output give their bytes
+// once, a split reads them again from memory; a FIFO as the output is not
+// opened. Each run under a time limit, which a wait for a writer would pass.
+TEST_F(ZovaPal, ReadsEachInputOnce) {
+  if (!native()) GTEST_SKIP() << "FIFOs and bash's process substitution";
+  struct Pipe {
+    const char* label;
+    std::string command;  // after "cd DIR && "
+    int status;
+    std::string out;
+    std::string written;  // out.kcf's bytes, "" for none
+  } pipes[] = {
+      {"a FIFO input", "mkfifo f.gpl && { cat skin.gpl > f.gpl & } && timeout 20 " ZOVA_PAL_BINARY
+       " f.gpl out.kcf", 0,
+       "read f.gpl: GIMP palette, 2 colours\n"
+       "wrote out.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
+       oneKcf},
+      {"a process's output, split", "timeout 20 bash -c '" ZOVA_PAL_BINARY
+       " -s16 <(cat mid.gpl) out.kcf' | sed 's,/dev/fd/[0-9]*,IN,'", 0,
+       "read IN: GIMP palette, 40 colours\nIN: split into 3 groups: 2 of 16 colours and 1 of 8.\n"
+       "wrote out.kcf: KiSS palette, 3 groups of 16 colours, 24 bits\n",
+       zova::test::kcfHeader(24, 16, 3) + records(0, 16, 16) + records(16, 16, 16) +
+           records(32, 8, 16)},
+      {"a FIFO output", "mkfifo out.kcf && timeout 20 " ZOVA_PAL_BINARY " skin.gpl out.kcf", 255,
+       "out.kcf: exists and is not a regular file: not replaced.\n", ""},
+  };
+  for (const Pipe& p : pipes) {
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    std::string mid = "GIMP Palette\n";
+    for (int i = 0; i < 40; ++i) mid += "0 " + std::to_string(i) + " 7\n";
+    write({{"skin.gpl", skinGpl}, {"mid.gpl", mid}});
+    const std::string command = "cd '" + dir_.string() + "' && { " + p.command +
+                                "; echo $? > status; } > stdout";
+    std::system(command.c_str());
+    EXPECT_EQ(read("status"), std::to_string(p.status) + "\n") << p.label;
+    EXPECT_EQ(read("stdout"), p.out) << p.label;
+    if (!p.written.empty()) {
+      EXPECT_EQ(read("out.kcf"), p.written) << p.label;
+    }
+  }
 }
 
 // Every input is closed once read: 30 inputs where a process may hold 12

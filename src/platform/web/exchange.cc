@@ -91,12 +91,12 @@ std::uint32_t splitOf(std::int32_t fit) {
 // can go on. `toKcf` when it goes to a KiSS palette file, where -s splits it.
 bool fits(zova::Console& console, const char* name, std::int32_t fit, bool toKcf) {
   const std::uint32_t split = splitOf(fit);
-  if (!zova::exchange::sayFit(console, name, palette.total, split, fit == 1, toKcf)) return false;
-  if (!toKcf || split == 0 || (palette.total + split - 1) / split <= std::uint32_t{zova::MaxGroups}) {
-    return true;
+  // Past 32 groups the refusal alone, no split said first.
+  if (toKcf && split != 0 && (palette.total + split - 1) / split > std::uint32_t{zova::MaxGroups}) {
+    say(console, name, "more than 32 groups in all.");
+    return false;
   }
-  say(console, name, "more than 32 groups in all.");
-  return false;
+  return zova::exchange::sayFit(console, name, palette.total, split, fit == 1, toKcf);
 }
 
 }  // namespace

@@ -8,14 +8,59 @@ namespace {
 //   (or alone):
 //        2  version, 1 or 2
 //        2  colour count
-//       10  each colour: colour space (0 RGB), four 16-bit channels (R G B
-//           and 0 for RGB); in version 2 a 32-bit length in UTF-16 units,
-//           the name's terminating 0 included, and that many units
+//       10  each colour: colour space, four 16-bit channels; in version 2
+//           a 32-bit length in UTF-16 units, the name's terminating 0
+//           included, and that many units
+//   Spaces read: 0 RGB (R G B, 0..65535), 1 HSB (hue as a fraction of the
+//   circle in 65536ths, saturation and brightness 0..65535), 2 CMYK (C M Y
+//   K, 0 for full ink, 65535 for none), 8 grey (0..10000, 10000 black).
 constexpr std::uint16_t RgbSpace = 0;
+constexpr std::uint16_t HsbSpace = 1;
+constexpr std::uint16_t CmykSpace = 2;
+constexpr std::uint16_t GreySpace = 8;
+
+// num / den to the nearest integer, halves up, at most 255: by comparison
+// alone, since DOS has no 64-bit division.
+std::uint8_t nearest(std::uint64_t num, std::uint64_t den) {
+  unsigned r = 0;
+  for (unsigned bit = 128; bit != 0; bit >>= 1) {
+    if (2 * (r + bit) * den <= 2 * num + den) r += bit;
+  }
+  return static_cast<std::uint8_t>(r);
+}
 
 std::uint8_t channel(std::uint16_t value) {
   // To the nearest 8-bit value; c x 257 comes back as c.
-  return static_cast<std::uint8_t>((std::uint32_t{value} * 255 + 32767) / 65535);
+  return nearest(std::uint64_t{value} * 255, 65535);
+}
+
+// A colour of HSB channels, each of R G B the nearest to the exact value.
+Rgb fromHsb(std::uint16_t hue, std::uint16_t saturation, std::uint16_t brightness) {
+  const std::uint64_t full = 65535;
+  const std::uint64_t den = full * full * 65536;  // of every value below
+  const std::uint32_t sixths = std::uint32_t{hue} * 6;
+  const std::uint32_t f = sixths & 0xFFFF;  // the fraction into the sixth, in 65536ths
+  const std::uint64_t b = brightness;
+  const std::uint64_t s = saturation;
+  const std::uint64_t v = b * full * 65536;
+  const std::uint64_t p = b * (full - s) * 65536;
+  const std::uint64_t q = b * (full * 65536 - s * f);
+  const std::uint64_t t = b * (full * 65536 - s * (65536 - f));
+  std::uint64_t rgb[3];
+  switch (sixths >> 16) {
+    case 0: rgb[0] = v, rgb[1] = t, rgb[2] = p; break;
+    case 1: rgb[0] = q, rgb[1] = v, rgb[2] = p; break;
+    case 2: rgb[0] = p, rgb[1] = v, rgb[2] = t; break;
+    case 3: rgb[0] = p, rgb[1] = q, rgb[2] = v; break;
+    case 4: rgb[0] = t, rgb[1] = p, rgb[2] = v; break;
+    default: rgb[0] = v, rgb[1] = p, rgb[2] = q; break;
+  }
+  return {nearest(rgb[0] * 255, den), nearest(rgb[1] * 255, den), nearest(rgb[2] * 255, den)};
+}
+
+// The plain formula: each of R G B is 255 (1 - ink) (1 - black).
+std::uint8_t fromCmyk(std::uint16_t ink, std::uint16_t black) {
+  return nearest(std::uint64_t{ink} * black * 255, std::uint64_t{65535} * 65535);
 }
 
 // UTF-8 of a name, built within NameSize bytes.
@@ -92,20 +137,33 @@ void readName(InStream& in, Report& report, Palette& palette, unsigned index) {
 }
 
 // One block of colours after its version, those `window` keeps into
-// `palette`; returns its count.
+// `palette`; returns its count. The `first` block read counts the colours
+// converted: a version 2 block after version 1 repeats its colours.
 std::uint16_t readBlock(InStream& in, Palette& palette, Report& report, bool named,
-                        const Window& window) {
+                        const Window& window, bool first) {
   const std::uint16_t count = readBe16(in, report);
   if (count == 0) fail(report, Problem::NoColors);
   if (count > window.limit()) fail(report, Problem::TooManyColors, 0, count);
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint16_t space = readBe16(in, report);
-    if (space != RgbSpace) fail(report, Problem::AcoColorSpace, 0, space, i);
+    if (space != RgbSpace && space != HsbSpace && space != CmykSpace && space != GreySpace) {
+      fail(report, Problem::AcoColorSpace, 0, space, i);
+    }
+    std::uint16_t w[4];
+    for (std::uint16_t& value : w) value = readBe16(in, report);
     Rgb c;
-    c.r = channel(readBe16(in, report));
-    c.g = channel(readBe16(in, report));
-    c.b = channel(readBe16(in, report));
-    readBe16(in, report);
+    if (space == RgbSpace) {
+      c = {channel(w[0]), channel(w[1]), channel(w[2])};
+    } else if (space == HsbSpace) {
+      c = fromHsb(w[0], w[1], w[2]);
+    } else if (space == CmykSpace) {
+      c = {fromCmyk(w[0], w[3]), fromCmyk(w[1], w[3]), fromCmyk(w[2], w[3])};
+      if (first) ++palette.converted;
+      palette.notices |= Notice::Cmyk;
+    } else {
+      const std::uint8_t grey = nearest(std::uint64_t{10000 - (w[0] < 10000 ? w[0] : 10000u)} * 255, 10000);
+      c = {grey, grey, grey};
+    }
     const bool kept = window.keeps(i);
     if (kept) palette.colors[i - window.first] = c;
     if (named && kept) {
@@ -157,7 +215,7 @@ void writeUtf16(OutStream& out, const char* text, std::uint32_t& units, bool put
 
 void writeBlock(OutStream& out, const Palette& palette, std::uint16_t version) {
   putBe16(out, version);
-  putBe16(out, palette.count);
+  putBe16(out, static_cast<std::uint16_t>(palette.count));
   for (unsigned i = 0; i < palette.count; ++i) {
     const Rgb& c = palette.colors[i];
     putBe16(out, RgbSpace);
@@ -181,14 +239,14 @@ void readAco(InStream& in, Palette& palette, Report& report, const Window& windo
   clear(palette);
   std::uint16_t version = readBe16(in, report);
   if (version != 1 && version != 2) fail(report, Problem::BadVersion, 0, version);
-  std::uint16_t count = readBlock(in, palette, report, version == 2, window);
+  std::uint16_t count = readBlock(in, palette, report, version == 2, window, true);
   if (version == 1) {
     // A version 2 block may follow with the same colours and their names.
     const int next = in.get();
     if (next >= 0) {
       version = static_cast<std::uint16_t>(next << 8 | readByte(in, report));
       if (version != 2) fail(report, Problem::AcoTrailing);
-      const std::uint16_t named = readBlock(in, palette, report, true, window);
+      const std::uint16_t named = readBlock(in, palette, report, true, window, false);
       if (named != count) fail(report, Problem::CountDisagrees, 0, count, named);
     }
   }

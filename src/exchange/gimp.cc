@@ -12,7 +12,8 @@ bool startsWith(std::string_view text, std::string_view start) {
 
 void readGimp(InStream& in, Palette& palette, Report& report, const Window& window) {
   clear(palette);
-  // A name may be long: its line is cut, and the name with it.
+  // A name may be long, its line cut and the name with it, and hold
+  // control characters, which become blanks, as editors read it.
   LineReader line(in, report, true);
   if (!line.next()) line.fail(Problem::EndsEarly);
   if (trim(line.text()) != "GIMP Palette") line.fail(Problem::BadSignature);
@@ -24,21 +25,26 @@ void readGimp(InStream& in, Palette& palette, Report& report, const Window& wind
     // The palette's fields stand before its first colour.
     if (count == 0 && startsWith(text, "Name:")) {
       const std::string_view title = trim(std::string_view(text.data() + 5, text.size() - 5));
+      // A cut line cuts a title longer than NameSize: setTitle counts it.
       setTitle(palette, title.data(), title.size());
-      if (line.cut() && !setName(palette.title, title.data(), title.size())) ++palette.cut;
       continue;
     }
     if (count == 0 && startsWith(text, "Columns:")) {
       Fields fields(std::string_view(text.data() + 8, text.size() - 8));
       const std::string_view digits = fields.rest();
       std::uint32_t columns = 0;
-      if (digits.empty() || digits.size() > 3) line.fail(Problem::BadColumns);
+      bool number = !digits.empty() && digits.size() <= 3;
       for (const char c : digits) {
-        if (c < '0' || c > '9') line.fail(Problem::BadColumns);
-        columns = columns * 10 + static_cast<std::uint32_t>(c - '0');
+        number = number && c >= '0' && c <= '9';
+        if (number) columns = columns * 10 + static_cast<std::uint32_t>(c - '0');
       }
-      if (columns > 256) line.fail(Problem::BadColumns);
+      // What is not a count from 0 to 256 is taken as 16, as GIMP takes it.
+      if (!number || columns > 256) {
+        columns = 16;
+        palette.notices |= Notice::Columns;
+      }
       palette.columns = static_cast<std::uint16_t>(columns);
+      palette.columnsGiven = true;
       continue;
     }
     Fields fields(text);
@@ -67,7 +73,7 @@ void writeGimp(OutStream& out, const Palette& palette) {
     put(out, palette.title);
     out.put('\n');
   }
-  if (palette.columns != 0) {
+  if (palette.columns != 0 || palette.columnsGiven) {
     put(out, "Columns: ");
     putDecimal(out, palette.columns);
     out.put('\n');

@@ -13,7 +13,7 @@ bool addGroup(PaletteStore& store, const Palette& palette) {
   Rgb* row = store.colorTable[h.groupCount];
   std::copy(palette.colors, palette.colors + palette.count, row);
   std::fill(row + palette.count, row + MaxColors, Rgb{});
-  h.colorCount = std::max(h.colorCount, palette.count);
+  h.colorCount = std::max<std::uint16_t>(h.colorCount, static_cast<std::uint16_t>(palette.count));
   ++h.groupCount;
   return true;
 }
@@ -22,7 +22,7 @@ void fromStore(const PaletteStore& store, int group, const char* title, Palette&
   clear(palette);
   const unsigned colors = std::min<unsigned>(store.header.colorCount, MaxColors);
   std::copy(store.colorTable[group], store.colorTable[group] + colors, palette.colors);
-  palette.count = static_cast<std::uint16_t>(colors);
+  palette.count = colors;
   palette.columns = 16;
   setName(palette.title, title, std::strlen(title));
 }

@@ -10,7 +10,7 @@
 
 namespace zova::exchange {
 
-// Appends `palette` (1..MaxColors colours) to the store as its next group,
+// Appends `palette` (1..MaxColors colours, 256) to the store as its next group,
 // if the store has a row left; false when it has not. Groups hold as many
 // colours as the largest one: a shorter one's row stays black, as zova pads
 // a merge. The store's header becomes a "KiSS" palette header; its depth is

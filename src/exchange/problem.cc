@@ -55,9 +55,20 @@ void printReport(Console& console, const char* name, const Report& r) {
     case Problem::ActTransparent:
       console << "the trailer gives colour " << r.a << " as transparent, past the 256 of the table";
       break;
-    case Problem::AcoColorSpace:
-      console << "colour " << r.b << " is in colour space " << r.a << ", not RGB (0)";
+    case Problem::AcoColorSpace: {
+      // Photoshop's colour spaces by their numbers.
+      static constexpr const char* spaces[] = {"RGB",  "HSB",      "CMYK", "Pantone", "Focoltone",
+                                               "Trumatch", "Toyo", "Lab",  "grey",    "wide CMYK",
+                                               "HKS"};
+      console << "colour " << r.b << " is in ";
+      if (r.a < sizeof spaces / sizeof spaces[0]) {
+        console << "the " << spaces[r.a] << " colour space";
+      } else {
+        console << "colour space " << r.a;
+      }
+      console << ", which is not read (RGB, HSB, CMYK and grey are)";
       break;
+    }
     case Problem::AcoTrailing: console << "bytes after the last colour"; break;
     case Problem::RiffForm: console << "a RIFF file, but not a palette"; break;
     case Problem::RiffNoData: console << "a RIFF palette without its data chunk"; break;
@@ -68,7 +79,7 @@ void printReport(Console& console, const char* name, const Report& r) {
 }
 
 bool sayFit(Console& console, const char* name, std::uint32_t total, unsigned split, bool keep,
-            bool toKcf) {
+            bool toKcf, std::uint32_t most) {
   if (toKcf && split != 0) {
     // A palette that fills one group is not split: nothing to say.
     if (total <= split) return true;
@@ -84,13 +95,14 @@ bool sayFit(Console& console, const char* name, std::uint32_t total, unsigned sp
     console.endLine();
     return true;
   }
-  if (total <= std::uint32_t{MaxColors}) return true;
-  if (keep) {
+  if (toKcf) most = MaxColors;
+  if (keep && total > std::uint32_t{MaxColors}) {
     console << name << ": the first 256 of " << total << " colours kept.";
     console.endLine();
     return true;
   }
-  console << name << ": " << total << " colours, more than 256: give ";
+  if (total <= most) return true;
+  console << name << ": " << total << " colours, more than " << most << ": give ";
   if (toKcf) console << "-s16 or -s256 to split them into groups, or ";
   console << "-k to keep the first 256.";
   console.endLine();

@@ -30,11 +30,11 @@ bool LineReader::next() {
       break;
     }
     if (size_ == MaxLineBytes) {
-      if (!cutLong_) fail(Problem::LineTooLong);
+      if (!lenient_) fail(Problem::LineTooLong);
       cut_ = cut_ || (c != ' ' && c != '\t');
       continue;
     }
-    if ((c < 0x20 && c != '\t') || c == 0x7F) fail(Problem::NotText);
+    if (!lenient_ && ((c < 0x20 && c != '\t') || c == 0x7F)) fail(Problem::NotText);
     line_[size_++] = static_cast<char>(c);
   }
   return true;

@@ -9,6 +9,9 @@
 namespace zova {
 namespace {
 
+// The bytes a name keeps.
+constexpr std::size_t L = exchange::NameSize - 1;
+
 TEST(ExchangePalette, NamesAreCutAtACharacterWithoutABlankAtTheEnd) {
   struct Case {
     std::string text;
@@ -16,13 +19,13 @@ TEST(ExchangePalette, NamesAreCutAtACharacterWithoutABlankAtTheEnd) {
     bool cut;
   } cases[] = {
       {"  Red  ", "Red", false},
-      {std::string(31, 'x'), std::string(31, 'x'), false},
-      {std::string(31, 'x') + "   ", std::string(31, 'x'), false},
-      {std::string(31, 'x') + "y", std::string(31, 'x'), true},
+      {std::string(L, 'x'), std::string(L, 'x'), false},
+      {std::string(L, 'x') + "   ", std::string(L, 'x'), false},
+      {std::string(L, 'x') + "y", std::string(L, 'x'), true},
       // The cut would end in a blank: the blank goes too.
-      {std::string(30, 'x') + " y", std::string(30, 'x'), true},
+      {std::string(L - 1, 'x') + " y", std::string(L - 1, 'x'), true},
       // A character of two bytes does not fit in the last byte.
-      {std::string(30, 'x') + "\xC3\xA9", std::string(30, 'x'), true},
+      {std::string(L - 1, 'x') + "\xC3\xA9", std::string(L - 1, 'x'), true},
       {"a\tb\x01" "c", "a b c", false},
       // Not UTF-8: an overlong form, a lone continuation, a surrogate, a
       // code point past U+10FFFF, a lead byte cut short.
@@ -39,7 +42,7 @@ TEST(ExchangePalette, NamesAreCutAtACharacterWithoutABlankAtTheEnd) {
       // A name ending in an incomplete character ends in U+FFFD.
       {"ab\xF0\x9F\x98", "ab\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", false},
       // U+FFFD takes three bytes where the byte it stands for took one.
-      {std::string(29, 'x') + "\xFF", std::string(29, 'x'), true},
+      {std::string(L - 2, 'x') + "\xFF", std::string(L - 2, 'x'), true},
   };
   for (const Case& c : cases) {
     char to[exchange::NameSize];
@@ -50,21 +53,27 @@ TEST(ExchangePalette, NamesAreCutAtACharacterWithoutABlankAtTheEnd) {
 
 TEST(ExchangePalette, CutNamesAreCountedAndToldApart) {
   exchange::Palette p;
-  const std::string alike = std::string(31, 'n');
+  const std::string alike = std::string(L, 'n');
   const std::string names[] = {alike + "1", alike + "2", alike, alike + "3", "short"};
   p.count = 5;
   for (unsigned i = 0; i < p.count; ++i) exchange::setColorName(p, i, names[i].data(), names[i].size());
-  const std::string title(40, 't');
+  const std::string title(L + 9, 't');
   exchange::setTitle(p, title.data(), title.size());
   EXPECT_EQ(p.cut, 4);  // three names and the title
   exchange::separateCutNames(p);
   // The name that was not cut keeps its text; the first cut one too, until
   // it meets it.
   EXPECT_EQ(std::string(p.names[2]), alike);
-  EXPECT_EQ(std::string(p.names[0]), std::string(29, 'n') + "~2");
-  EXPECT_EQ(std::string(p.names[1]), std::string(29, 'n') + "~3");
-  EXPECT_EQ(std::string(p.names[3]), std::string(29, 'n') + "~4");
+  EXPECT_EQ(std::string(p.names[0]), std::string(L - 2, 'n') + "~2");
+  EXPECT_EQ(std::string(p.names[1]), std::string(L - 2, 'n') + "~3");
+  EXPECT_EQ(std::string(p.names[3]), std::string(L - 2, 'n') + "~4");
   EXPECT_EQ(std::string(p.names[4]), "short");
+}
+
+std::string threeBytes(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += "\xE3\x81\x82";
+  return s;
 }
 
 // Equal cut names told apart: past colour 7 (the second byte of the cut
@@ -78,30 +87,19 @@ TEST(ExchangePalette, EqualCutNamesAreToldApartWherever) {
     unsigned first;  // the colours from `first` on are named
     std::vector<std::string> told;
   } cases[] = {
-      {"past the 7th colour", std::string(40, 'a'), 10, 8,
-       {std::string(31, 'a'), std::string(29, 'a') + "~2"}},
-      {"eleven alike", std::string(40, 'e'), 11, 0,
-       {std::string(31, 'e'), std::string(29, 'e') + "~2", std::string(29, 'e') + "~3",
-        std::string(29, 'e') + "~4", std::string(29, 'e') + "~5", std::string(29, 'e') + "~6",
-        std::string(29, 'e') + "~7", std::string(29, 'e') + "~8", std::string(29, 'e') + "~9",
-        std::string(28, 'e') + "~10", std::string(28, 'e') + "~11"}},
-      // Ten characters of three bytes: 30 bytes kept; the suffix takes the
-      // last whole one, and the name ends exactly in "~2".
-      {"characters of three bytes", [] {
-         std::string s;
-         for (int i = 0; i < 12; ++i) s += "\xE3\x81\x82";
-         return s;
-       }(), 2, 0, {[] {
-         std::string s;
-         for (int i = 0; i < 10; ++i) s += "\xE3\x81\x82";
-         return s;
-       }(), [] {
-         std::string s;
-         for (int i = 0; i < 9; ++i) s += "\xE3\x81\x82";
-         return s + "~2";
-       }()}},
-      {"a blank before the suffix goes", std::string(28, 'b') + " cc" + std::string(9, 'd'), 2, 0,
-       {std::string(28, 'b') + " cc", std::string(28, 'b') + "~2"}},
+      {"past the 7th colour", std::string(L + 9, 'a'), 10, 8,
+       {std::string(L, 'a'), std::string(L - 2, 'a') + "~2"}},
+      {"eleven alike", std::string(L + 9, 'e'), 11, 0,
+       {std::string(L, 'e'), std::string(L - 2, 'e') + "~2", std::string(L - 2, 'e') + "~3",
+        std::string(L - 2, 'e') + "~4", std::string(L - 2, 'e') + "~5", std::string(L - 2, 'e') + "~6",
+        std::string(L - 2, 'e') + "~7", std::string(L - 2, 'e') + "~8", std::string(L - 2, 'e') + "~9",
+        std::string(L - 3, 'e') + "~10", std::string(L - 3, 'e') + "~11"}},
+      // Characters of three bytes: as many whole ones as fit; the suffix
+      // takes the last whole one or two, and the name ends exactly in "~2".
+      {"characters of three bytes", threeBytes(L / 3 + 2), 2, 0,
+       {threeBytes(L / 3), threeBytes((L - 2) / 3) + "~2"}},
+      {"a blank before the suffix goes", std::string(L - 3, 'b') + " cc" + std::string(9, 'd'), 2, 0,
+       {std::string(L - 3, 'b') + " cc", std::string(L - 3, 'b') + "~2"}},
   };
   for (const Case& c : cases) {
     auto p = std::make_unique<exchange::Palette>();
@@ -121,12 +119,13 @@ TEST(ExchangePalette, WindowsHoldAtTheEndsOfACount) {
   struct Case {
     std::uint32_t first;
     std::uint32_t total;
-    std::uint16_t kept;
+    std::uint32_t kept;
     std::uint32_t index;
     bool keeps;
   } cases[] = {
-      {0, 4294967295u, 256, 4294967295u, false},
-      {0, 4294967295u, 256, 255, true},
+      {0, 4294967295u, exchange::MaxPaletteColors, 4294967295u, false},
+      {0, 4294967295u, exchange::MaxPaletteColors, exchange::MaxPaletteColors - 1, true},
+      {0, 4294967295u, exchange::MaxPaletteColors, exchange::MaxPaletteColors, false},
       {4294967040u, 4294967295u, 255, 4294967294u, true},
       {4294967040u, 4294967295u, 255, 4294967039u, false},
       {4294967295u, 4294967295u, 0, 4294967295u, true},

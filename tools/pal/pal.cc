@@ -308,11 +308,14 @@ KcfHeader legacyHeader() {
 // Reads the header at the stream's start, leaving the stream at the first
 // record. Raises as zova's reader does; ErrorTooManyGroups when the file's
 // groups and `before` are more than MaxGroups.
+bool headerless = false;  // the last header read was a headerless file's
+
 KcfHeader readKcfHeader(InStream& in, unsigned before) {
   HeaderBytes raw{};
   const std::size_t got = in.read(raw.data(), raw.size());
   KcfHeader h = KcfHeader::decode(raw);
-  if (got < sizeof Magic || !h.hasMagic()) {
+  headerless = got < sizeof Magic || !h.hasMagic();
+  if (headerless) {
     h = legacyHeader();
     if (!in.seek(0)) raise(ErrorRead);
   } else {
@@ -353,18 +356,32 @@ bool onKcf(const char* name, unsigned before, KcfHeader& h, Console* console,
 // Reads the whole KiSS palette file `name`, and where `keep` and the target
 // holds groups, its groups into the held rows from `before`: false,
 // reported, when zova would not merge it after `before` groups.
-bool scanKcf(const char* name, unsigned before, KcfHeader& h, Console* console, bool keep) {
+bool scanKcf(const char* name, unsigned before, KcfHeader& h, Console* console, bool keep,
+             std::uint32_t* unread = nullptr) {
   return onKcf(name, before, h, console, fileBuffer, [&](InStream& in) {
     if (target::HoldsGroups && keep) {
       for (unsigned g = 0; g < h.groupCount; ++g) {
         held[before + g].fill(Rgb{});
         readKcfGroup(in, h, held[before + g].data());
       }
-      return;
+    } else {
+      const std::size_t size =
+          std::size_t{h.groupCount} * h.colorCount * recordSize(h.bitsPerColor);
+      if (in.skip(size) != size) raise(ErrorRead);
     }
-    const std::size_t size = std::size_t{h.groupCount} * h.colorCount * recordSize(h.bitsPerColor);
-    if (in.skip(size) != size) raise(ErrorRead);
+    // A headerless file is its first 10 groups: what follows is said.
+    if (unread != nullptr && headerless) {
+      for (std::size_t n; (n = in.skip(4096)) != 0;) *unread += static_cast<std::uint32_t>(n);
+    }
   });
+}
+
+// Says that `unread` bytes after a headerless file's groups were not read.
+void printUnread(Console& console, const char* name, std::uint32_t unread) {
+  if (unread == 0) return;
+  console << name << ": " << unread << (unread == 1 ? " byte" : " bytes")
+          << " after its 10 groups not read.";
+  console.endLine();
 }
 
 // True when `name` may take a new file of `format`: nothing is there, an
@@ -416,7 +433,7 @@ struct Holding {
   std::uint32_t groups = 0;
   std::uint32_t bits = 0;
   char title[exchange::NameSize] = {};  // "" for none
-  unsigned char named[MaxColors / 8] = {};  // the named colours, bit i % 8 of byte i / 8
+  unsigned char named[exchange::MaxPaletteColors / 8] = {};  // bit i % 8 of byte i / 8
 };
 
 // What the output `name` of `format` holds; read through `scratch`.
@@ -454,7 +471,7 @@ bool loses(Console& console, const char* name, const Holding& old, const exchang
   // only a cut one; a title also where the new one differs.
   const auto cut = [&](unsigned i) { return (made.cutNames[i / 8] >> i % 8 & 1) != 0; };
   std::uint32_t names = 0;
-  for (unsigned i = 0; i < old.colors && i < MaxColors; ++i) {
+  for (std::uint32_t i = 0; i < old.colors && i < exchange::MaxPaletteColors; ++i) {
     if ((old.named[i / 8] >> i % 8 & 1) != 0 &&
         (i >= made.count || made.names[i][0] == '\0' || cut(i)))
       ++names;
@@ -595,10 +612,45 @@ bool expandName(const char* pattern, int group) {
 // An editor's palette read wide says what becomes of more than 256 colours
 // (or, with -s, of any count): true when it can go on, else false, reported.
 // `toKcf` when it goes to a KiSS palette file, where -s splits it.
-bool fits(Console& console, const char* name, const Options& o, bool toKcf) {
-  if (exchange::sayFit(console, name, palette.total, o.split, o.keep, toKcf)) return true;
-  printUsage(console);
-  return false;
+bool fits(Console& console, const char* name, const Options& o, Format to) {
+  const std::uint32_t most = std::min(exchange::MaxPaletteColors, exchange::maxColors(to));
+  if (!exchange::sayFit(console, name, palette.total, o.split, o.keep, to == Format::Kcf, most)) {
+    printUsage(console);
+    return false;
+  }
+  if (o.keep && palette.count > std::uint32_t{MaxColors}) palette.count = MaxColors;
+  return true;
+}
+
+// Says what a reader changed to read the file `name` into the palette, and
+// what of it the output's `format` does not keep: once each.
+void printNotices(Console& console, const char* name, const exchange::Palette& p, Format format) {
+  const auto say = [&](const char* what) {
+    console << name << ": " << what;
+    console.endLine();
+  };
+  if ((p.notices & exchange::Notice::Blanked) != 0) {
+    say("control characters in its names made blanks.");
+  }
+  if ((p.notices & exchange::Notice::Columns) != 0) {
+    say("its Columns: line is not a count from 0 to 256: taken as 16.");
+  }
+  if ((p.notices & exchange::Notice::Cmyk) != 0) {
+    console << name << ": " << p.converted << " CMYK "
+            << (p.converted == 1 ? "colour" : "colours") << " converted as 255 x (1 - ink) x (1 - K).";
+    console.endLine();
+  }
+  // KiSS's transparent colour is colour 0.
+  if (p.hasTransparent && p.transparent != 0xFFFF && format != Format::Act &&
+      (format != Format::Kcf || p.transparent != 0)) {
+    console << name << ": transparent colour " << std::uint32_t{p.transparent} << " not kept (";
+    if (format == Format::Kcf) {
+      console << "KiSS's transparent colour is colour 0).";
+    } else {
+      console << "a " << exchange::describe(format) << " has none).";
+    }
+    console.endLine();
+  }
 }
 
 // The groups an editor's palette of `total` colours gives.
@@ -611,9 +663,10 @@ exchange::Window windowOf(const Options& o, unsigned group) {
   return {std::uint32_t{group} * o.split, true};
 }
 
-// The colours of the palette just read through windowOf that its group holds.
+// The colours of the palette just read through windowOf that its group
+// holds: with -k or no split, the first 256.
 unsigned groupColors(const Options& o, const exchange::Palette& p) {
-  return o.split == 0 ? p.count : std::min<unsigned>(o.split, p.count);
+  return std::min<std::uint32_t>(o.split == 0 ? MaxColors : o.split, p.count);
 }
 
 // A KiSS palette file's groups and colours in one number.
@@ -633,6 +686,8 @@ int toKcf(const Options& o, const char* out, Console& console) {
   // editor's palette's colours.
   static std::uint32_t shapes[MaxFiles];
   KcfHeader merged;
+  std::uint8_t bits = 0;  // the deepest input's
+  bool named = false;     // an input has colour names or a title
   std::memcpy(merged.magic.data(), Magic, sizeof Magic);
   merged.mark = PaletteMark;
   const std::size_t inputs = o.fileCount - 1;
@@ -646,11 +701,14 @@ int toKcf(const Options& o, const char* out, Console& console) {
     }
     if (format == Format::Kcf) {
       KcfHeader h;
-      if (!scanKcf(name, merged.groupCount, h, &console, true)) return ExitFailed;
+      std::uint32_t unread = 0;
+      if (!scanKcf(name, merged.groupCount, h, &console, true, &unread)) return ExitFailed;
       shapes[i] = shapeOf(h);
+      bits = std::max(bits, h.bitsPerColor);
       console << "read " << name << ": KiSS palette, " << std::uint32_t{h.groupCount}
               << (h.groupCount == 1 ? " group" : " groups");
       console.endLine();
+      printUnread(console, name, unread);
       if (h.groupCount == 0 || h.colorCount == 0) {
         console << name << ": no colours to convert.";
         console.endLine();
@@ -675,6 +733,7 @@ int toKcf(const Options& o, const char* out, Console& console) {
     }
     if (!readExchange(name, format, palette, &console, fileBuffer)) return ExitFailed;
     printFile(console, "read", name, format);
+    bits = 24;
     const std::uint32_t total = palette.total;
     const std::uint32_t groups = groupsOf(o, total);
     // Past 32 groups the refusal alone, no split said first.
@@ -683,22 +742,26 @@ int toKcf(const Options& o, const char* out, Console& console) {
       console.endLine();
       return ExitFailed;
     }
-    if (!fits(console, name, o, true)) return ExitUsage;
+    if (!fits(console, name, o, Format::Kcf)) return ExitUsage;
+    printNotices(console, name, palette, Format::Kcf);
+    named = named || palette.title[0] != '\0' || [] {
+      for (std::uint32_t c = 0; c < palette.count; ++c) {
+        if (palette.names[c][0] != '\0') return true;
+      }
+      return false;
+    }();
     if (merged.groupCount + groups > std::uint32_t{MaxGroups}) {
       console << name << ": more than 32 groups in all.";
       console.endLine();
       return ExitFailed;
     }
-    for (unsigned g = 0; target::HoldsGroups && g < groups; ++g) {
-      if (g > 0 && !readExchange(name, format, palette, &console, fileBuffer, windowOf(o, g))) {
-        return ExitFailed;
-      }
-      if (palette.total != total) {
-        changed(console, name);
-        return ExitFailed;
-      }
+    // Every colour is held where groups are: each group is its piece.
+    for (std::uint32_t g = 0; target::HoldsGroups && g < groups; ++g) {
+      const std::uint32_t from = g * o.split;
+      const std::uint32_t n = std::min<std::uint32_t>(o.split == 0 ? MaxColors : o.split,
+                                                      palette.count - from);
       held[merged.groupCount + g].fill(Rgb{});
-      std::copy(palette.colors, palette.colors + groupColors(o, palette),
+      std::copy(palette.colors + from, palette.colors + from + n,
                 held[merged.groupCount + g].begin());
     }
     shapes[i] = static_cast<std::uint16_t>(total);
@@ -707,9 +770,14 @@ int toKcf(const Options& o, const char* out, Console& console) {
         merged.colorCount, static_cast<std::uint16_t>(std::min<std::uint32_t>(
                                total, o.split != 0 ? o.split : MaxColors)));
   }
-  merged.bitsPerColor = o.bits != 0 ? o.bits : 24;
+  // The deepest input's depth, as zova merges: an editor's palette is 24 bits.
+  merged.bitsPerColor = o.bits != 0 ? o.bits : bits;
   if (!o.replace && loses(console, out, old, palette, merged)) return ExitUsage;
-  const unsigned bits = merged.bitsPerColor;
+  if (named) {
+    console << out << ": colour names and titles are not kept in a KiSS palette file.";
+    console.endLine();
+  }
+  bits = merged.bitsPerColor;
   const bool written = writeOutput(out, Format::Kcf, console, merged, [&](OutStream& kcf) {
     writeHeader(kcf, merged);
     // Writes `count` colours of palette.colors, then black to a full group.
@@ -755,8 +823,10 @@ int toKcf(const Options& o, const char* out, Console& console) {
 
 int fromKcf(const Options& o, const char* in, const char* out, Format format, Console& console) {
   KcfHeader h;
-  if (!scanKcf(in, 0, h, &console, true)) return ExitFailed;
+  std::uint32_t unread = 0;
+  if (!scanKcf(in, 0, h, &console, true, &unread)) return ExitFailed;
   printFile(console, "read", in, Format::Kcf, h);
+  printUnread(console, in, unread);
   if (h.groupCount == 0 || h.colorCount == 0) {
     console << in << ": no colours to convert.";
     console.endLine();
@@ -821,11 +891,12 @@ int convert(const Options& o, const char* in, Format inFormat, const char* out, 
   const Holding old = holdingOf(out, format, palette);
   if (!readExchange(in, inFormat, palette, &console, fileBuffer)) return ExitFailed;
   printFile(console, "read", in, inFormat);
-  if (!fits(console, in, o, false)) return ExitUsage;
+  if (!fits(console, in, o, format)) return ExitUsage;
   printCuts(console, in, palette);
+  printNotices(console, in, palette, format);
   // The input's own title and columns where it has them.
   if (palette.title[0] == '\0') exchange::setTitleFromName(palette, out);
-  if (palette.columns == 0) palette.columns = 16;
+  if (!palette.columnsGiven) palette.columns = 16;
   if (!o.replace && loses(console, out, old, palette)) return ExitUsage;
   return writePaletteOutput(out, format, console) ? ExitOk : ExitFailed;
 }

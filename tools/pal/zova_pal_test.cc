@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -157,13 +158,15 @@ const std::string elevenWritten = [] {
   return s;
 }();
 
-// A title of 34 bytes whose cut would end in a blank, two names alike in
-// their first 31 bytes, and a short one.
-const std::string longGpl =
-    "GIMP Palette\nName: Thirty letters of a long title ends\n"
-    "1 1 1 A name of thirty-one bytes, cut here\n"
-    "2 2 2 A name of thirty-one bytes, cut there\n"
-    "3 3 3 short\n";
+// The bytes a name or title keeps: 1023, 31 on DOS.
+const std::size_t L = underDos() ? 31 : 1023;
+const std::string cutSaid = " cut to " + std::to_string(L) + " bytes.\n";
+
+// A title whose cut would end in a blank, two names alike in their first
+// L bytes, and a short one.
+const std::string longGpl = "GIMP Palette\nName: " + std::string(L - 1, 't') + " ends\n1 1 1 " +
+                            std::string(L, 'n') + "1\n2 2 2 " + std::string(L, 'n') +
+                            "2\n3 3 3 short\n";
 
 // A hex list of `count` colours, colour i being (i / 256, i % 256, 7).
 std::string hexList(int count) {
@@ -185,6 +188,17 @@ std::string records(int first, int count, int size) {
   std::string s;
   for (int i = first; i < first + count; ++i) s += bytes({i / 256, i % 256, 7});
   return s + std::string(3 * static_cast<std::size_t>(size - count), '\0');
+}
+
+// The Paint.NET palette of a hex list's colours.
+std::string paintNetOf(const std::string& hex) {
+  std::string s = "; Paint.NET palette: one colour a line, as AARRGGBB\r\n";
+  for (std::size_t at = 0; at + 7 <= hex.size(); at += 7) {
+    std::string line = hex.substr(at, 6);
+    for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    s += "FF" + line + "\r\n";
+  }
+  return s;
 }
 
 // A GIMP palette of 13 grey colours, untitled, named on `named` alone.
@@ -218,6 +232,7 @@ const Case cases[] = {
      "skin.gpl hair.pal body.kcf",
      0,
      "read skin.gpl: GIMP palette, 2 colours\nread hair.pal: JASC-PAL palette, 1 colour\n"
+     "body.kcf: colour names and titles are not kept in a KiSS palette file.\n"
      "wrote body.kcf: KiSS palette, 2 groups of 2 colours, 24 bits\n",
      {{"body.kcf", bodyKcf}}},
     {"12 bits keep each channel's high four bits",
@@ -225,6 +240,7 @@ const Case cases[] = {
      "-b12 skin.gpl skin.kcf",
      0,
      "read skin.gpl: GIMP palette, 2 colours\n"
+     "skin.kcf: colour names and titles are not kept in a KiSS palette file.\n"
      "wrote skin.kcf: KiSS palette, 1 group of 2 colours, 12 bits\n",
      {{"skin.kcf", zova::test::kcfHeader(12, 2, 1) + bytes({0xF0, 0x00, 0x0F, 0x08})}}},
     {"a KCF input gives all its groups",
@@ -240,6 +256,7 @@ const Case cases[] = {
      "SK*.GPL one.kcf",
      0,
      "read SKIN.GPL: GIMP palette, 2 colours\n"
+     "one.kcf: colour names and titles are not kept in a KiSS palette file.\n"
      "wrote one.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
      {{"one.kcf", oneKcf}}},
     {"a headerless KCF input gives its 10 groups",
@@ -261,6 +278,7 @@ const Case cases[] = {
      "r.kcf skin.gpl out.kcf",
      0,
      "read r.kcf: KiSS palette, 1 group\nread skin.gpl: GIMP palette, 2 colours\n"
+     "out.kcf: colour names and titles are not kept in a KiSS palette file.\n"
      "wrote out.kcf: KiSS palette, 2 groups of 2 colours, 24 bits\n",
      {{"out.kcf", reservedHeader(24, 2, 2) + bytes({9, 8, 7, 0, 0, 0, 255, 0, 0, 0, 128, 255})}}},
     {"a 33rd group from a palette",
@@ -348,6 +366,7 @@ const Case cases[] = {
      "skin.gpl old.kcf",
      0,
      "read skin.gpl: GIMP palette, 2 colours\n"
+     "old.kcf: colour names and titles are not kept in a KiSS palette file.\n"
      "wrote old.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
      {{"old.kcf", oneKcf}}},
     {"an existing output of a format without a signature is replaced",
@@ -361,6 +380,7 @@ const Case cases[] = {
      "-b24 skin.gpl skin.kcf",
      0,
      "read skin.gpl: GIMP palette, 2 colours\n"
+     "skin.kcf: colour names and titles are not kept in a KiSS palette file.\n"
      "wrote skin.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
      {{"skin.kcf", oneKcf}}},
     {"one group of a KCF to a KCF of its own",
@@ -410,7 +430,9 @@ const Case cases[] = {
      {{"t.act", act772()}},
      "t.act t.gpl",
      0,
-     "read t.act: Adobe colour table, 2 colours\nwrote t.gpl: GIMP palette, 2 colours\n",
+     "read t.act: Adobe colour table, 2 colours\n"
+     "t.act: transparent colour 0 not kept (a GIMP palette has none).\n"
+     "wrote t.gpl: GIMP palette, 2 colours\n",
      {{"t.gpl", "GIMP Palette\nName: t\nColumns: 16\n255   0   0\n  0 128 255\n"}}},
     {"a name not UTF-8 gets U+FFFD",
      {{"l1.gpl", "GIMP Palette\n1 2 3 caf\xE9\n"}},
@@ -422,20 +444,17 @@ const Case cases[] = {
      {{"long.gpl", longGpl}},
      "long.gpl cut.gpl",
      0,
-     "read long.gpl: GIMP palette, 3 colours\n"
-     "long.gpl: the title and 2 colour names cut to 31 bytes.\n"
-     "wrote cut.gpl: GIMP palette, 3 colours\n",
-     {{"cut.gpl", "GIMP Palette\nName: Thirty letters of a long title\nColumns: 16\n"
-                  "  1   1   1\tA name of thirty-one bytes, cut\n"
-                  "  2   2   2\tA name of thirty-one bytes, c~2\n"
-                  "  3   3   3\tshort\n"}}},
+     "read long.gpl: GIMP palette, 3 colours\nlong.gpl: the title and 2 colour names" + cutSaid +
+         "wrote cut.gpl: GIMP palette, 3 colours\n",
+     {{"cut.gpl", "GIMP Palette\nName: " + std::string(L - 1, 't') + "\nColumns: 16\n  1   1   1\t" +
+                      std::string(L, 'n') + "\n  2   2   2\t" + std::string(L - 2, 'n') +
+                      "~2\n  3   3   3\tshort\n"}}},
     {"one colour name cut",
-     {{"one.gpl", "GIMP Palette\n1 1 1 A name of thirty-one bytes, cut here\n"}},
+     {{"one.gpl", "GIMP Palette\n1 1 1 " + std::string(L + 1, 'n') + "\n"}},
      "one.gpl one.hex",
      0,
-     "read one.gpl: GIMP palette, 1 colour\n"
-     "one.gpl: 1 colour name cut to 31 bytes.\n"
-     "wrote one.hex: hex list, 1 colour\n",
+     "read one.gpl: GIMP palette, 1 colour\none.gpl: 1 colour name" + cutSaid +
+         "wrote one.hex: hex list, 1 colour\n",
      {{"one.hex", "010101\n"}}},
     {"300 colours split into groups of 256",
      {{"big.hex", hexList(300)}},
@@ -501,15 +520,25 @@ const Case cases[] = {
          usage,
      {},
      {"big.kcf"}},
+    // Every colour between editors' formats; DOS holds 256.
     {"more than 256 colours to another format",
      {{"big.hex", hexList(300)}},
-     "big.hex big.gpl",
+     "big.hex big.txt",
+     underDos() ? 255 : 0,
+     underDos() ? "read big.hex: hex list, 300 colours\nbig.hex: 300 colours, more than 256: give "
+                  "-k to keep the first 256.\n" + usage
+                : "read big.hex: hex list, 300 colours\nwrote big.txt: Paint.NET palette, 300 "
+                  "colours\n",
+     {{"big.txt", underDos() ? "" : paintNetOf(hexList(300))}}},
+    {"more colours than a format holds",
+     {{"big.hex", hexList(300)}},
+     "big.hex big.act",
      255,
      "read big.hex: hex list, 300 colours\nbig.hex: 300 colours, more than 256: give -k to keep "
      "the first 256.\n" +
          usage,
      {},
-     {"big.gpl"}},
+     {"big.act"}},
     // A colour count past 16 bits, through the count a second read checks.
     {"the first 256 of 65536 colours kept",
      {{"wide.hex", hexList(65536)}},
@@ -539,14 +568,83 @@ const Case cases[] = {
      "-g00003: not an option.\n" + usage,
      {},
      {"three.hex"}},
-    {"a GIMP palette line of more than 255 bytes",
-     {{"wide.gpl", "GIMP Palette\n1 2 3 " + std::string(300, 'x') + "\n"}},
+    {"a GIMP palette line longer than a line is read",
+     {{"wide.gpl", "GIMP Palette\n1 2 3 " + std::string(2100, 'x') + "\n"}},
      "wide.gpl wide2.gpl",
      0,
-     "read wide.gpl: GIMP palette, 1 colour\nwide.gpl: 1 colour name cut to 31 bytes.\n"
-     "wrote wide2.gpl: GIMP palette, 1 colour\n",
+     "read wide.gpl: GIMP palette, 1 colour\nwide.gpl: 1 colour name" + cutSaid +
+         "wrote wide2.gpl: GIMP palette, 1 colour\n",
      {{"wide2.gpl", "GIMP Palette\nName: wide2\nColumns: 16\n  1   2   3\t" +
-                        std::string(31, 'x') + "\n"}}},
+                        std::string(L, 'x') + "\n"}}},
+    {"a KCF to a KCF keeps its depth",
+     {{"d12.kcf", zova::test::kcfFile(12, 16, 1, 3)}},
+     "d12.kcf copy.kcf",
+     0,
+     "read d12.kcf: KiSS palette, 1 group\n"
+     "wrote copy.kcf: KiSS palette, 1 group of 16 colours, 12 bits\n",
+     {{"copy.kcf", zova::test::kcfFile(12, 16, 1, 3)}}},
+    {"a headerless KCF of 512 bytes says what it did not read",
+     {{"old.kcf", legacyKcf + std::string(192, '\x11')}},
+     "old.kcf new.kcf",
+     0,
+     "read old.kcf: KiSS palette, 10 groups\nold.kcf: 192 bytes after its 10 groups not read.\n"
+     "wrote new.kcf: KiSS palette, 10 groups of 16 colours, 12 bits\n",
+     {{"new.kcf", zova::test::kcfHeader(12, 16, 10) + legacyKcf}}},
+    {"a name in full between editors' formats",
+     {{"gold.gpl", "GIMP Palette\nName: Gold\n250 250 210 light goldenrod yellow (250 250 210)\n"}},
+     "gold.gpl gold2.gpl",
+     0,
+     underDos() ? "read gold.gpl: GIMP palette, 1 colour\ngold.gpl: 1 colour name" + cutSaid +
+                      "wrote gold2.gpl: GIMP palette, 1 colour\n"
+                : "read gold.gpl: GIMP palette, 1 colour\nwrote gold2.gpl: GIMP palette, 1 colour\n",
+     {{"gold2.gpl", std::string("GIMP Palette\nName: Gold\nColumns: 16\n250 250 210\t") +
+                        (underDos() ? "light goldenrod yellow (250 25" : "light goldenrod yellow (250 250 210)") +
+                        "\n"}}},
+    {"control characters in a name, and Columns: 0 kept",
+     {{"c.gpl", "GIMP Palette\nName: c\nColumns: 0\n1 2 3 a\x01" "b\n"}},
+     "c.gpl c2.gpl",
+     0,
+     "read c.gpl: GIMP palette, 1 colour\nc.gpl: control characters in its names made blanks.\n"
+     "wrote c2.gpl: GIMP palette, 1 colour\n",
+     {{"c2.gpl", "GIMP Palette\nName: c\nColumns: 0\n  1   2   3\ta b\n"}}},
+    {"Columns out of range taken as 16",
+     {{"c.gpl", "GIMP Palette\nName: c\nColumns: 300\n1 2 3\n"}},
+     "c.gpl c2.gpl",
+     0,
+     "read c.gpl: GIMP palette, 1 colour\n"
+     "c.gpl: its Columns: line is not a count from 0 to 256: taken as 16.\n"
+     "wrote c2.gpl: GIMP palette, 1 colour\n",
+     {{"c2.gpl", "GIMP Palette\nName: c\nColumns: 16\n  1   2   3\n"}}},
+    {"CMYK swatches by the plain formula, said",
+     {{"c.aco", bytes({0, 1, 0, 1, 0, 2, 0, 0, 255, 255, 255, 255, 128, 0})}},
+     "c.aco c.hex",
+     0,
+     "read c.aco: Adobe colour swatches, 1 colour\n"
+     "c.aco: 1 CMYK colour converted as 255 x (1 - ink) x (1 - K).\n"
+     "wrote c.hex: hex list, 1 colour\n",
+     {{"c.hex", "008080\n"}}},
+    {"a Lab swatch refused by name",
+     {{"lab.aco", bytes({0, 1, 0, 1, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0})}},
+     "lab.aco lab.hex",
+     1,
+     "lab.aco: colour 0 is in the Lab colour space, which is not read (RGB, HSB, CMYK and grey "
+     "are).\n",
+     {},
+     {"lab.hex"}},
+    {"an .act's transparent index kept in an .act",
+     {{"t5.act", act772().substr(0, 770) + bytes({0, 5})}},
+     "t5.act copy.act",
+     0,
+     "read t5.act: Adobe colour table, 2 colours\nwrote copy.act: Adobe colour table, 2 colours\n",
+     {{"copy.act", act772().substr(0, 770) + bytes({0, 5})}}},
+    {"an .act's transparent index said where lost",
+     {{"t5.act", act772().substr(0, 770) + bytes({0, 5})}},
+     "t5.act t5.kcf",
+     0,
+     "read t5.act: Adobe colour table, 2 colours\n"
+     "t5.act: transparent colour 5 not kept (KiSS's transparent colour is colour 0).\n"
+     "wrote t5.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
+     {{"t5.kcf", oneKcf}}},
     {"-s for another format",
      {{"big.hex", hexList(300)}},
      "-s16 big.hex big.gpl",
@@ -674,11 +772,11 @@ const Case cases[] = {
      "it).\n",
      {{"named.gpl", namedOn({0, 9, 12})}}},
     {"a name that would be cut is lost",
-     {{"long.gpl", "GIMP Palette\nName: s\n1 1 1 A name of thirty-one bytes, cut here\n"},
+     {{"long.gpl", "GIMP Palette\nName: s\n1 1 1 " + std::string(L + 1, 'n') + "\n"},
       {"s.gpl", "GIMP Palette\nName: s\n1 1 1 short\n"}},
      "long.gpl s.gpl",
      255,
-     "read long.gpl: GIMP palette, 1 colour\nlong.gpl: 1 colour name cut to 31 bytes.\n"
+     "read long.gpl: GIMP palette, 1 colour\nlong.gpl: 1 colour name" + cutSaid +
      "s.gpl: exists, and the new file would lose 1 colour name: not replaced (-r replaces it).\n",
      {{"s.gpl", "GIMP Palette\nName: s\n1 1 1 short\n"}}},
     {"an existing output not of its format, between two editors' formats",
@@ -874,7 +972,9 @@ TEST_F(ZovaPal, RemovesANewOutputThatCannotBeWritten) {
     std::system(command.c_str());
     EXPECT_EQ(read("status"), "1\n") << name;
     EXPECT_EQ(read("stdout"), "read skin.gpl: GIMP palette, 2 colours\n" + std::string(name) +
-                                  ": cannot be written (system error 27).\n")
+                                  ": colour names and titles are not kept in a KiSS palette "
+                                  "file.\n" +
+                                  name + ": cannot be written (system error 27).\n")
         << name;
   }
   EXPECT_FALSE(exists("new.kcf"));
@@ -896,6 +996,7 @@ TEST_F(ZovaPal, ReadsEachInputOnce) {
       {"a FIFO input", "mkfifo f.gpl && { cat skin.gpl > f.gpl & } && timeout 20 " ZOVA_PAL_BINARY
        " f.gpl out.kcf", 0,
        "read f.gpl: GIMP palette, 2 colours\n"
+       "out.kcf: colour names and titles are not kept in a KiSS palette file.\n"
        "wrote out.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
        oneKcf},
       {"a process's output, split", "timeout 20 bash -c '" ZOVA_PAL_BINARY

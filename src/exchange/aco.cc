@@ -29,38 +29,38 @@ std::uint8_t nearest(std::uint64_t num, std::uint64_t den) {
   return static_cast<std::uint8_t>(r);
 }
 
-std::uint8_t channel(std::uint16_t value) {
-  // To the nearest 8-bit value; c x 257 comes back as c.
-  return nearest(std::uint64_t{value} * 255, 65535);
-}
-
-// A colour of HSB channels, each of R G B the nearest to the exact value.
-Rgb fromHsb(std::uint16_t hue, std::uint16_t saturation, std::uint16_t brightness) {
+// The colour of a swatch of `space` with channels `w`, each of R G B the
+// nearest to the exact value: R G B as num[i] / den of 255.
+Rgb convert(std::uint16_t space, const std::uint16_t (&w)[4]) {
+  std::uint64_t num[3];
+  std::uint64_t den = 65535;
   const std::uint64_t full = 65535;
-  const std::uint64_t den = full * full * 65536;  // of every value below
-  const std::uint32_t sixths = std::uint32_t{hue} * 6;
-  const std::uint32_t f = sixths & 0xFFFF;  // the fraction into the sixth, in 65536ths
-  const std::uint64_t b = brightness;
-  const std::uint64_t s = saturation;
-  const std::uint64_t v = b * full * 65536;
-  const std::uint64_t p = b * (full - s) * 65536;
-  const std::uint64_t q = b * (full * 65536 - s * f);
-  const std::uint64_t t = b * (full * 65536 - s * (65536 - f));
-  std::uint64_t rgb[3];
-  switch (sixths >> 16) {
-    case 0: rgb[0] = v, rgb[1] = t, rgb[2] = p; break;
-    case 1: rgb[0] = q, rgb[1] = v, rgb[2] = p; break;
-    case 2: rgb[0] = p, rgb[1] = v, rgb[2] = t; break;
-    case 3: rgb[0] = p, rgb[1] = q, rgb[2] = v; break;
-    case 4: rgb[0] = t, rgb[1] = p, rgb[2] = v; break;
-    default: rgb[0] = v, rgb[1] = p, rgb[2] = q; break;
+  if (space == HsbSpace) {
+    // Each channel one of v, q, p, t of the sixth the hue is in.
+    den = full * full * 65536;
+    const std::uint32_t sixths = std::uint32_t{w[0]} * 6;
+    const std::uint32_t f = sixths & 0xFFFF;  // the fraction into the sixth, in 65536ths
+    const std::uint64_t b = w[2];
+    const std::uint64_t s = w[1];
+    const std::uint64_t vqpt[4] = {b * full * 65536, b * (full * 65536 - s * f),
+                                   b * (full - s) * 65536, b * (full * 65536 - s * (65536 - f))};
+    static constexpr unsigned char pick[6][3] = {{0, 3, 2}, {1, 0, 2}, {2, 0, 3},
+                                                 {2, 1, 0}, {3, 2, 0}, {0, 2, 1}};
+    for (unsigned i = 0; i < 3; ++i) num[i] = vqpt[pick[sixths >> 16][i]];
+  } else if (space == CmykSpace) {
+    // The plain formula: 255 (1 - ink) (1 - black).
+    den = full * full;
+    for (unsigned i = 0; i < 3; ++i) num[i] = std::uint64_t{w[i]} * w[3];
+  } else if (space == GreySpace) {
+    den = 10000;
+    for (std::uint64_t& n : num) n = 10000 - (w[0] < 10000 ? w[0] : 10000u);
+  } else {
+    // c x 257 comes back as c.
+    for (unsigned i = 0; i < 3; ++i) num[i] = w[i];
   }
-  return {nearest(rgb[0] * 255, den), nearest(rgb[1] * 255, den), nearest(rgb[2] * 255, den)};
-}
-
-// The plain formula: each of R G B is 255 (1 - ink) (1 - black).
-std::uint8_t fromCmyk(std::uint16_t ink, std::uint16_t black) {
-  return nearest(std::uint64_t{ink} * black * 255, std::uint64_t{65535} * 65535);
+  std::uint8_t c[3];
+  for (unsigned i = 0; i < 3; ++i) c[i] = nearest(num[i] * 255, den);
+  return {c[0], c[1], c[2]};
 }
 
 // UTF-8 of a name, built within NameSize bytes.
@@ -151,18 +151,10 @@ std::uint16_t readBlock(InStream& in, Palette& palette, Report& report, bool nam
     }
     std::uint16_t w[4];
     for (std::uint16_t& value : w) value = readBe16(in, report);
-    Rgb c;
-    if (space == RgbSpace) {
-      c = {channel(w[0]), channel(w[1]), channel(w[2])};
-    } else if (space == HsbSpace) {
-      c = fromHsb(w[0], w[1], w[2]);
-    } else if (space == CmykSpace) {
-      c = {fromCmyk(w[0], w[3]), fromCmyk(w[1], w[3]), fromCmyk(w[2], w[3])};
+    const Rgb c = convert(space, w);
+    if (space == CmykSpace) {
       if (first) ++palette.converted;
       palette.notices |= Notice::Cmyk;
-    } else {
-      const std::uint8_t grey = nearest(std::uint64_t{10000 - (w[0] < 10000 ? w[0] : 10000u)} * 255, 10000);
-      c = {grey, grey, grey};
     }
     const bool kept = window.keeps(i);
     if (kept) palette.colors[i - window.first] = c;

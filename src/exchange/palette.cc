@@ -9,10 +9,11 @@ bool NameTable::set(std::uint32_t index, const char* text, std::size_t size) {
     at_[index] = 0;
     return true;
   }
-  if (size >= NameTextBytes - used_) return false;
-  std::memcpy(text_ + used_, text, size);
-  text_[used_ + size] = '\0';
-  at_[index] = static_cast<Offset>(used_);
+  if (size >= NameTextBytes - 1 - used_) return false;
+  const std::uint32_t at = 1 + used_;
+  std::memcpy(text_ + at, text, size);
+  text_[at + size] = '\0';
+  at_[index] = static_cast<Offset>(at);
   used_ += static_cast<std::uint32_t>(size) + 1;
   if constexpr (target::HoldsGroups) {
     std::uint32_t h = 2166136261u;
@@ -27,12 +28,15 @@ bool NameTable::same(std::uint32_t a, std::uint32_t b) const {
     if (at_[a] == 0 || at_[b] == 0) return at_[a] == at_[b];
     if (hash_[a] != hash_[b]) return false;
   }
-  return std::strcmp(text_ + at_[a], text_ + at_[b]) == 0;
+  const char* x = text_ + at_[a];
+  const char* y = text_ + at_[b];
+  while (*x != '\0' && *x == *y) ++x, ++y;
+  return *x == *y;
 }
 
 void NameTable::clear() {
   std::memset(at_, 0, sizeof at_);
-  used_ = 1;
+  used_ = 0;
 }
 
 void clear(Palette& palette) {
@@ -171,7 +175,7 @@ void separateCutNames(Palette& palette) {
     ++told;
     if (!taken(i)) continue;
     char base[NameSize];
-    std::strcpy(base, palette.names[i]);
+    std::memcpy(base, palette.names[i], std::strlen(palette.names[i]) + 1);
     // 256 names leave one of "~2".."~257" free.
     for (unsigned k = 2; k <= 257 && taken(i); ++k) {
       char name[NameSize];

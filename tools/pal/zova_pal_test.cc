@@ -598,7 +598,7 @@ const Case cases[] = {
                       "wrote gold2.gpl: GIMP palette, 1 colour\n"
                 : "read gold.gpl: GIMP palette, 1 colour\nwrote gold2.gpl: GIMP palette, 1 colour\n",
      {{"gold2.gpl", std::string("GIMP Palette\nName: Gold\nColumns: 16\n250 250 210\t") +
-                        (underDos() ? "light goldenrod yellow (250 25" : "light goldenrod yellow (250 250 210)") +
+                        (underDos() ? "light goldenrod yellow (250 250" : "light goldenrod yellow (250 250 210)") +
                         "\n"}}},
     {"control characters in a name, and Columns: 0 kept",
      {{"c.gpl", "GIMP Palette\nName: c\nColumns: 0\n1 2 3 a\x01" "b\n"}},

@@ -17,6 +17,9 @@ namespace zova::exchange {
 // left alone.
 bool addGroup(PaletteStore& store, const Palette& palette);
 
+// The same for the `count` colours (1..MaxColors) at `colors`.
+bool addGroup(PaletteStore& store, const Rgb* colors, std::uint32_t count);
+
 // Group `group` (below the store's groupCount) of the store as a palette of
 // colorCount colours, unnamed, titled `title` (cut to NameSize), laid out in
 // 16 columns as KiSS shows a group. A store of no colours gives an empty

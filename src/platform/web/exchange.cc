@@ -140,13 +140,10 @@ std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t b
     const std::uint32_t total = palette.total;
     const std::uint32_t groups = split != 0 ? (total + split - 1) / split : 1;
     // Every colour is held: each group is its piece of them.
-    static zova::exchange::Palette group;
     for (std::uint32_t g = 0; g < groups; ++g) {
       const std::uint32_t from = g * split;
       const std::uint32_t size = split != 0 ? split : std::uint32_t{zova::MaxColors};
-      group.count = std::min(size, palette.count - from);
-      std::copy(palette.colors + from, palette.colors + from + group.count, group.colors);
-      zova::exchange::addGroup(store, group);
+      zova::exchange::addGroup(store, palette.colors + from, std::min(size, palette.count - from));
     }
     store.header.bitsPerColor = static_cast<std::uint8_t>(bits == 12 ? 12 : 24);
   }

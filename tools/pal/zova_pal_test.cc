@@ -1025,6 +1025,16 @@ TEST_F(ZovaPal, ReadsEachInputOnce) {
   }
 }
 
+// ZOVAPAL.COM reads its inputs twice and has no room to hold one: a
+// device is refused before it is read.
+TEST_F(ZovaPal, ADeviceInputIsRefusedOnDos) {
+  if (!underDos()) GTEST_SKIP() << "DOS's devices";
+  std::string out;
+  EXPECT_EQ(run("NUL OUT.KCF", out), 1);
+  EXPECT_EQ(out, console("NUL: not a regular file.\n"));
+  EXPECT_FALSE(exists("OUT.KCF"));
+}
+
 // Every input is closed once read: 30 inputs where a process may hold 12
 // descriptors.
 TEST_F(ZovaPal, ClosesEveryInput) {

@@ -32,7 +32,9 @@ class CheckedFile final : public Source {
 };
 
 // An input opened for one read: a regular file from the system, any other
-// from the bytes its one read gave.
+// (a pipe, <(...)) from the bytes its one read gave, held for the run where
+// the target has room (8 MiB; one input at a time, each read to its end
+// before the next) and refused where it has not.
 class Input {
  public:
   Input(unsigned char* buffer, std::size_t size) : buffer_(buffer), size_(size) {}
@@ -65,6 +67,7 @@ class Input {
   InStream in_{nullptr, 0};
 };
 
+// The same text.
 bool same(const char* a, const char* b);
 
 // The same file by its text or by what the system says of the two names.

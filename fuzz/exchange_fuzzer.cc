@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   fuzz::check(palette.count >= 1 && palette.count <= zova::MaxColors);
-  for (const auto& name : palette.names) fuzz::check(std::memchr(name, 0, sizeof name) != nullptr);
+  for (std::uint32_t i = 0; i < palette.count; ++i)
+    fuzz::check(std::strlen(palette.names[i]) < zova::exchange::NameSize);
   fuzz::check(std::memchr(palette.title, 0, sizeof palette.title) != nullptr);
 
   written.size = 0;
@@ -60,9 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zova::InStream back(written.bytes, written.size);
   fuzz::check(zova::recover([&] { zova::exchange::read(format, back, again, report); }, error));
   fuzz::check(again.count == palette.count);
-  fuzz::check(std::memcmp(again.colors, palette.colors, sizeof palette.colors) == 0);
+  fuzz::check(std::memcmp(again.colors, palette.colors, palette.count * sizeof palette.colors[0]) == 0);
   if (format == Format::Gimp || format == Format::Aco) {
-    fuzz::check(std::memcmp(again.names, palette.names, sizeof palette.names) == 0);
+    for (std::uint32_t i = 0; i < palette.count; ++i)
+      fuzz::check(std::strcmp(again.names[i], palette.names[i]) == 0);
   }
   return 0;
 }

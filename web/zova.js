@@ -62,7 +62,6 @@ function fitCode(fit) {
 }
 
 // Bytes of one colour's name in the module, its NUL included.
-const PaletteNameBytes = 32;
 
 const ConsoleHandle = 1;
 const ProgramName = 'zova';
@@ -433,11 +432,10 @@ class Zova {
   #paletteNames() {
     const e = this.#exports;
     const count = e.zova_palette_count();
-    const all = new Uint8Array(this.#memory.buffer, e.zova_palette_names(), count * PaletteNameBytes);
+    const memory = new Uint8Array(this.#memory.buffer);
     return Array.from({ length: count }, (_, i) => {
-      const slot = all.subarray(i * PaletteNameBytes, (i + 1) * PaletteNameBytes);
-      const end = slot.indexOf(0);
-      return utf8.decode(slot.subarray(0, end < 0 ? slot.length : end));
+      const at = e.zova_palette_name(i);
+      return utf8.decode(memory.subarray(at, memory.indexOf(0, at)));
     });
   }
 

@@ -29,7 +29,6 @@ void readAct(InStream& in, Palette& palette, Report& report, const Window& windo
   }
   std::uint16_t count = MaxColors;
   if (size == TableBytes + TrailerBytes) {
-    // The transparent index is not kept: KiSS's colour 0 is the transparent one.
     count = static_cast<std::uint16_t>(bytes[TableBytes] << 8 | bytes[TableBytes + 1]);
     if (count == 0 || count > MaxColors) fail(report, Problem::ActCount, 0, count);
     const auto transparent =
@@ -37,6 +36,8 @@ void readAct(InStream& in, Palette& palette, Report& report, const Window& windo
     if (transparent != 0xFFFF && transparent >= MaxColors) {
       fail(report, Problem::ActTransparent, 0, transparent);
     }
+    palette.hasTransparent = true;
+    palette.transparent = transparent;
   }
   for (unsigned i = 0; i < count; ++i) {
     if (window.keeps(i)) {
@@ -55,7 +56,8 @@ void writeAct(OutStream& out, const Palette& palette) {
     out.put(c.b);
   }
   putBe16(out, palette.count);
-  putBe16(out, 0);  // colour 0 is transparent, as in KiSS
+  // Another .act's index, else colour 0, transparent in KiSS.
+  putBe16(out, palette.hasTransparent ? palette.transparent : 0);
 }
 
 }  // namespace zova::exchange

@@ -86,6 +86,16 @@ std::string_view keyword(Format format) {
   return e != nullptr ? e->keyword : std::string_view();
 }
 
+std::uint32_t maxColors(Format format) {
+  switch (format) {
+    case Format::Kcf:
+    case Format::Act: return 256;
+    case Format::Riff:
+    case Format::Aco: return 65535;
+    default: return ~std::uint32_t{0};
+  }
+}
+
 Format formatByKeyword(std::string_view word) {
   for (const Entry& e : entries) {
     if (e.keyword == word) return e.format;

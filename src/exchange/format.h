@@ -17,6 +17,7 @@
 // A text signature may follow a UTF-8 byte order mark.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace zova::exchange {
@@ -42,6 +43,11 @@ Format formatOf(const unsigned char* head, std::size_t size, std::string_view na
 // command line ("gimp"); "" for Unknown.
 std::string_view describe(Format format);
 std::string_view keyword(Format format);
+
+// The most colours a file of `format` holds: 256 for Act and Kcf (a
+// group), 65,535 for Riff and Aco, whose counts are 16 bits; any other
+// takes every colour a palette holds.
+std::uint32_t maxColors(Format format);
 
 // The format of a command-line word; Unknown when none has it.
 Format formatByKeyword(std::string_view word);

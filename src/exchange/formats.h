@@ -6,18 +6,18 @@
 // raises ErrorBadFile with `report` filled for a file it refuses: more
 // colours than window.limit() or none, and every malformed file. A source
 // that fails looks like the end of the file to a reader: the caller checks
-// its source. A writer writes `palette` (1 to MaxColors colours) and leaves
+// its source. A writer writes `palette` (1 to maxColors(format) colours) and leaves
 // the stream not good() after a failed write.
 //
 // What each writes:
 //   Jasc      "JASC-PAL", "0100", the count, "R G B" lines; CR LF
 //   Gimp      "GIMP Palette", "Name: TITLE" (when there is one), "Columns: N"
-//             (when not 0), then "RRR GGG BBB" lines, each a tab and the
+//             (when not 0 or given), then "RRR GGG BBB" lines, each a tab and the
 //             colour's name after it when it has one; LF
 //   Riff      "RIFF" size "PAL " "data" size, version 0x0300, the count, then
 //             R G B 0 for each colour; little-endian
-//   Act       256 x R G B (unused ones 0), the big-endian count, and 0 as the
-//             transparent index: 772 bytes
+//   Act       256 x R G B (unused ones 0), the big-endian count, and the
+//             transparent index (hasTransparent's, else 0): 772 bytes
 //   Aco       a version 1 block, then a version 2 block with the names; each
 //             colour RGB, its channels as 16 bits (c x 257); big-endian
 //   PaintNet  a comment line, then "FFRRGGBB" lines; CR LF

@@ -12,7 +12,9 @@ bool startsWith(std::string_view text, std::string_view start) {
 
 void readGimp(InStream& in, Palette& palette, Report& report, const Window& window) {
   clear(palette);
-  LineReader line(in, report);
+  // A name may be long, its line cut and the name with it, and hold
+  // control characters, which become blanks, as editors read it.
+  LineReader line(in, report, true);
   if (!line.next()) line.fail(Problem::EndsEarly);
   if (trim(line.text()) != "GIMP Palette") line.fail(Problem::BadSignature);
   std::uint32_t count = 0;
@@ -23,6 +25,7 @@ void readGimp(InStream& in, Palette& palette, Report& report, const Window& wind
     // The palette's fields stand before its first colour.
     if (count == 0 && startsWith(text, "Name:")) {
       const std::string_view title = trim(std::string_view(text.data() + 5, text.size() - 5));
+      // A cut line cuts a title longer than NameSize: setTitle counts it.
       setTitle(palette, title.data(), title.size());
       continue;
     }
@@ -30,13 +33,18 @@ void readGimp(InStream& in, Palette& palette, Report& report, const Window& wind
       Fields fields(std::string_view(text.data() + 8, text.size() - 8));
       const std::string_view digits = fields.rest();
       std::uint32_t columns = 0;
-      if (digits.empty() || digits.size() > 3) line.fail(Problem::BadColumns);
+      bool number = !digits.empty() && digits.size() <= 3;
       for (const char c : digits) {
-        if (c < '0' || c > '9') line.fail(Problem::BadColumns);
-        columns = columns * 10 + static_cast<std::uint32_t>(c - '0');
+        number = number && c >= '0' && c <= '9';
+        if (number) columns = columns * 10 + static_cast<std::uint32_t>(c - '0');
       }
-      if (columns > 256) line.fail(Problem::BadColumns);
+      // What is not a count from 0 to 256 is taken as 16, as GIMP takes it.
+      if (!number || columns > 256) {
+        columns = 16;
+        palette.notices |= Notice::Columns;
+      }
       palette.columns = static_cast<std::uint16_t>(columns);
+      palette.columnsGiven = true;
       continue;
     }
     Fields fields(text);
@@ -49,6 +57,7 @@ void readGimp(InStream& in, Palette& palette, Report& report, const Window& wind
       const std::string_view name = fields.rest();
       palette.colors[count - window.first] = rgb;
       setColorName(palette, count - window.first, name.data(), name.size());
+      if (line.cut()) markCut(palette, count - window.first);
     }
     ++count;
   }
@@ -64,7 +73,7 @@ void writeGimp(OutStream& out, const Palette& palette) {
     put(out, palette.title);
     out.put('\n');
   }
-  if (palette.columns != 0) {
+  if (palette.columns != 0 || palette.columnsGiven) {
     put(out, "Columns: ");
     putDecimal(out, palette.columns);
     out.put('\n');

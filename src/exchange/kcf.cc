@@ -6,14 +6,18 @@
 namespace zova::exchange {
 
 bool addGroup(PaletteStore& store, const Palette& palette) {
+  return addGroup(store, palette.colors, palette.count);
+}
+
+bool addGroup(PaletteStore& store, const Rgb* colors, std::uint32_t count) {
   KcfHeader& h = store.header;
   if (h.groupCount >= MaxGroups) return false;
   std::copy(std::begin(Magic), std::end(Magic), h.magic.begin());
   h.mark = PaletteMark;
   Rgb* row = store.colorTable[h.groupCount];
-  std::copy(palette.colors, palette.colors + palette.count, row);
-  std::fill(row + palette.count, row + MaxColors, Rgb{});
-  h.colorCount = std::max(h.colorCount, palette.count);
+  std::copy(colors, colors + count, row);
+  std::fill(row + count, row + MaxColors, Rgb{});
+  h.colorCount = std::max<std::uint16_t>(h.colorCount, static_cast<std::uint16_t>(count));
   ++h.groupCount;
   return true;
 }
@@ -22,7 +26,7 @@ void fromStore(const PaletteStore& store, int group, const char* title, Palette&
   clear(palette);
   const unsigned colors = std::min<unsigned>(store.header.colorCount, MaxColors);
   std::copy(store.colorTable[group], store.colorTable[group] + colors, palette.colors);
-  palette.count = static_cast<std::uint16_t>(colors);
+  palette.count = colors;
   palette.columns = 16;
   setName(palette.title, title, std::strlen(title));
 }

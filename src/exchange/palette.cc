@@ -4,7 +4,55 @@
 
 namespace zova::exchange {
 
-void clear(Palette& palette) { std::memset(static_cast<void*>(&palette), 0, sizeof palette); }
+bool NameTable::set(std::uint32_t index, const char* text, std::size_t size) {
+  if (size == 0) {
+    at_[index] = 0;
+    return true;
+  }
+  if (size >= NameTextBytes - 1 - used_) return false;
+  const std::uint32_t at = 1 + used_;
+  std::memcpy(text_ + at, text, size);
+  text_[at + size] = '\0';
+  at_[index] = static_cast<Offset>(at);
+  used_ += static_cast<std::uint32_t>(size) + 1;
+  if constexpr (target::HoldsGroups) {
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 16777619u;
+    hash_[index] = h;
+  }
+  return true;
+}
+
+bool NameTable::same(std::uint32_t a, std::uint32_t b) const {
+  if constexpr (target::HoldsGroups) {
+    if (at_[a] == 0 || at_[b] == 0) return at_[a] == at_[b];
+    if (hash_[a] != hash_[b]) return false;
+  }
+  const char* x = text_ + at_[a];
+  const char* y = text_ + at_[b];
+  while (*x != '\0' && *x == *y) ++x, ++y;
+  return *x == *y;
+}
+
+void NameTable::clear() {
+  std::memset(at_, 0, sizeof at_);
+  used_ = 0;
+}
+
+void clear(Palette& palette) {
+  palette.count = 0;
+  palette.columns = 0;
+  palette.columnsGiven = false;
+  palette.hasTransparent = false;
+  palette.transparent = 0;
+  std::memset(palette.title, 0, sizeof palette.title);
+  palette.names.clear();
+  palette.cut = 0;
+  std::memset(palette.cutNames, 0, sizeof palette.cutNames);
+  palette.total = 0;
+  palette.notices = 0;
+  palette.converted = 0;
+}
 
 namespace {
 
@@ -37,9 +85,12 @@ std::size_t utf8Length(const unsigned char* text, std::size_t size) {
   return n;
 }
 
-bool equal(const char* a, const char* b) {
-  const std::size_t n = std::strlen(a);
-  return std::strlen(b) == n && std::memcmp(a, b, n) == 0;
+bool control(const char* text, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -82,7 +133,18 @@ bool setName(char (&to)[NameSize], const char* text, std::size_t size) {
 }
 
 void setColorName(Palette& palette, unsigned index, const char* text, std::size_t size) {
-  if (setName(palette.names[index], text, size)) markCut(palette, index);
+  char name[NameSize];
+  const bool cut = setName(name, text, size);
+  if (control(text, size)) palette.notices |= Notice::Blanked;
+  if (!palette.names.set(index, name, std::strlen(name)) || cut) markCut(palette, index);
+}
+
+std::uint32_t cutNameCount(const Palette& palette) {
+  std::uint32_t names = 0;
+  for (const unsigned char byte : palette.cutNames) {
+    for (unsigned bit = 0; bit < 8; ++bit) names += byte >> bit & 1;
+  }
+  return names;
 }
 
 void markCut(Palette& palette, unsigned index) {
@@ -94,6 +156,7 @@ void markCut(Palette& palette, unsigned index) {
 }
 
 void setTitle(Palette& palette, const char* text, std::size_t size) {
+  if (control(text, size)) palette.notices |= Notice::Blanked;
   if (setName(palette.title, text, size)) ++palette.cut;
 }
 
@@ -102,16 +165,20 @@ void separateCutNames(Palette& palette) {
   // The first of equal cut names keeps its text; so does every uncut name.
   const auto taken = [&](unsigned i) {
     for (unsigned j = 0; j < palette.count; ++j) {
-      if (j != i && (j < i || !cut(j)) && equal(palette.names[j], palette.names[i])) return true;
+      if (j != i && (j < i || !cut(j)) && palette.names.same(j, i)) return true;
     }
     return false;
   };
-  for (unsigned i = 0; i < palette.count; ++i) {
-    if (!cut(i) || !taken(i)) continue;
+  unsigned told = 0;
+  for (unsigned i = 0; i < palette.count && told < 256; ++i) {
+    if (!cut(i) || palette.names[i][0] == '\0') continue;
+    ++told;
+    if (!taken(i)) continue;
     char base[NameSize];
-    std::memcpy(base, palette.names[i], NameSize);
+    std::memcpy(base, palette.names[i], std::strlen(palette.names[i]) + 1);
     // 256 names leave one of "~2".."~257" free.
-    for (unsigned k = 2; k <= MaxColors + 1 && taken(i); ++k) {
+    for (unsigned k = 2; k <= 257 && taken(i); ++k) {
+      char name[NameSize];
       char suffix[5] = {'~'};
       std::size_t s = 1;
       for (unsigned d = k >= 100 ? 100 : k >= 10 ? 10 : 1; d != 0; d /= 10)
@@ -120,9 +187,10 @@ void separateCutNames(Palette& palette) {
       if (n + s > NameSize - 1) n = NameSize - 1 - s;
       while (n > 0 && (static_cast<unsigned char>(base[n]) & 0xC0) == 0x80) --n;
       while (n > 0 && base[n - 1] == ' ') --n;
-      std::memcpy(palette.names[i], base, n);
-      std::memcpy(palette.names[i] + n, suffix, s);
-      std::memset(palette.names[i] + n + s, 0, NameSize - n - s);
+      std::memcpy(name, base, n);
+      std::memcpy(name + n, suffix, s);
+      // Out of room the name stays as it is.
+      if (!palette.names.set(i, name, n + s)) break;
     }
   }
 }

@@ -55,9 +55,20 @@ void printReport(Console& console, const char* name, const Report& r) {
     case Problem::ActTransparent:
       console << "the trailer gives colour " << r.a << " as transparent, past the 256 of the table";
       break;
-    case Problem::AcoColorSpace:
-      console << "colour " << r.b << " is in colour space " << r.a << ", not RGB (0)";
+    case Problem::AcoColorSpace: {
+      // Photoshop's colour spaces by their numbers.
+      static constexpr const char* spaces[] = {"RGB",  "HSB",      "CMYK", "Pantone", "Focoltone",
+                                               "Trumatch", "Toyo", "Lab",  "grey",    "wide CMYK",
+                                               "HKS"};
+      console << "colour " << r.b << " is in ";
+      if (r.a < sizeof spaces / sizeof spaces[0]) {
+        console << "the " << spaces[r.a] << " colour space";
+      } else {
+        console << "colour space " << r.a;
+      }
+      console << ", which is not read (RGB, HSB, CMYK and grey are)";
       break;
+    }
     case Problem::AcoTrailing: console << "bytes after the last colour"; break;
     case Problem::RiffForm: console << "a RIFF file, but not a palette"; break;
     case Problem::RiffNoData: console << "a RIFF palette without its data chunk"; break;
@@ -68,21 +79,30 @@ void printReport(Console& console, const char* name, const Report& r) {
 }
 
 bool sayFit(Console& console, const char* name, std::uint32_t total, unsigned split, bool keep,
-            bool toKcf) {
+            bool toKcf, std::uint32_t most) {
   if (toKcf && split != 0) {
-    const std::uint32_t groups = (total + split - 1) / split;
-    console << name << ": split into " << groups << (groups == 1 ? " group of " : " groups of ")
-            << std::uint32_t{split} << ".";
+    // A palette that fills one group is not split: nothing to say.
+    if (total <= split) return true;
+    const std::uint32_t full = total / split;
+    const std::uint32_t rest = total % split;
+    console << name << ": split into " << full + (rest != 0 ? 1 : 0) << " groups";
+    if (rest == 0) {
+      console << " of " << std::uint32_t{split} << " colours.";
+    } else {
+      console << ": " << full << " of " << std::uint32_t{split} << " colours and 1 of " << rest
+              << ".";
+    }
     console.endLine();
     return true;
   }
-  if (total <= std::uint32_t{MaxColors}) return true;
-  if (keep) {
+  if (toKcf) most = MaxColors;
+  if (keep && total > std::uint32_t{MaxColors}) {
     console << name << ": the first 256 of " << total << " colours kept.";
     console.endLine();
     return true;
   }
-  console << name << ": " << total << " colours, more than 256: give ";
+  if (total <= most) return true;
+  console << name << ": " << total << " colours, more than " << most << ": give ";
   if (toKcf) console << "-s16 or -s256 to split them into groups, or ";
   console << "-k to keep the first 256.";
   console.endLine();

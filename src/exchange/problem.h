@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "messages/console.h"
+#include "palette/format.h"
 
 namespace zova::exchange {
 
@@ -30,7 +31,7 @@ enum class Problem : unsigned char {
   ActSize,         // a: the size of an .act file that is neither 768 nor 772 bytes
   ActCount,        // a: the trailer's count, 0 or above 256
   ActTransparent,  // a: the trailer's transparent index, above 255 and not 0xFFFF
-  AcoColorSpace,   // a: the colour space, b: the colour's index
+  AcoColorSpace,   // a: a colour space not read (Lab, Pantone...), b: the colour's index
   AcoTrailing,     // bytes after the last colour
   RiffForm,        // a RIFF file that is not "PAL "
   RiffNoData,      // no "data" chunk
@@ -52,11 +53,14 @@ struct Report {
 void printReport(Console& console, const char* name, const Report& report);
 
 // Says what becomes of a palette of `total` colours read wide (zova-pal's
-// -s and -k): split into groups of `split` (16 or 256; 0 for none) where it
-// goes to a KiSS palette file (`toKcf`), its first 256 kept (`keep`), or,
-// past 256 colours with neither, refused with the switches that would take
-// it. True when it can go on.
+// -s and -k): where it goes to a KiSS palette file (`toKcf`), split into
+// groups of `split` colours (16 or 256; 0 for none), each group and its
+// colours as written, nothing said when it fits one group; its first 256
+// kept (`keep`); or, past `most` colours (256 for a KiSS palette file)
+// with neither, refused with the switches that would take it. True when it
+// can go on. The caller refuses a split past MaxGroups groups first, so
+// that no split is said for it.
 bool sayFit(Console& console, const char* name, std::uint32_t total, unsigned split, bool keep,
-            bool toKcf);
+            bool toKcf, std::uint32_t most = MaxColors);
 
 }  // namespace zova::exchange

@@ -21,6 +21,7 @@ bool LineReader::next() {
   if (c < 0) return false;
   ++number_;
   size_ = 0;
+  cut_ = false;
   for (;; c = in_->get()) {
     if (c < 0 || c == '\n') break;
     if (c == '\r') {
@@ -28,8 +29,12 @@ bool LineReader::next() {
       if (after != '\n' && after >= 0) pending_ = after;
       break;
     }
-    if ((c < 0x20 && c != '\t') || c == 0x7F) fail(Problem::NotText);
-    if (size_ == MaxLineBytes) fail(Problem::LineTooLong);
+    if (size_ == MaxLineBytes) {
+      if (!lenient_) fail(Problem::LineTooLong);
+      cut_ = cut_ || (c != ' ' && c != '\t');
+      continue;
+    }
+    if (!lenient_ && ((c < 0x20 && c != '\t') || c == 0x7F)) fail(Problem::NotText);
     line_[size_++] = static_cast<char>(c);
   }
   return true;

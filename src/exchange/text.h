@@ -7,26 +7,34 @@
 #include <string_view>
 
 #include "exchange/problem.h"
+#include "target.h"
 #include "stream.h"
 
 namespace zova::exchange {
 
-// The longest line a text format reads, its line end not counted.
-inline constexpr std::size_t MaxLineBytes = 255;
+// The longest line a text format reads, its line end not counted: room
+// for a name of NameSize bytes on a GIMP palette's line.
+inline constexpr std::size_t MaxLineBytes = target::HoldsGroups ? 2047 : 255;
 
 // Reads a text file line by line. A line ends at LF, CR LF or a lone CR; the
 // last one may lack its end. A UTF-8 byte order mark before the first line
 // is passed over.
 class LineReader {
  public:
-  // `in` and `report` must outlive the reader.
-  LineReader(InStream& in, Report& report) : in_(&in), report_(&report) {}
+  // `in` and `report` must outlive the reader. A `lenient` reader keeps a
+  // line longer than MaxLineBytes as its first MaxLineBytes bytes (cut()
+  // says so) and control characters in it, where others fail.
+  LineReader(InStream& in, Report& report, bool lenient = false)
+      : in_(&in), report_(&report), lenient_(lenient) {}
 
   // The next line, without its end, into text(). False at the end of the
   // file. Fails (LineTooLong, NotText: a byte below 0x20 other than a tab,
-  // or 0x7F) with the line's number. A source that fails looks like the
-  // end of the file here: the caller checks its source.
+  // or 0x7F) with the line's number; bytes past a cut are not looked at.
+  // A source that fails looks like the end of the file here: the caller
+  // checks its source.
   bool next();
+  // The line had more than blanks past its first MaxLineBytes bytes.
+  bool cut() const { return cut_; }
 
   std::string_view text() const { return {line_, size_}; }
   std::uint32_t number() const { return number_; }
@@ -42,6 +50,8 @@ class LineReader {
   char line_[MaxLineBytes];
   std::size_t size_ = 0;
   std::uint32_t number_ = 0;
+  bool lenient_;
+  bool cut_ = false;
   int pending_ = -2;  // a byte read ahead after a CR; -2 for none
 };
 

@@ -24,11 +24,11 @@ std::unique_ptr<exchange::Palette> paletteOf(const std::vector<Rgb>& colors,
                                              const std::vector<std::string>& names,
                                              const std::string& title, std::uint16_t columns) {
   auto p = std::make_unique<exchange::Palette>();
-  p->count = static_cast<std::uint16_t>(colors.size());
+  p->count = static_cast<std::uint32_t>(colors.size());
   p->columns = columns;
   for (std::size_t i = 0; i < colors.size(); ++i) p->colors[i] = colors[i];
   for (std::size_t i = 0; i < names.size(); ++i) {
-    exchange::setName(p->names[i], names[i].data(), names[i].size());
+    exchange::setColorName(*p, static_cast<unsigned>(i), names[i].data(), names[i].size());
   }
   exchange::setName(p->title, title.data(), title.size());
   return p;

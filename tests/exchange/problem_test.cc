@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "exchange/text.h"
 #include "console_text.h"
 #include "memory_streams.h"
 #include "messages/error.h"
@@ -14,7 +17,7 @@ using exchange::Problem;
 TEST(ExchangeProblem, ReportsNameTheFileAndTheLine) {
   struct Case {
     exchange::Report report;
-    const char* printed;
+    std::string printed;
   } cases[] = {
       {{Problem::CountDisagrees, 3, 16, 15},
        "a.pal: line 3: the file gives 16 colours but holds 15.\n"},
@@ -23,10 +26,15 @@ TEST(ExchangeProblem, ReportsNameTheFileAndTheLine) {
       {{Problem::TooManyColors, 258}, "a.pal: line 258: more than 256 colours.\n"},
       {{Problem::TooManyColors, 0, 300}, "a.pal: 300 colours, more than 256 colours.\n"},
       {{Problem::ActSize, 0, 767}, "a.pal: 767 bytes; an .act file has 768 or 772.\n"},
-      {{Problem::AcoColorSpace, 0, 2, 5}, "a.pal: colour 5 is in colour space 2, not RGB (0).\n"},
+      {{Problem::AcoColorSpace, 0, 7, 5},
+       "a.pal: colour 5 is in the Lab colour space, which is not read (RGB, HSB, CMYK and grey "
+       "are).\n"},
+      {{Problem::AcoColorSpace, 0, 42, 5},
+       "a.pal: colour 5 is in colour space 42, which is not read (RGB, HSB, CMYK and grey are).\n"},
       {{Problem::BadVersion, 2}, "a.pal: line 2: a version of the format that is not known.\n"},
       {{Problem::BadVersion, 0, 769}, "a.pal: a version of the format that is not known (769).\n"},
-      {{Problem::LineTooLong, 9}, "a.pal: line 9: longer than 255 bytes.\n"},
+      {{Problem::LineTooLong, 9},
+       "a.pal: line 9: longer than " + std::to_string(exchange::MaxLineBytes) + " bytes.\n"},
       {{Problem::CountDisagrees, 3, 1, 2}, "a.pal: line 3: the file gives 1 colour but holds 2.\n"},
       {{Problem::NotText, 4}, "a.pal: line 4: a control character, not text.\n"},
       {{Problem::BadSignature, 1}, "a.pal: line 1: does not begin with the format's signature.\n"},

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "exchange/text.h"
 #include "exchange_support.h"
+#include "memory_streams.h"
+#include "messages/error.h"
 
 namespace zova {
 namespace {
@@ -71,7 +75,9 @@ std::string lines(const std::string& header, int count, const std::string& line)
   return s;
 }
 
-const std::string name40(40, 'x');
+// The bytes a name keeps.
+constexpr std::size_t L = exchange::NameSize - 1;
+const std::string name40(L + 9, 'x');
 
 const std::string jascHead = "JASC-PAL\r\n0100\r\n";
 
@@ -106,16 +112,16 @@ const Accepted accepted[] = {
      "GIMP Palette\r\n1 2 3 a  b\r\n",
      {{1, 2, 3}},
      {"a  b"}},
-    {"gimp long name cut to 31 bytes",
+    {"gimp long name cut to NameSize",
      Format::Gimp,
      "GIMP Palette\n1 2 3 " + name40 + "\n",
      {{1, 2, 3}},
-     {std::string(31, 'x')}},
+     {std::string(L, 'x')}},
     {"gimp name cut before a character that does not fit",
      Format::Gimp,
-     "GIMP Palette\n1 2 3 " + std::string(30, 'y') + "\xC3\xA9\n",
+     "GIMP Palette\n1 2 3 " + std::string(L - 1, 'y') + "\xC3\xA9\n",
      {{1, 2, 3}},
-     {std::string(30, 'y')}},
+     {std::string(L - 1, 'y')}},
     {"gimp 256 colours", Format::Gimp, lines("GIMP Palette\n", 256, "9 9 9\n"),
      std::vector<Rgb>(256, Rgb{9, 9, 9})},
     {"paintnet comments, alpha not kept, RRGGBB",
@@ -183,10 +189,10 @@ const Accepted accepted[] = {
      {{0xAD, 0xBE, 0xEF}, {0xAB, 0xCD, 0xEF}}},
     {"gimp a name not UTF-8, and cut names told apart",
      Format::Gimp,
-     "GIMP Palette\n1 2 3 caf\xE9 \xC0\xAF\n4 5 6 " + std::string(31, 'n') + "1\n7 8 9 " +
-         std::string(31, 'n') + "2\n",
+     "GIMP Palette\n1 2 3 caf\xE9 \xC0\xAF\n4 5 6 " + std::string(L, 'n') + "1\n7 8 9 " +
+         std::string(L, 'n') + "2\n",
      {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}},
-     {"caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD", std::string(31, 'n'), std::string(29, 'n') + "~2"}},
+     {"caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD", std::string(L, 'n'), std::string(L - 2, 'n') + "~2"}},
     {"aco a lone surrogate, a name without its terminator",
      Format::Aco,
      bytes({0, 2, 0, 1}) + acoRgb(0, 0, 0) + bytes({0, 0, 0, 2, 0xDC, 0x00, 0, 'A'}),
@@ -253,15 +259,12 @@ const Refused refused[] = {
      Problem::BadSignature, 1},
     {"jasc a NUL byte is not text", Format::Jasc, jasc + "1\r\n1 2" + std::string(1, '\0') + " 3\r\n", Problem::NotText,
      4},
-    {"jasc a line too long", Format::Jasc, jasc + "1\r\n1 2 3" + std::string(251, ' ') + "\r\n",
+    {"jasc a line too long", Format::Jasc,
+     jasc + "1\r\n1 2 3" + std::string(exchange::MaxLineBytes - 4, ' ') + "\r\n",
      Problem::LineTooLong, 4},
     {"gimp empty file", Format::Gimp, "", Problem::EndsEarly},
     {"gimp signature", Format::Gimp, "GIMP Pallete\n1 2 3\n", Problem::BadSignature, 1},
     {"gimp no colours", Format::Gimp, "GIMP Palette\nName: x\n#\n", Problem::NoColors},
-    {"gimp columns 257", Format::Gimp, "GIMP Palette\nColumns: 257\n1 2 3\n", Problem::BadColumns,
-     2},
-    {"gimp columns not a number", Format::Gimp, "GIMP Palette\nColumns: x\n", Problem::BadColumns,
-     2},
     {"gimp two numbers", Format::Gimp, "GIMP Palette\n1 2\n", Problem::BadColor, 2},
     {"gimp Name without its colon", Format::Gimp, "GIMP Palette\nName x\n1 2 3\n",
      Problem::BadColor, 2},
@@ -319,9 +322,11 @@ const Refused refused[] = {
      3},
     {"aco count 0", Format::Aco, bytes({0, 1, 0, 0}), Problem::NoColors},
     {"aco count 257", Format::Aco, bytes({0, 1, 1, 1}), Problem::TooManyColors, 0, 257},
-    {"aco CMYK colour", Format::Aco,
-     bytes({0, 1, 0, 2}) + acoRgb(0, 0, 0) + bytes({0, 2}) + acoRgb(0, 0, 0).substr(2),
-     Problem::AcoColorSpace, 0, 2, 1},
+    {"aco Lab colour", Format::Aco,
+     bytes({0, 1, 0, 2}) + acoRgb(0, 0, 0) + bytes({0, 7}) + acoRgb(0, 0, 0).substr(2),
+     Problem::AcoColorSpace, 0, 7, 1},
+    {"aco colour space 42", Format::Aco, bytes({0, 1, 0, 1, 0, 42}) + acoRgb(0, 0, 0).substr(2),
+     Problem::AcoColorSpace, 0, 42, 0},
     {"aco version 2 of another count", Format::Aco,
      bytes({0, 1, 0, 1}) + acoRgb(0, 0, 0) + bytes({0, 2, 0, 2}) + acoRgb(0, 0, 0) +
          bytes({0, 0, 0, 1, 0, 0}) + acoRgb(0, 0, 0) + bytes({0, 0, 0, 1, 0, 0}),
@@ -366,6 +371,135 @@ TEST(ExchangeReaders, RefuseEveryTruncatedBinaryFile) {
       EXPECT_FALSE(r.ok) << c.label << ", first " << n << " bytes";
       EXPECT_NE(r.report.problem, Problem::None) << c.label << ", first " << n << " bytes";
     }
+  }
+}
+
+// A wide window (zova-pal's -k and -s) keeps exactly its colours, their
+// names and the file's title: colours 256 to 299 of 300 named ones, and
+// all of a named .aco of 300 that a palette holds.
+TEST(ExchangeReaders, WideWindowsKeepTheirColoursNamesAndTitle) {
+  const int held = static_cast<int>(std::min<std::uint32_t>(300, exchange::MaxPaletteColors));
+  const auto rgb = [](int i) {
+    return Rgb{static_cast<std::uint8_t>(i / 256), static_cast<std::uint8_t>(i % 256), 7};
+  };
+  std::string gimp = "GIMP Palette\nName: Wide\n";
+  std::string jasc = jascHead + "300\r\n";
+  std::string aco = bytes({0, 2, 300 >> 8, 300 & 255});
+  for (int i = 0; i < 300; ++i) {
+    gimp += std::to_string(i / 256) + " " + std::to_string(i % 256) + " 7 c" + std::to_string(i) + "\n";
+    jasc += std::to_string(i / 256) + " " + std::to_string(i % 256) + " 7\r\n";
+    aco += acoRgb(i / 256 * 257, i % 256 * 257, 7 * 257) +
+           acoName({'c', '0' + i / 100, '0' + i / 10 % 10, '0' + i % 10});
+  }
+  struct Case {
+    Format format;
+    const std::string* file;
+    std::uint32_t first;
+    int from, to;      // the colours kept
+    bool named;        // each named: "c" and its number (.aco: three digits)
+    const char* title;
+  } cases[] = {
+      {Format::Gimp, &gimp, 256, 256, 300, true, "Wide"},
+      {Format::Gimp, &gimp, 0, 0, held, true, "Wide"},
+      {Format::Jasc, &jasc, 256, 256, 300, false, ""},
+      {Format::Aco, &aco, 0, 0, held, true, ""},
+  };
+  for (const Case& c : cases) {
+    auto p = std::make_unique<exchange::Palette>();
+    exchange::Report report;
+    test::StringIn in(*c.file);
+    XERR error;
+    ASSERT_TRUE(recover([&] { exchange::read(c.format, in.stream(), *p, report, {c.first, true}); },
+                        error))
+        << exchange::keyword(c.format);
+    EXPECT_EQ(p->total, 300u);
+    ASSERT_EQ(p->count, c.to - c.from) << exchange::keyword(c.format);
+    EXPECT_EQ(std::string(p->title), c.title);
+    EXPECT_EQ(p->cut, 0);
+    for (int i = c.from; i < c.to; ++i) {
+      const Rgb& got = p->colors[i - c.from];
+      EXPECT_TRUE(got.r == rgb(i).r && got.g == rgb(i).g && got.b == rgb(i).b) << i;
+      std::string name;
+      if (c.named) {
+        name = std::to_string(i);
+        if (c.format == Format::Aco) name.insert(0, 3 - name.size(), '0');
+        name.insert(0, 1, 'c');
+      }
+      EXPECT_EQ(std::string(p->names[i - c.from]), name) << exchange::keyword(c.format) << " " << i;
+    }
+  }
+}
+
+// Files editors read, read as they read them, and what was changed said
+// through the palette's notices.
+TEST(ExchangeReaders, ReadWhatEditorsRead) {
+  const auto acoOf = [](int space, int w, int x, int y, int z) {
+    return bytes({0, 1, 0, 1, 0, space, w >> 8, w & 255, x >> 8, x & 255, y >> 8, y & 255, z >> 8,
+                  z & 255});
+  };
+  struct Case {
+    const char* label;
+    Format format;
+    std::string file;
+    Rgb color;  // colour 0
+    unsigned notices;
+    std::string name = "";  // colour 0's
+    std::uint16_t columns = 0;
+    bool columnsGiven = false;
+  } cases[] = {
+      {"gimp control characters in a name", Format::Gimp, "GIMP Palette\n1 2 3 a\x01" "b\x1F" "c\x7F\n",
+       {1, 2, 3}, exchange::Notice::Blanked, "a b c"},
+      {"gimp Columns: 300", Format::Gimp, "GIMP Palette\nColumns: 300\n1 2 3\n", {1, 2, 3},
+       exchange::Notice::Columns, "", 16, true},
+      {"gimp Columns: x", Format::Gimp, "GIMP Palette\nColumns: x\n1 2 3\n", {1, 2, 3},
+       exchange::Notice::Columns, "", 16, true},
+      {"gimp Columns: 0 kept", Format::Gimp, "GIMP Palette\nColumns: 0\n1 2 3\n", {1, 2, 3}, 0, "", 0,
+       true},
+      {"aco grey 0 is white", Format::Aco, acoOf(8, 0, 0, 0, 0), {255, 255, 255}, 0},
+      {"aco grey 10000 is black", Format::Aco, acoOf(8, 10000, 0, 0, 0), {0, 0, 0}, 0},
+      {"aco grey 5000, halves up", Format::Aco, acoOf(8, 5000, 0, 0, 0), {128, 128, 128}, 0},
+      {"aco HSB red", Format::Aco, acoOf(1, 0, 65535, 65535, 0), {255, 0, 0}, 0},
+      {"aco HSB a third of the circle", Format::Aco, acoOf(1, 21845, 65535, 65535, 0), {0, 255, 0}, 0},
+      {"aco HSB no saturation", Format::Aco, acoOf(1, 40000, 0, 32768, 0), {128, 128, 128}, 0},
+      {"aco HSB past five sixths", Format::Aco, acoOf(1, 60000, 65535, 65535, 0), {255, 0, 129}, 0},
+      {"aco CMYK no ink", Format::Aco, acoOf(2, 65535, 65535, 65535, 65535), {255, 255, 255},
+       exchange::Notice::Cmyk},
+      {"aco CMYK full cyan", Format::Aco, acoOf(2, 0, 65535, 65535, 65535), {0, 255, 255},
+       exchange::Notice::Cmyk},
+      {"aco CMYK half black", Format::Aco, acoOf(2, 65535, 65535, 65535, 32768), {128, 128, 128},
+       exchange::Notice::Cmyk},
+  };
+  for (const Case& c : cases) {
+    const test::ReadResult r = readAs(c.format, c.file);
+    ASSERT_TRUE(r.ok) << c.label;
+    const Rgb& got = r.palette->colors[0];
+    EXPECT_TRUE(got.r == c.color.r && got.g == c.color.g && got.b == c.color.b)
+        << c.label << ": " << int(got.r) << " " << int(got.g) << " " << int(got.b);
+    EXPECT_EQ(r.palette->notices, c.notices) << c.label;
+    EXPECT_EQ(std::string(r.palette->names[0]), c.name) << c.label;
+    EXPECT_EQ(r.palette->columns, c.columns) << c.label;
+    EXPECT_EQ(r.palette->columnsGiven, c.columnsGiven) << c.label;
+  }
+  // Each CMYK colour counted once, though version 2 repeats version 1's.
+  const std::string two = bytes({0, 1, 0, 2}) + acoOf(2, 0, 0, 0, 0).substr(4) +
+                          acoOf(2, 0, 0, 0, 0).substr(4) + bytes({0, 2, 0, 2}) +
+                          acoOf(2, 0, 0, 0, 0).substr(4) + bytes({0, 0, 0, 1, 0, 0}) +
+                          acoOf(0, 0, 0, 0, 0).substr(4) + bytes({0, 0, 0, 1, 0, 0});
+  const test::ReadResult r = readAs(Format::Aco, two);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.palette->converted, 2u);
+}
+
+// An .act's transparent index comes back in the .act written from it.
+TEST(ExchangeReaders, AnActKeepsItsTransparentIndex) {
+  for (const int index : {5, 0, 0xFFFF}) {
+    std::string act(768, '\7');
+    act += bytes({1, 0, index >> 8, index & 255});
+    const test::ReadResult r = readAs(Format::Act, act);
+    ASSERT_TRUE(r.ok) << index;
+    EXPECT_TRUE(r.palette->hasTransparent);
+    EXPECT_EQ(r.palette->transparent, index);
+    EXPECT_EQ(test::writeAs(Format::Act, *r.palette), act) << index;
   }
 }
 

@@ -77,7 +77,7 @@ TEST(ExchangeWriters, AcoWritesNamesAsUtf16) {
 // continuation byte and a byte that never begins a character.
 TEST(ExchangeWriters, AcoWritesUFFFDForABadLeadByte) {
   auto palette = test::paletteOf({{0, 0, 0}});
-  std::memcpy(palette->names[0], "\x80z\xFF", 4);
+  palette->names.set(0, "\x80z\xFF", 3);
   EXPECT_EQ(test::writeAs(Format::Aco, *palette).substr(4 + 10 + 4 + 10),
             bytes({0, 0, 0, 4, 0xFF, 0xFD, 0, 'z', 0xFF, 0xFD, 0, 0}));
 }

@@ -182,7 +182,8 @@ test('import gives the colours\' names of a named palette, none of a KiSS one', 
 
 // Editors' palettes of more than 256 colours, with zova-pal's switches that
 // split or cut them: the same bytes, the same words of the choice, the same
-// refusal. Named colours throughout, the last one past 32 groups of 256.
+// refusal; between editors' formats every colour, as far as the format
+// holds them. Named colours throughout, the last one past 32 groups of 256.
 const gpl = (n) => text(`GIMP Palette\nName: Big ${n}\n${Array.from({ length: n },
   (_, i) => `${i & 255} ${(i >> 8) & 255} ${(i * 7) & 255}\tColour ${i}\n`).join('')}`);
 const large = { 'big.gpl': gpl(448), 'six.gpl': gpl(600), 'huge.gpl': gpl(9000) };
@@ -193,7 +194,8 @@ const fitCases = [
   ['big.gpl', '-k', 24, 'big.kcf', 0],
   ['big.gpl', '-k', 24, 'big.gpl', 0],
   ['big.gpl', null, 24, 'big.kcf', 255],
-  ['big.gpl', null, 24, 'big.aco', 255],
+  ['big.gpl', null, 24, 'big.aco', 0],
+  ['big.gpl', null, 24, 'big.act', 255],
   ['six.gpl', '-s16', 24, 'six.kcf', 1],
   ['huge.gpl', '-s256', 24, 'huge.kcf', 1],
   ['huge.gpl', '-k', 24, 'huge.kcf', 0],
@@ -207,7 +209,7 @@ for (const [name, fit, bits, out, status] of fitCases) {
     const said = want.stdout.split('\n').filter((l) => l.startsWith(`${name}: `)).join('\n');
     const kcf = out.endsWith('.kcf');
     const got = kcf ? zova.importPalette(name, large[name], bits, fit)
-      : zova.convertPalette(name, large[name], { gpl: 'gimp', aco: 'aco' }[out.split('.').pop()], out, fit);
+      : zova.convertPalette(name, large[name], { gpl: 'gimp', aco: 'aco', act: 'act' }[out.split('.').pop()], out, fit);
     if (status !== 0) {
       assert.equal(got.error, said);
       return;

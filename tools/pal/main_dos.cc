@@ -9,9 +9,10 @@
 
 // Called by the start-up code in start.cc; returns the exit status.
 extern "C" int zova_dos_main() {
-  // Room for patterns to expand into: 2 KiB of argument text and 80
-  // arguments, more than the 64 files a run takes and its options.
-  static char text[2048];
+  // Room for patterns to expand into: 1.5 KiB of argument text (64 names
+  // of 8.3 in a folder of 8 letters) and 80 arguments, more than the 64
+  // files a run takes and its options.
+  static char text[1536];
   static const char* args[80];
   static_assert(sizeof text >= zova::dos::MaxProgramPath + zova::MaxTailText &&
                 sizeof args / sizeof args[0] >= zova::MaxTailArgs + 1);

@@ -6,23 +6,29 @@
 //   zova-pal [-b12|-b24] [-gN] [-s16|-s256|-k] [-r] FILE... OUT.kcf
 //       each FILE one group of OUT.kcf, in command-line order (a KiSS
 //       palette file gives all its groups, as zova merges it, or with -g
-//       its group N alone), at 24 bits a colour or 12 with -b12; an editor's
-//       palette as groups of 16 or 256 colours with -s, its first 256 with
-//       -k (one of more than 256 needs either)
+//       its group N alone), at the deepest input's depth (24 bits for an
+//       editor's palette) or -b's; an editor's palette as groups of 16 or
+//       256 colours with -s, its first 256 with -k (one of more than 256
+//       needs either)
 //   zova-pal [-gN] [-k] [-fFORMAT] [-r] FILE OUT
 //       a KiSS palette file's group N (from 0) to OUT; without -g its one
 //       group, or each of its groups to OUT with the group's number in place
-//       of a "#"; any other FILE is converted as it is
+//       of a "#"; any other FILE is converted as it is, every colour (up to
+//       exchange::MaxPaletteColors and OUT's format's bound) unless -k
 //
 // OUT's format is -f's (kcf, jasc, gimp, riff, act, aco, paintnet, hex), else
 // its extension's. Nothing is written when an input cannot be read, when
 // OUT is a pattern, or when an output would replace an input (the same file
-// by any name), an existing file that is not a palette of OUT's format, or,
-// without -r, a palette that the new file would not hold whole (groups,
-// colours, depth, names, title). An output that exists is replaced once the
-// new one is complete; a new one that cannot be completed is removed. Where the target has no room for the groups (target::HoldsGroups
-// false), the inputs are read a second time, a group at a time, while the
-// output is written; an input not found as it was fails the run.
+// by any name), an existing file that is not a regular file or not a
+// palette of OUT's format, or, without -r, a palette that the new file
+// would not hold whole (groups, colours, depth, names, title). Each input
+// is read once (one that is not a regular file is held in memory). An
+// output that exists is replaced once the new one is complete; a new one
+// that cannot be completed is removed. Where the target has no room for
+// the groups (target::HoldsGroups false), the inputs are read a second
+// time, a group at a time, while the output is written, and one that is
+// not a regular file is refused; an input not found as it was fails the
+// run.
 
 #include <cstddef>
 #include <span>

@@ -116,6 +116,17 @@ class Readers : public ::testing::Test {
                        "zova-named",
                        16,
                        {{255, 0, 0, "Ros\xC3\xA9 red"}, {0, 128, 255, ""}, {1, 2, 3, "a#b"}}});
+    // More than 256 colours between editors' formats, long names in full.
+    std::string wide = "GIMP Palette\nName: zova-wide\n";
+    Written w{"zova-wide.gpl", "zova-wide", 16, {}};
+    for (int i = 0; i < 300; ++i) {
+      const Colour c{i % 256, i / 256, 7, "light goldenrod yellow (250 250 210) " + std::to_string(i)};
+      wide += std::to_string(c.r) + " " + std::to_string(c.g) + " 7\t" + c.name + "\n";
+      w.colours.push_back(c);
+    }
+    write("wide.gpl", wide);
+    pal("wide.gpl gimp/palettes/zova-wide.gpl");
+    written.push_back(w);
     return written;
   }
 

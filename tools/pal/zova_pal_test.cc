@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -157,13 +158,15 @@ const std::string elevenWritten = [] {
   return s;
 }();
 
-// A title of 34 bytes whose cut would end in a blank, two names alike in
-// their first 31 bytes, and a short one.
-const std::string longGpl =
-    "GIMP Palette\nName: Thirty letters of a long title ends\n"
-    "1 1 1 A name of thirty-one bytes, cut here\n"
-    "2 2 2 A name of thirty-one bytes, cut there\n"
-    "3 3 3 short\n";
+// The bytes a name or title keeps: 1023, 31 on DOS.
+const std::size_t L = underDos() ? 31 : 1023;
+const std::string cutSaid = " cut to " + std::to_string(L) + " bytes.\n";
+
+// A title whose cut would end in a blank, two names alike in their first
+// L bytes, and a short one.
+const std::string longGpl = "GIMP Palette\nName: " + std::string(L - 1, 't') + " ends\n1 1 1 " +
+                            std::string(L, 'n') + "1\n2 2 2 " + std::string(L, 'n') +
+                            "2\n3 3 3 short\n";
 
 // A hex list of `count` colours, colour i being (i / 256, i % 256, 7).
 std::string hexList(int count) {
@@ -187,6 +190,30 @@ std::string records(int first, int count, int size) {
   return s + std::string(3 * static_cast<std::size_t>(size - count), '\0');
 }
 
+// The Paint.NET palette of a hex list's colours.
+std::string paintNetOf(const std::string& hex) {
+  std::string s = "; Paint.NET palette: one colour a line, as AARRGGBB\r\n";
+  for (std::size_t at = 0; at + 7 <= hex.size(); at += 7) {
+    std::string line = hex.substr(at, 6);
+    for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    s += "FF" + line + "\r\n";
+  }
+  return s;
+}
+
+// A GIMP palette of 13 grey colours, untitled, named on `named` alone.
+std::string namedOn(std::initializer_list<int> named) {
+  std::string s = "GIMP Palette\n";
+  for (int i = 0; i < 13; ++i) {
+    s += std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(i);
+    for (const int n : named) {
+      if (n == i) s += " name" + std::to_string(i);
+    }
+    s += "\n";
+  }
+  return s;
+}
+
 // 65 palettes, one more than a run takes.
 Files manyFiles() {
   Files files;
@@ -205,6 +232,7 @@ const Case cases[] = {
      "skin.gpl hair.pal body.kcf",
      0,
      "read skin.gpl: GIMP palette, 2 colours\nread hair.pal: JASC-PAL palette, 1 colour\n"
+     "body.kcf: colour names and titles are not kept in a KiSS palette file.\n"
      "wrote body.kcf: KiSS palette, 2 groups of 2 colours, 24 bits\n",
      {{"body.kcf", bodyKcf}}},
     {"12 bits keep each channel's high four bits",
@@ -212,6 +240,7 @@ const Case cases[] = {
      "-b12 skin.gpl skin.kcf",
      0,
      "read skin.gpl: GIMP palette, 2 colours\n"
+     "skin.kcf: colour names and titles are not kept in a KiSS palette file.\n"
      "wrote skin.kcf: KiSS palette, 1 group of 2 colours, 12 bits\n",
      {{"skin.kcf", zova::test::kcfHeader(12, 2, 1) + bytes({0xF0, 0x00, 0x0F, 0x08})}}},
     {"a KCF input gives all its groups",
@@ -227,6 +256,7 @@ const Case cases[] = {
      "SK*.GPL one.kcf",
      0,
      "read SKIN.GPL: GIMP palette, 2 colours\n"
+     "one.kcf: colour names and titles are not kept in a KiSS palette file.\n"
      "wrote one.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
      {{"one.kcf", oneKcf}}},
     {"a headerless KCF input gives its 10 groups",
@@ -248,6 +278,7 @@ const Case cases[] = {
      "r.kcf skin.gpl out.kcf",
      0,
      "read r.kcf: KiSS palette, 1 group\nread skin.gpl: GIMP palette, 2 colours\n"
+     "out.kcf: colour names and titles are not kept in a KiSS palette file.\n"
      "wrote out.kcf: KiSS palette, 2 groups of 2 colours, 24 bits\n",
      {{"out.kcf", reservedHeader(24, 2, 2) + bytes({9, 8, 7, 0, 0, 0, 255, 0, 0, 0, 128, 255})}}},
     {"a 33rd group from a palette",
@@ -335,6 +366,7 @@ const Case cases[] = {
      "skin.gpl old.kcf",
      0,
      "read skin.gpl: GIMP palette, 2 colours\n"
+     "old.kcf: colour names and titles are not kept in a KiSS palette file.\n"
      "wrote old.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
      {{"old.kcf", oneKcf}}},
     {"an existing output of a format without a signature is replaced",
@@ -348,6 +380,7 @@ const Case cases[] = {
      "-b24 skin.gpl skin.kcf",
      0,
      "read skin.gpl: GIMP palette, 2 colours\n"
+     "skin.kcf: colour names and titles are not kept in a KiSS palette file.\n"
      "wrote skin.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
      {{"skin.kcf", oneKcf}}},
     {"one group of a KCF to a KCF of its own",
@@ -397,7 +430,9 @@ const Case cases[] = {
      {{"t.act", act772()}},
      "t.act t.gpl",
      0,
-     "read t.act: Adobe colour table, 2 colours\nwrote t.gpl: GIMP palette, 2 colours\n",
+     "read t.act: Adobe colour table, 2 colours\n"
+     "t.act: transparent colour 0 not kept (a GIMP palette has none).\n"
+     "wrote t.gpl: GIMP palette, 2 colours\n",
      {{"t.gpl", "GIMP Palette\nName: t\nColumns: 16\n255   0   0\n  0 128 255\n"}}},
     {"a name not UTF-8 gets U+FFFD",
      {{"l1.gpl", "GIMP Palette\n1 2 3 caf\xE9\n"}},
@@ -409,34 +444,32 @@ const Case cases[] = {
      {{"long.gpl", longGpl}},
      "long.gpl cut.gpl",
      0,
-     "read long.gpl: GIMP palette, 3 colours\n"
-     "long.gpl: the title and 2 colour names cut to 31 bytes.\n"
-     "wrote cut.gpl: GIMP palette, 3 colours\n",
-     {{"cut.gpl", "GIMP Palette\nName: Thirty letters of a long title\nColumns: 16\n"
-                  "  1   1   1\tA name of thirty-one bytes, cut\n"
-                  "  2   2   2\tA name of thirty-one bytes, c~2\n"
-                  "  3   3   3\tshort\n"}}},
+     "read long.gpl: GIMP palette, 3 colours\nlong.gpl: the title and 2 colour names" + cutSaid +
+         "wrote cut.gpl: GIMP palette, 3 colours\n",
+     {{"cut.gpl", "GIMP Palette\nName: " + std::string(L - 1, 't') + "\nColumns: 16\n  1   1   1\t" +
+                      std::string(L, 'n') + "\n  2   2   2\t" + std::string(L - 2, 'n') +
+                      "~2\n  3   3   3\tshort\n"}}},
     {"one colour name cut",
-     {{"one.gpl", "GIMP Palette\n1 1 1 A name of thirty-one bytes, cut here\n"}},
+     {{"one.gpl", "GIMP Palette\n1 1 1 " + std::string(L + 1, 'n') + "\n"}},
      "one.gpl one.hex",
      0,
-     "read one.gpl: GIMP palette, 1 colour\n"
-     "one.gpl: 1 colour name cut to 31 bytes.\n"
-     "wrote one.hex: hex list, 1 colour\n",
+     "read one.gpl: GIMP palette, 1 colour\none.gpl: 1 colour name" + cutSaid +
+         "wrote one.hex: hex list, 1 colour\n",
      {{"one.hex", "010101\n"}}},
     {"300 colours split into groups of 256",
      {{"big.hex", hexList(300)}},
      "-s256 big.hex big.kcf",
      0,
-     "read big.hex: hex list, 300 colours\nbig.hex: split into 2 groups of 256.\n"
+     "read big.hex: hex list, 300 colours\n"
+     "big.hex: split into 2 groups: 1 of 256 colours and 1 of 44.\n"
      "wrote big.kcf: KiSS palette, 2 groups of 256 colours, 24 bits\n",
      {{"big.kcf", zova::test::kcfHeader(24, 256, 2) + records(0, 256, 256) + records(256, 44, 256)}}},
     {"40 colours split into groups of 16, beside another palette",
      {{"mid.hex", hexList(40)}, {"hair.pal", hairPal}},
      "-s16 mid.hex hair.pal mid.kcf",
      0,
-     "read mid.hex: hex list, 40 colours\nmid.hex: split into 3 groups of 16.\n"
-     "read hair.pal: JASC-PAL palette, 1 colour\nhair.pal: split into 1 group of 16.\n"
+     "read mid.hex: hex list, 40 colours\nmid.hex: split into 3 groups: 2 of 16 colours and 1 of 8.\n"
+     "read hair.pal: JASC-PAL palette, 1 colour\n"
      "wrote mid.kcf: KiSS palette, 4 groups of 16 colours, 24 bits\n",
      {{"mid.kcf", zova::test::kcfHeader(24, 16, 4) + records(0, 16, 16) + records(16, 16, 16) +
                       records(32, 8, 16) + bytes({1, 2, 3}) + std::string(45, '\0')}}},
@@ -458,8 +491,7 @@ const Case cases[] = {
      {{"big.hex", hexList(600)}},
      "-s16 big.hex big.kcf",
      1,
-     "read big.hex: hex list, 600 colours\nbig.hex: split into 38 groups of 16.\n"
-     "big.hex: more than 32 groups in all.\n",
+     "read big.hex: hex list, 600 colours\nbig.hex: more than 32 groups in all.\n",
      {},
      {"big.kcf"}},
     // Past a KiSS palette file's 8192 colours, -k still keeps the first 256
@@ -475,8 +507,7 @@ const Case cases[] = {
      {{"huge.hex", hexList(8300)}},
      "-s256 huge.hex huge.kcf",
      1,
-     "read huge.hex: hex list, 8300 colours\nhuge.hex: split into 33 groups of 256.\n"
-     "huge.hex: more than 32 groups in all.\n",
+     "read huge.hex: hex list, 8300 colours\nhuge.hex: more than 32 groups in all.\n",
      {},
      {"huge.kcf"}},
     // Misuse: nothing is read or written.
@@ -489,15 +520,131 @@ const Case cases[] = {
          usage,
      {},
      {"big.kcf"}},
+    // Every colour between editors' formats; DOS holds 256.
     {"more than 256 colours to another format",
      {{"big.hex", hexList(300)}},
-     "big.hex big.gpl",
+     "big.hex big.txt",
+     underDos() ? 255 : 0,
+     underDos() ? "read big.hex: hex list, 300 colours\nbig.hex: 300 colours, more than 256: give "
+                  "-k to keep the first 256.\n" + usage
+                : "read big.hex: hex list, 300 colours\nwrote big.txt: Paint.NET palette, 300 "
+                  "colours\n",
+     {{"big.txt", underDos() ? "" : paintNetOf(hexList(300))}}},
+    {"more colours than a format holds",
+     {{"big.hex", hexList(300)}},
+     "big.hex big.act",
      255,
      "read big.hex: hex list, 300 colours\nbig.hex: 300 colours, more than 256: give -k to keep "
      "the first 256.\n" +
          usage,
      {},
-     {"big.gpl"}},
+     {"big.act"}},
+    // A colour count past 16 bits, through the count a second read checks.
+    {"the first 256 of 65536 colours kept",
+     {{"wide.hex", hexList(65536)}},
+     "-k wide.hex wide.kcf",
+     0,
+     "read wide.hex: hex list, 65536 colours\nwide.hex: the first 256 of 65536 colours kept.\n"
+     "wrote wide.kcf: KiSS palette, 1 group of 256 colours, 24 bits\n",
+     {{"wide.kcf", zova::test::kcfHeader(24, 256, 1) + records(0, 256, 256)}}},
+    {"-s16 and -s256",
+     {{"big.hex", hexList(300)}},
+     "-s16 -s256 big.hex big.kcf",
+     255,
+     "-s16 and -s256: give one.\n" + usage,
+     {},
+     {"big.kcf"}},
+    {"-g0003 is group 3",
+     {{"eleven.kcf", elevenKcf}},
+     "-g0003 eleven.kcf three.hex",
+     0,
+     "read eleven.kcf: KiSS palette, 11 groups of 1 colour, 24 bits\n"
+     "wrote three.hex: hex list, 1 colour\n",
+     {{"three.hex", hexOf(elevenKcf.substr(32 + 9, 3))}}},
+    {"-g with five digits",
+     {{"eleven.kcf", elevenKcf}},
+     "-g00003 eleven.kcf three.hex",
+     255,
+     "-g00003: not an option.\n" + usage,
+     {},
+     {"three.hex"}},
+    {"a GIMP palette line longer than a line is read",
+     {{"wide.gpl", "GIMP Palette\n1 2 3 " + std::string(2100, 'x') + "\n"}},
+     "wide.gpl wide2.gpl",
+     0,
+     "read wide.gpl: GIMP palette, 1 colour\nwide.gpl: 1 colour name" + cutSaid +
+         "wrote wide2.gpl: GIMP palette, 1 colour\n",
+     {{"wide2.gpl", "GIMP Palette\nName: wide2\nColumns: 16\n  1   2   3\t" +
+                        std::string(L, 'x') + "\n"}}},
+    {"a KCF to a KCF keeps its depth",
+     {{"d12.kcf", zova::test::kcfFile(12, 16, 1, 3)}},
+     "d12.kcf copy.kcf",
+     0,
+     "read d12.kcf: KiSS palette, 1 group\n"
+     "wrote copy.kcf: KiSS palette, 1 group of 16 colours, 12 bits\n",
+     {{"copy.kcf", zova::test::kcfFile(12, 16, 1, 3)}}},
+    {"a headerless KCF of 512 bytes says what it did not read",
+     {{"old.kcf", legacyKcf + std::string(192, '\x11')}},
+     "old.kcf new.kcf",
+     0,
+     "read old.kcf: KiSS palette, 10 groups\nold.kcf: 192 bytes after its 10 groups not read.\n"
+     "wrote new.kcf: KiSS palette, 10 groups of 16 colours, 12 bits\n",
+     {{"new.kcf", zova::test::kcfHeader(12, 16, 10) + legacyKcf}}},
+    {"a name in full between editors' formats",
+     {{"gold.gpl", "GIMP Palette\nName: Gold\n250 250 210 light goldenrod yellow (250 250 210)\n"}},
+     "gold.gpl gold2.gpl",
+     0,
+     underDos() ? "read gold.gpl: GIMP palette, 1 colour\ngold.gpl: 1 colour name" + cutSaid +
+                      "wrote gold2.gpl: GIMP palette, 1 colour\n"
+                : "read gold.gpl: GIMP palette, 1 colour\nwrote gold2.gpl: GIMP palette, 1 colour\n",
+     {{"gold2.gpl", std::string("GIMP Palette\nName: Gold\nColumns: 16\n250 250 210\t") +
+                        (underDos() ? "light goldenrod yellow (250 250" : "light goldenrod yellow (250 250 210)") +
+                        "\n"}}},
+    {"control characters in a name, and Columns: 0 kept",
+     {{"c.gpl", "GIMP Palette\nName: c\nColumns: 0\n1 2 3 a\x01" "b\n"}},
+     "c.gpl c2.gpl",
+     0,
+     "read c.gpl: GIMP palette, 1 colour\nc.gpl: control characters in its names made blanks.\n"
+     "wrote c2.gpl: GIMP palette, 1 colour\n",
+     {{"c2.gpl", "GIMP Palette\nName: c\nColumns: 0\n  1   2   3\ta b\n"}}},
+    {"Columns out of range taken as 16",
+     {{"c.gpl", "GIMP Palette\nName: c\nColumns: 300\n1 2 3\n"}},
+     "c.gpl c2.gpl",
+     0,
+     "read c.gpl: GIMP palette, 1 colour\n"
+     "c.gpl: its Columns: line is not a count from 0 to 256: taken as 16.\n"
+     "wrote c2.gpl: GIMP palette, 1 colour\n",
+     {{"c2.gpl", "GIMP Palette\nName: c\nColumns: 16\n  1   2   3\n"}}},
+    {"CMYK swatches by the plain formula, said",
+     {{"c.aco", bytes({0, 1, 0, 1, 0, 2, 0, 0, 255, 255, 255, 255, 128, 0})}},
+     "c.aco c.hex",
+     0,
+     "read c.aco: Adobe colour swatches, 1 colour\n"
+     "c.aco: 1 CMYK colour converted as 255 x (1 - ink) x (1 - K).\n"
+     "wrote c.hex: hex list, 1 colour\n",
+     {{"c.hex", "008080\n"}}},
+    {"a Lab swatch refused by name",
+     {{"lab.aco", bytes({0, 1, 0, 1, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0})}},
+     "lab.aco lab.hex",
+     1,
+     "lab.aco: colour 0 is in the Lab colour space, which is not read (RGB, HSB, CMYK and grey "
+     "are).\n",
+     {},
+     {"lab.hex"}},
+    {"an .act's transparent index kept in an .act",
+     {{"t5.act", act772().substr(0, 770) + bytes({0, 5})}},
+     "t5.act copy.act",
+     0,
+     "read t5.act: Adobe colour table, 2 colours\nwrote copy.act: Adobe colour table, 2 colours\n",
+     {{"copy.act", act772().substr(0, 770) + bytes({0, 5})}}},
+    {"an .act's transparent index said where lost",
+     {{"t5.act", act772().substr(0, 770) + bytes({0, 5})}},
+     "t5.act t5.kcf",
+     0,
+     "read t5.act: Adobe colour table, 2 colours\n"
+     "t5.act: transparent colour 5 not kept (KiSS's transparent colour is colour 0).\n"
+     "wrote t5.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
+     {{"t5.kcf", oneKcf}}},
     {"-s for another format",
      {{"big.hex", hexList(300)}},
      "-s16 big.hex big.gpl",
@@ -583,9 +730,8 @@ const Case cases[] = {
      "one.kcf skin.gpl",
      255,
      "read one.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n"
-     "skin.gpl: exists, and the new file would lose 1 colour name: not replaced (-r replaces "
-     "it).\n" +
-         usage,
+     "skin.gpl: exists, and the new file would lose 1 colour name and its title: not replaced "
+     "(-r replaces it).\n",
      {{"skin.gpl", skinGpl}}},
     {"-r replaces it anyway",
      {{"one.kcf", oneKcf}, {"skin.gpl", skinGpl}},
@@ -600,23 +746,44 @@ const Case cases[] = {
      255,
      "read skin.gpl: GIMP palette, 2 colours\n"
      "body.kcf: exists, and the new file would lose 1 of its 2 groups and its 24-bit colours: "
-     "not replaced (-r replaces it).\n" +
-         usage,
+     "not replaced (-r replaces it).\n",
      {{"body.kcf", bodyKcf}}},
     {"colours, names and title lost together",
      {{"hair.pal", hairPal}, {"skin.gpl", "GIMP Palette\nName: Skin\n255 0 0 Red\n0 128 255 Blue\n"}},
      "hair.pal skin.gpl",
      255,
      "read hair.pal: JASC-PAL palette, 1 colour\n"
-     "skin.gpl: exists, and the new file would lose 1 of its 2 colours and 2 colour names: not "
-     "replaced (-r replaces it).\n" +
-         usage,
+     "skin.gpl: exists, and the new file would lose 1 of its 2 colours, 2 colour names and its "
+     "title: not replaced (-r replaces it).\n",
      {{"skin.gpl", "GIMP Palette\nName: Skin\n255 0 0 Red\n0 128 255 Blue\n"}}},
+    {"a title would be lost",
+     {{"one.kcf", oneKcf}, {"titled.gpl", "GIMP Palette\nName: My Skin Tones\n1 1 1\n2 2 2\n"}},
+     "one.kcf titled.gpl",
+     255,
+     "read one.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n"
+     "titled.gpl: exists, and the new file would lose its title: not replaced (-r replaces it).\n",
+     {{"titled.gpl", "GIMP Palette\nName: My Skin Tones\n1 1 1\n2 2 2\n"}}},
+    {"names on colours 0, 9 and 12 would be lost",
+     {{"n.hex", hexList(13)}, {"named.gpl", namedOn({0, 9, 12})}},
+     "n.hex named.gpl",
+     255,
+     "read n.hex: hex list, 13 colours\n"
+     "named.gpl: exists, and the new file would lose 3 colour names: not replaced (-r replaces "
+     "it).\n",
+     {{"named.gpl", namedOn({0, 9, 12})}}},
+    {"a name that would be cut is lost",
+     {{"long.gpl", "GIMP Palette\nName: s\n1 1 1 " + std::string(L + 1, 'n') + "\n"},
+      {"s.gpl", "GIMP Palette\nName: s\n1 1 1 short\n"}},
+     "long.gpl s.gpl",
+     255,
+     "read long.gpl: GIMP palette, 1 colour\nlong.gpl: 1 colour name" + cutSaid +
+     "s.gpl: exists, and the new file would lose 1 colour name: not replaced (-r replaces it).\n",
+     {{"s.gpl", "GIMP Palette\nName: s\n1 1 1 short\n"}}},
     {"an existing output not of its format, between two editors' formats",
      {{"skin.gpl", skinGpl}, {"notes.hex", "my notes\n"}},
      "skin.gpl notes.hex",
      255,
-     "notes.hex: exists and is not a palette of its format: not replaced.\n" + usage,
+     "notes.hex: exists and is not a palette of its format: not replaced.\n",
      {{"notes.hex", "my notes\n"}}},
     {"too many files",
      manyFiles(),
@@ -629,15 +796,14 @@ const Case cases[] = {
      {{"skin.gpl", skinGpl}, {"notes.kcf", "my notes\n"}},
      "skin.gpl notes.kcf",
      255,
-     "notes.kcf: exists and is not a KiSS palette file: not replaced.\n" + usage,
+     "notes.kcf: exists and is not a KiSS palette file: not replaced.\n",
      {{"notes.kcf", "my notes\n"}}},
     {"an output of another palette format",
      {{"body.kcf", bodyKcf}, {"g1.gpl", hairPal}},
      "body.kcf 'g#.gpl'",
      255,
      "read body.kcf: KiSS palette, 2 groups of 2 colours, 24 bits\n"
-     "g1.gpl: exists and is not a palette of its format: not replaced.\n" +
-         usage,
+     "g1.gpl: exists and is not a palette of its format: not replaced.\n",
      {{"g1.gpl", hairPal}},
      {"g0.gpl"}},
     {"several groups, none chosen",
@@ -806,11 +972,67 @@ TEST_F(ZovaPal, RemovesANewOutputThatCannotBeWritten) {
     std::system(command.c_str());
     EXPECT_EQ(read("status"), "1\n") << name;
     EXPECT_EQ(read("stdout"), "read skin.gpl: GIMP palette, 2 colours\n" + std::string(name) +
-                                  ": cannot be written (system error 27).\n")
+                                  ": colour names and titles are not kept in a KiSS palette "
+                                  "file.\n" +
+                                  name + ": cannot be written (system error 27).\n")
         << name;
   }
   EXPECT_FALSE(exists("new.kcf"));
   EXPECT_EQ(read("old.kcf"), other);
+}
+
+// Each input is read once: a FIFO and a process's output give their bytes
+// once, a split reads them again from memory; a FIFO as the output is not
+// opened. Each run under a time limit, which a wait for a writer would pass.
+TEST_F(ZovaPal, ReadsEachInputOnce) {
+  if (!native()) GTEST_SKIP() << "FIFOs and bash's process substitution";
+  struct Pipe {
+    const char* label;
+    std::string command;  // after "cd DIR && "
+    int status;
+    std::string out;
+    std::string written;  // out.kcf's bytes, "" for none
+  } pipes[] = {
+      {"a FIFO input", "mkfifo f.gpl && { cat skin.gpl > f.gpl & } && timeout 20 " ZOVA_PAL_BINARY
+       " f.gpl out.kcf", 0,
+       "read f.gpl: GIMP palette, 2 colours\n"
+       "out.kcf: colour names and titles are not kept in a KiSS palette file.\n"
+       "wrote out.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
+       oneKcf},
+      {"a process's output, split", "timeout 20 bash -c '" ZOVA_PAL_BINARY
+       " -s16 <(cat mid.gpl) out.kcf' | sed 's,/dev/fd/[0-9]*,IN,'", 0,
+       "read IN: GIMP palette, 40 colours\nIN: split into 3 groups: 2 of 16 colours and 1 of 8.\n"
+       "wrote out.kcf: KiSS palette, 3 groups of 16 colours, 24 bits\n",
+       zova::test::kcfHeader(24, 16, 3) + records(0, 16, 16) + records(16, 16, 16) +
+           records(32, 8, 16)},
+      {"a FIFO output", "mkfifo out.kcf && timeout 20 " ZOVA_PAL_BINARY " skin.gpl out.kcf", 255,
+       "out.kcf: exists and is not a regular file: not replaced.\n", ""},
+  };
+  for (const Pipe& p : pipes) {
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    std::string mid = "GIMP Palette\n";
+    for (int i = 0; i < 40; ++i) mid += "0 " + std::to_string(i) + " 7\n";
+    write({{"skin.gpl", skinGpl}, {"mid.gpl", mid}});
+    const std::string command = "cd '" + dir_.string() + "' && { " + p.command +
+                                "; echo $? > status; } > stdout";
+    std::system(command.c_str());
+    EXPECT_EQ(read("status"), std::to_string(p.status) + "\n") << p.label;
+    EXPECT_EQ(read("stdout"), p.out) << p.label;
+    if (!p.written.empty()) {
+      EXPECT_EQ(read("out.kcf"), p.written) << p.label;
+    }
+  }
+}
+
+// ZOVAPAL.COM reads its inputs twice and has no room to hold one: a
+// device is refused before it is read.
+TEST_F(ZovaPal, ADeviceInputIsRefusedOnDos) {
+  if (!underDos()) GTEST_SKIP() << "DOS's devices";
+  std::string out;
+  EXPECT_EQ(run("NUL OUT.KCF", out), 1);
+  EXPECT_EQ(out, console("NUL: not a regular file.\n"));
+  EXPECT_FALSE(exists("OUT.KCF"));
 }
 
 // Every input is closed once read: 30 inputs where a process may hold 12

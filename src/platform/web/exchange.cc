@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 
 #include "exchange/formats.h"
@@ -89,14 +90,21 @@ std::uint32_t splitOf(std::int32_t fit) {
 // What zova-pal's -s16 / -s256 (`fit` 16 or 256) or -k (`fit` 1) makes of a
 // palette of palette.total colours, said as zova-pal says it: true when it
 // can go on. `toKcf` when it goes to a KiSS palette file, where -s splits it.
-bool fits(zova::Console& console, const char* name, std::int32_t fit, bool toKcf) {
+bool fits(zova::Console& console, const char* name, std::int32_t fit, Format to) {
+  const bool toKcf = to == Format::Kcf;
   const std::uint32_t split = splitOf(fit);
-  if (!zova::exchange::sayFit(console, name, palette.total, split, fit == 1, toKcf)) return false;
-  if (!toKcf || split == 0 || (palette.total + split - 1) / split <= std::uint32_t{zova::MaxGroups}) {
-    return true;
+  // Past 32 groups the refusal alone, no split said first.
+  if (toKcf && split != 0 && (palette.total + split - 1) / split > std::uint32_t{zova::MaxGroups}) {
+    say(console, name, "more than 32 groups in all.");
+    return false;
   }
-  say(console, name, "more than 32 groups in all.");
-  return false;
+  const std::uint32_t most =
+      std::min(zova::exchange::MaxPaletteColors, zova::exchange::maxColors(to));
+  if (!zova::exchange::sayFit(console, name, palette.total, split, fit == 1, toKcf, most)) {
+    return false;
+  }
+  if (fit == 1 && palette.count > std::uint32_t{zova::MaxColors}) palette.count = zova::MaxColors;
+  return true;
 }
 
 }  // namespace
@@ -121,28 +129,21 @@ std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t b
   Format target = Format::Kcf;
   if (to > static_cast<std::int32_t>(Format::Kcf) && to <= static_cast<std::int32_t>(Format::Hex)) {
     target = static_cast<Format>(to);
-    if (!fits(console.console(), name, fit, false)) return 0;
+    if (!fits(console.console(), name, fit, target)) return 0;
     // The input's own title and columns where it has them, as zova-pal keeps them.
     if (palette.title[0] == '\0') zova::exchange::setTitleFromName(palette, out);
-    if (palette.columns == 0) palette.columns = 16;
+    if (!palette.columnsGiven) palette.columns = 16;
   } else {
-    if (!fits(console.console(), name, fit, true)) return 0;
+    if (!fits(console.console(), name, fit, Format::Kcf)) return 0;
     zova::clearStore(store);
     const std::uint32_t split = splitOf(fit);
     const std::uint32_t total = palette.total;
     const std::uint32_t groups = split != 0 ? (total + split - 1) / split : 1;
+    // Every colour is held: each group is its piece of them.
     for (std::uint32_t g = 0; g < groups; ++g) {
-      // The group's colours, read again from the file for each group.
-      if (g > 0) {
-        Format again = Format::Unknown;
-        if (!readAny(name, console.console(), again, {g * split, true})) return 0;
-        if (again != format || palette.total != total) {
-          say(console.console(), name, "changed while it was read.");
-          return 0;
-        }
-      }
-      if (split != 0 && palette.count > split) palette.count = static_cast<std::uint16_t>(split);
-      zova::exchange::addGroup(store, palette);
+      const std::uint32_t from = g * split;
+      const std::uint32_t size = split != 0 ? split : std::uint32_t{zova::MaxColors};
+      zova::exchange::addGroup(store, palette.colors + from, std::min(size, palette.count - from));
     }
     store.header.bitsPerColor = static_cast<std::uint8_t>(bits == 12 ? 12 : 24);
   }
@@ -188,13 +189,15 @@ std::int32_t zovaExportPalette(const char* name, const char* out, std::int32_t f
 }
 
 // The palette last read by zova_import_palette: the colours its file holds,
-// its colour count, and its names, NameSize bytes each, NUL-ended ("" for
-// none).
+// its colour count, and the name of its colour `index` (below the count),
+// NUL-ended ("" for none).
 ZOVA_EXPORT("zova_palette_total")
 std::int32_t zovaPaletteTotal() { return static_cast<std::int32_t>(palette.total); }
 
 ZOVA_EXPORT("zova_palette_count")
-std::int32_t zovaPaletteCount() { return palette.count; }
+std::int32_t zovaPaletteCount() { return static_cast<std::int32_t>(palette.count); }
 
-ZOVA_EXPORT("zova_palette_names")
-const char* zovaPaletteNames() { return &palette.names[0][0]; }
+ZOVA_EXPORT("zova_palette_name")
+const char* zovaPaletteName(std::int32_t index) {
+  return palette.names[static_cast<std::uint32_t>(index)];
+}

@@ -27,8 +27,10 @@ void OutputFile::write(const PaletteStore& store) {
   // Depth 0: no input was read and no depth forced. Such a palette never
   // takes the place of a file: a mistyped input name would cost the old one.
   if (store.header.bitsPerColor == 0 && platform::isExistingFile(name_)) raise(ErrorBadFile);
+  const bool absent = !platform::exists(name_);
   file_ = platform::createOutput(name_);
   if (file_ == platform::NoFile) raise(ErrorOpen);
+  made_ = absent;
   device_ = FileDevice(file_);
   writePalette(out_, store);
   if (!out_.flush()) raise(ErrorFatal, out_.error());
@@ -39,10 +41,13 @@ void OutputFile::write(const PaletteStore& store) {
 }
 
 void OutputFile::abandon() {
-  if (file_ == platform::NoFile) return;
-  out_.flush();
-  platform::abandonOutput(file_);
-  file_ = platform::NoFile;
+  if (file_ != platform::NoFile) {
+    out_.flush();
+    platform::abandonOutput(file_);
+    file_ = platform::NoFile;
+  }
+  if (made_) platform::removeFile(name_);
+  made_ = false;
 }
 
 }  // namespace zova

@@ -919,10 +919,13 @@ TEST(OutputFile, AFileSizeLimitFailsTheWriteAndTheOldFileStays) {
   EXPECT_EQ(box.read("a.kcf"), a);
   EXPECT_EQ(names(box), (std::vector<std::string>{"a.kcf", "b.kcf"}));
 
-  // A new file keeps what was written before the limit.
+  // A new file that could not be written whole is removed.
   const Result fresh = box.run({"a.kcf", "/onew.kcf"}, Stdout::File, User::Same, limits);
   EXPECT_EQ(fresh.status, 1);
-  EXPECT_EQ(box.read("new.kcf"), a.substr(0, 4096));
+  EXPECT_EQ(fresh.out, analysing("a.kcf") + info(10, 256, 24) + writing("new.kcf") +
+                           info(10, 256, 24) +
+                           console("致命的なエラーが発生しました。\ntype=1 num=27\n"));
+  EXPECT_EQ(names(box), (std::vector<std::string>{"a.kcf", "b.kcf"}));
 }
 
 // An output whose bytes are already the old file's leaves that file as it

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <csignal>
 #include <cstdint>
@@ -67,6 +68,55 @@ TEST_F(PngFile, RoundTrip) {
   EXPECT_EQ(d->width, image.width);
   EXPECT_EQ(d->height, image.height);
   EXPECT_EQ(d->rgb, image.rgb);
+}
+
+// A chunk of the PNG form: length, type, data, CRC of type and data.
+std::string chunk(const std::string& type, const std::string& data) {
+  std::string out;
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(data.size() >> shift);
+  out += type + data;
+  const std::string body = type + data;
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                          static_cast<uInt>(body.size()));
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(crc >> shift);
+  return out;
+}
+
+// What is written is one zlib stream with nothing after it; libpng stops
+// at the stream's end, so the tests' reader looks past it itself.
+TEST_F(PngFile, TheImageDataIsOneStreamAndNothingAfterIt) {
+  const fs::path path = dir_ / "sheet.png";
+  const Image image = smallSheet();
+  ASSERT_TRUE(writePng(path, image.width, image.height, image.rgb));
+  ASSERT_TRUE(test::decodeStrictly(path).has_value());
+  const std::string bytes = bytesOf(path);
+  // The IDAT chunks end where IEND begins.
+  const std::size_t iend = bytes.size() - 12;
+  ASSERT_EQ(bytes.compare(iend + 4, 4, "IEND"), 0);
+  std::size_t last = 8;  // the last IDAT chunk
+  for (std::size_t at = 8; at < iend;) {
+    const auto length = static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) << 24 |
+                                                 static_cast<unsigned char>(bytes[at + 1]) << 16 |
+                                                 static_cast<unsigned char>(bytes[at + 2]) << 8 |
+                                                 static_cast<unsigned char>(bytes[at + 3]));
+    if (bytes.compare(at + 4, 4, "IDAT") == 0) last = at;
+    at += 12 + length;
+  }
+  const std::string lastData = bytes.substr(last + 8, iend - last - 12);
+  const std::string tail = bytes.substr(iend);
+  const std::string second = bytes.substr(last + 8, iend - last - 12);
+  const struct {
+    const char* label;
+    std::string file;
+  } planted[] = {
+      {"bytes after the stream in its chunk",
+       bytes.substr(0, last) + chunk("IDAT", lastData + "junk") + tail},
+      {"a second stream in a chunk of its own", bytes.substr(0, iend) + chunk("IDAT", second) + tail},
+  };
+  for (const auto& p : planted) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << p.file;
+    EXPECT_FALSE(test::decodeStrictly(path).has_value()) << p.label;
+  }
 }
 
 TEST_F(PngFile, ReplacesAnExistingFileThroughATemporary) {

@@ -119,6 +119,15 @@ TEST_F(ZovaSheet, ARejectedFileIsReportedAndGivesNoPicture) {
   EXPECT_EQ(run("missing.kcf x.png", out), 1);
   EXPECT_EQ(out, test::consoleText("ファイルのオープンに失敗しました。\n"));
   EXPECT_EQ(listing(), (std::vector<std::string>{"bad.kcf"}));
+  // What is not a regular file is not read: a device that never ends, a
+  // FIFO that nobody writes, a directory.
+  ASSERT_EQ(mkfifo((dir_ / "fifo.kcf").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "dir.kcf");
+  for (const std::string name : {"/dev/zero", "fifo.kcf", "dir.kcf"}) {
+    EXPECT_EQ(run(name + " x.png", out), 1) << name;
+    EXPECT_EQ(out, name + " is not a regular file: not read.\n") << name;
+  }
+  EXPECT_EQ(listing(), (std::vector<std::string>{"bad.kcf", "dir.kcf", "fifo.kcf"}));
 }
 
 // A small valid PNG: what zova-sheet writes for a one-colour palette.

@@ -903,8 +903,17 @@ TEST(OutputFile, AnOutputDeepInALongPathIsWrittenInPlace) {
 }
 
 TEST(OutputFile, AFileSizeLimitFailsTheWriteAndTheOldFileStays) {
-  if (win32()) GTEST_SKIP() << "the limit would reach the wine server too";
   if (dos()) GTEST_SKIP() << "file-size limits need a POSIX host; a full floppy image stands in";
+  if (win32()) {
+    // A server started before the limit, so that the limit is the run's
+    // alone (wine gives EFBIG to the program as its number 22).
+    const char* prefix = std::getenv("WINEPREFIX");
+    const std::string start =
+        "WINEPREFIX='" + std::string(prefix ? prefix : ZOVA_E2E_WINEPREFIX) + "' wineserver -p5";
+    ASSERT_EQ(std::system(start.c_str()), 0);
+  }
+  const std::string failed =
+      std::string("致命的なエラーが発生しました。\ntype=1 num=") + (win32() ? "22" : "27") + "\n";
   Sandbox box;
   const std::string a = kcfFile(24, 256, 10);  // 7,712 bytes
   box.write("a.kcf", a);
@@ -915,7 +924,7 @@ TEST(OutputFile, AFileSizeLimitFailsTheWriteAndTheOldFileStays) {
   const Result r = box.run({"b.kcf", "/oa.kcf"}, Stdout::File, User::Same, limits);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, analysing("b.kcf") + info(10, 256, 24) + writing("a.kcf") + info(10, 256, 24) +
-                       console("致命的なエラーが発生しました。\ntype=1 num=27\n"));
+                       console(failed));
   EXPECT_EQ(box.read("a.kcf"), a);
   EXPECT_EQ(names(box), (std::vector<std::string>{"a.kcf", "b.kcf"}));
 
@@ -923,8 +932,7 @@ TEST(OutputFile, AFileSizeLimitFailsTheWriteAndTheOldFileStays) {
   const Result fresh = box.run({"a.kcf", "/onew.kcf"}, Stdout::File, User::Same, limits);
   EXPECT_EQ(fresh.status, 1);
   EXPECT_EQ(fresh.out, analysing("a.kcf") + info(10, 256, 24) + writing("new.kcf") +
-                           info(10, 256, 24) +
-                           console("致命的なエラーが発生しました。\ntype=1 num=27\n"));
+                           info(10, 256, 24) + console(failed));
   EXPECT_EQ(names(box), (std::vector<std::string>{"a.kcf", "b.kcf"}));
 }
 

@@ -164,6 +164,54 @@ TEST_F(PngFile, RefusedWriteLeavesNoFile) {
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
 
+// Rows that note whether SIGTERM is held off while they are drawn.
+class Watching final : public Rows {
+ public:
+  explicit Watching(int width) : row_(3 * static_cast<std::size_t>(width), 9) {}
+  const std::uint8_t* row(int) override {
+    held = held || termHeld();
+    return row_.data();
+  }
+  static bool termHeld() {
+    sigset_t now;
+    sigprocmask(SIG_BLOCK, nullptr, &now);
+    return sigismember(&now, SIGTERM) == 1;
+  }
+  bool held = false;
+
+ private:
+  std::vector<std::uint8_t> row_;
+};
+
+// A signal waits only while an old file is at stake (a temporary beside
+// it, its bytes being rewritten), never while a picture that may turn out
+// to be the old one is drawn: a slow drawing would keep Ctrl-C waiting.
+TEST_F(PngFile, SignalsWaitWhileDrawingOnlyWhereAnOldFileIsAtStake) {
+  const struct {
+    const char* label;
+    std::size_t old;  // bytes of the old file, or 0 for none
+    bool twoNames;
+    bool held;
+  } cases[] = {
+      {"a new file", 0, false, false},
+      {"over a small file", 100, false, false},
+      {"over a file larger than 64 KiB, through a temporary", 70000, false, true},
+      {"over a file of two names, in place", 100, true, true},
+  };
+  for (const auto& c : cases) {
+    const fs::path path = dir_ / "out.png";
+    fs::remove(path);
+    fs::remove(dir_ / "other.png");
+    if (c.old != 0) std::ofstream(path, std::ios::binary) << std::string(c.old, 'o');
+    if (c.twoNames) fs::create_hard_link(path, dir_ / "other.png");
+    Watching rows(8);
+    ASSERT_TRUE(writePng(path, 8, 8, rows)) << c.label;
+    EXPECT_EQ(rows.held, c.held) << c.label;
+    EXPECT_FALSE(Watching::termHeld()) << c.label;
+    EXPECT_TRUE(test::decodeStrictly(path).has_value()) << c.label;
+  }
+}
+
 TEST_F(PngFile, FailedWriteRemovesTheFile) {
   // The file may grow to 40 bytes: the PNG signature and header fit, the data does not.
   const fs::path path = dir_ / "cut.png";

@@ -51,6 +51,7 @@ int unmadeError = 0;
 // kept in `bytes` and compared with the old file's at the commit, and the
 // temporary is made only when they differ (or outgrow `bytes` or the old
 // file). An unchanged file is then left as it is, its times renewed.
+// Signals are held only from the temporary on.
 constexpr File Deferred = -3;
 bool deferred = false;   // the output is Deferred and nothing made yet
 int deferredFd = -1;     // what a Deferred output became: a descriptor, or Unmade
@@ -489,12 +490,6 @@ namespace {
 // commitOutput's work, with the signals still held.
 bool commit(File file, const char* name, std::int32_t& error) {
   if (file == Deferred) {
-    if (deferred && endingSignalWaits()) {
-      // The run is to end: the old file stays as it was.
-      deferred = false;
-      error = EINTR;
-      return false;
-    }
     if (deferred && unchanged(name)) {
       deferred = false;
       return true;
@@ -553,7 +548,8 @@ File createOutput(const char* name) {
     if (canOwnAs(old)) {
       const std::size_t length = std::strlen(name);
       if (static_cast<std::uint64_t>(old.st_size) <= sizeof bytes && length < sizeof deferredName) {
-        holdSignals();
+        // Nothing is at stake until the temporary is made: a signal meanwhile
+        // ends the run at once, however long the bytes take to come.
         std::memcpy(deferredName, name, length + 1);
         deferred = true;
         deferredFd = -1;

@@ -978,6 +978,38 @@ TEST(OutputFile, AnUnchangedOutputKeepsTheOldFileWithARenewedTime) {
   }
 }
 
+// An append-only file cannot take new bytes in place of its old ones: it
+// is refused and stays as it is, whether the new bytes are its own or not.
+TEST(OutputFile, AnAppendOnlyOutputIsRefusedWhateverTheBytes) {
+  if (dos()) GTEST_SKIP() << "attributes of a Linux file system";
+  Sandbox box;
+  const std::string a = kcfFile(24, 256, 10);
+  box.write("a.kcf", a);
+  box.write("b.kcf", kcfFile(24, 256, 10, 5));
+  box.write("out.kcf", a);
+  if (std::system(("chattr +a '" + box.path("out.kcf") + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "chattr +a needs root and a file system that keeps the flag";
+  }
+  // The flag goes before the sandbox does, however the test ends.
+  const struct Unflag {
+    std::string path;
+    ~Unflag() { std::system(("chattr -a '" + path + "'").c_str()); }
+  } unflag{box.path("out.kcf")};
+  // The launcher and wine cannot open the file to write it; zova on Linux
+  // cannot replace it, nor open it in place (EPERM).
+  const std::string refused = web() || win32() ? "ファイルのオープンに失敗しました。\n"
+                                               : "致命的なエラーが発生しました。\ntype=1 num=1\n";
+  for (const char* input : {"a.kcf", "b.kcf"}) {
+    const Result r = box.run({input, "/oout.kcf"});
+    EXPECT_EQ(r.status, 1) << input;
+    EXPECT_EQ(r.out, analysing(input) + info(10, 256, 24) + writing("out.kcf") +
+                         info(10, 256, 24) + console(refused))
+        << input;
+    EXPECT_EQ(box.read("out.kcf"), a) << input;
+    EXPECT_EQ(names(box), (std::vector<std::string>{"a.kcf", "b.kcf", "out.kcf"})) << input;
+  }
+}
+
 TEST(OutputFile, EveryInputIsClosedOnceRead) {
   if (win32() || dos()) GTEST_SKIP() << "open-file limits need a POSIX host";
   if (web()) GTEST_SKIP() << "node itself holds more files open than the limit";

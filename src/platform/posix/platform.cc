@@ -1,8 +1,10 @@
 #include "platform.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -400,13 +402,18 @@ File undefer() {
 }
 
 // True when the old file, still the one createOutput found, holds exactly
-// the deferred bytes; its times are then renewed, as a write would.
+// the deferred bytes; its times are then renewed, as a write would. A file
+// that could not be written (append-only, immutable) is never unchanged: it
+// is refused whatever the bytes, as the write would refuse it.
 bool unchanged(const char* name) {
   if (static_cast<std::uint64_t>(old.st_size) != byteCount) return false;
   const int in = open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return false;
   struct stat st;
-  bool same = fstat(in, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == old.st_dev &&
+  int flags = 0;
+  const bool fixed =
+      ioctl(in, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+  bool same = !fixed && fstat(in, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == old.st_dev &&
               st.st_ino == old.st_ino && static_cast<std::uint64_t>(st.st_size) == byteCount;
   std::size_t got = 0;
   while (same && got < byteCount) {

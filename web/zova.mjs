@@ -21,16 +21,21 @@ const errorNumber = (e) =>
 
 const systemError = (code) => Object.assign(new Error(code), { code });
 
-// A file on disk, read in pieces where the module asks for them.
+// A file on disk, read in pieces where the module asks for them. The
+// module reads each file once, from its start on: what cannot seek (a FIFO,
+// a device) is read where it stands, as the native build reads it.
 function diskFile(name) {
   let fd;
+  let seekable;
   try {
     fd = fs.openSync(name, 'r');
+    seekable = fs.fstatSync(fd).isFile();
   } catch {
+    if (fd !== undefined) fs.closeSync(fd);
     return undefined;
   }
   return {
-    read: (position, into) => fs.readSync(fd, into, 0, into.length, position),
+    read: (position, into) => fs.readSync(fd, into, 0, into.length, seekable ? position : null),
     close: () => fs.closeSync(fd),
   };
 }

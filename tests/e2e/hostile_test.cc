@@ -142,9 +142,8 @@ TEST(Hostile, AFifoInputIsReadAsItsBytesCome) {
   box.write("in.kcf", in);
   ASSERT_EQ(mkfifo(box.path("f.kcf").c_str(), 0600), 0);
   // The writer waits for the run to open the FIFO, and gives up in time.
-  ASSERT_EQ(std::system(("cd '" + box.dir() + "' && (timeout 30 sh -c 'cat in.kcf > f.kcf' &)")
-                            .c_str()),
-            0);
+  const std::string writer = "cd '" + box.dir() + "' && (timeout 30 sh -c 'cat in.kcf > f.kcf' &)";
+  ASSERT_EQ(std::system(writer.c_str()), 0);
   const Result r = box.run({"f.kcf", "/oout.kcf"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, analysing("f.kcf") + info(10, 256, 24) + writing("out.kcf") + info(10, 256, 24));

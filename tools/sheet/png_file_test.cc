@@ -76,8 +76,8 @@ std::string chunk(const std::string& type, const std::string& data) {
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(data.size() >> shift);
   out += type + data;
   const std::string body = type + data;
-  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                          static_cast<uInt>(body.size()));
+  const uLong crc =
+      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(crc >> shift);
   return out;
 }
@@ -111,7 +111,8 @@ TEST_F(PngFile, TheImageDataIsOneStreamAndNothingAfterIt) {
   } planted[] = {
       {"bytes after the stream in its chunk",
        bytes.substr(0, last) + chunk("IDAT", lastData + "junk") + tail},
-      {"a second stream in a chunk of its own", bytes.substr(0, iend) + chunk("IDAT", second) + tail},
+      {"a second stream in a chunk of its own",
+       bytes.substr(0, iend) + chunk("IDAT", second) + tail},
   };
   for (const auto& p : planted) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << p.file;

@@ -842,6 +842,60 @@ TEST(OutputFile, AFailedLastStepOfAWriteInPlaceIsReported) {
   }
 }
 
+// A write in place that fails for another reason than room reports that
+// reason, and the old file gets its bytes back.
+TEST(OutputFile, AFailedWriteInPlaceReportsItsOwnError) {
+  if (win32() || dos()) GTEST_SKIP() << "faults of Linux calls, injected through strace";
+  if (!straceUnusable().empty()) GTEST_SKIP() << straceUnusable();
+  const std::string in = kcfFile(24, 256, 10, 3);
+  const struct {
+    const char* error;
+    const char* number;
+  } rows[] = {{"EFBIG", "27"}, {"EIO", "5"}};
+  for (const auto& row : rows) {
+    Sandbox box;
+    box.write("in.kcf", in);
+    box.write("out.kcf", "old palette");
+    fs::create_hard_link(box.path("out.kcf"), box.path("two.kcf"));  // written in place
+    Limits limits;
+    limits.inject = "pwrite64:error=" + std::string(row.error);
+    const Result r = box.run({"in.kcf", "/oout.kcf"}, Stdout::File, User::Same, limits);
+    EXPECT_EQ(r.status, 1) << row.error;
+    EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("out.kcf") +
+                         info(10, 256, 24) +
+                         console("致命的なエラーが発生しました。\ntype=1 num=" +
+                                 std::string(row.number) + "\n"))
+        << row.error;
+    EXPECT_EQ(box.read("out.kcf"), "old palette") << row.error;
+    EXPECT_EQ(names(box), (std::vector<std::string>{"in.kcf", "out.kcf", "two.kcf"})) << row.error;
+  }
+}
+
+// Extended attributes that the file system has no room for on the new file
+// refuse the replacement as a want of room does: the old file stays, with
+// its attributes, and nothing is written in place instead.
+TEST(OutputFile, AttributesWithoutRoomRefuseTheReplacement) {
+  if (win32() || dos()) GTEST_SKIP() << "faults of Linux calls, injected through strace";
+  if (web()) GTEST_SKIP() << "the launcher writes the old file itself, attributes and all";
+  if (!straceUnusable().empty()) GTEST_SKIP() << straceUnusable();
+  Sandbox box;
+  box.write("in.kcf", kcfFile(24, 256, 10, 3));
+  box.write("out.kcf", "old palette");
+  if (setxattr(box.path("out.kcf").c_str(), "user.note", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "the file system keeps no user attributes: " << std::strerror(errno);
+  }
+  Limits limits;
+  limits.inject = "fsetxattr:error=ENOSPC";
+  const Result r = box.run({"in.kcf", "/oout.kcf"}, Stdout::File, User::Same, limits);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("out.kcf") +
+                       info(10, 256, 24) +
+                       console("致命的なエラーが発生しました。\ntype=1 num=28\n"));
+  EXPECT_EQ(box.read("out.kcf"), "old palette");
+  EXPECT_EQ(attributes(box.path("out.kcf"))["user.note"], "kept");
+  EXPECT_EQ(names(box), (std::vector<std::string>{"in.kcf", "out.kcf"}));
+}
+
 // Standard input closed: the first file the run opens gets descriptor 0,
 // and is read and written as any other.
 TEST(OutputFile, ARunWithStandardInputClosed) {

@@ -104,7 +104,6 @@ TEST_F(PngFile, TheImageDataIsOneStreamAndNothingAfterIt) {
   }
   const std::string lastData = bytes.substr(last + 8, iend - last - 12);
   const std::string tail = bytes.substr(iend);
-  const std::string second = bytes.substr(last + 8, iend - last - 12);
   const struct {
     const char* label;
     std::string file;
@@ -112,7 +111,7 @@ TEST_F(PngFile, TheImageDataIsOneStreamAndNothingAfterIt) {
       {"bytes after the stream in its chunk",
        bytes.substr(0, last) + chunk("IDAT", lastData + "junk") + tail},
       {"a second stream in a chunk of its own",
-       bytes.substr(0, iend) + chunk("IDAT", second) + tail},
+       bytes.substr(0, iend) + chunk("IDAT", lastData) + tail},
   };
   for (const auto& p : planted) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << p.file;

@@ -189,8 +189,9 @@ function openOutput(name) {
 }
 
 // Writes the output's bytes: all of them (`whole`), or those written before
-// a failure, which only a device keeps. A file that this run made and that
-// does not get all its bytes is removed. Returns 0 or an error number.
+// a failure, which only a new file (or a device) keeps. A file that this run
+// made and that a failed write or close leaves short is removed. Returns 0
+// or an error number.
 function writeOutput(name, bytes, whole) {
   const out = outputs.get(name);
   if (out === undefined) return errno.EBADF;
@@ -198,7 +199,7 @@ function writeOutput(name, bytes, whole) {
   let error = 0;
   try {
     if (out.mode === null) {
-      if (whole || !out.made) writeAll(out.fd, bytes, null);
+      writeAll(out.fd, bytes, null);
     } else if (whole) {
       holdSignals();
       proveRoom(name, bytes);
@@ -212,7 +213,7 @@ function writeOutput(name, bytes, whole) {
   } catch (e) {
     error ||= errorNumber(e);
   }
-  if (out.made && (error || !whole)) {
+  if (out.made && error) {
     try {
       fs.unlinkSync(name);
     } catch {

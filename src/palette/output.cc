@@ -33,11 +33,18 @@ void OutputFile::write(const PaletteStore& store) {
   made_ = absent;
   device_ = FileDevice(file_);
   writePalette(out_, store);
-  if (!out_.flush()) raise(ErrorFatal, out_.error());
+  // A new file that a failed write leaves short goes; one the writer
+  // refused (ErrorBadFile) keeps its header, as it always has.
+  if (!out_.flush()) fail(out_.error());
   const platform::File file = file_;
   file_ = platform::NoFile;  // closed by the commit, whatever it says
   std::int32_t error = 0;
-  if (!platform::commitOutput(file, name_, error)) raise(ErrorFatal, error);
+  if (!platform::commitOutput(file, name_, error)) fail(error);
+}
+
+void OutputFile::fail(std::int32_t error) {
+  cut_ = made_;
+  raise(ErrorFatal, error);
 }
 
 void OutputFile::abandon() {
@@ -46,8 +53,8 @@ void OutputFile::abandon() {
     platform::abandonOutput(file_);
     file_ = platform::NoFile;
   }
-  if (made_) platform::removeFile(name_);
-  made_ = false;
+  if (cut_) platform::removeFile(name_);
+  cut_ = false;
 }
 
 }  // namespace zova

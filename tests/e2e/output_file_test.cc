@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -960,11 +961,13 @@ TEST(OutputFile, AFileSizeLimitFailsTheWriteAndTheOldFileStays) {
   if (dos()) GTEST_SKIP() << "file-size limits need a POSIX host; a full floppy image stands in";
   if (win32()) {
     // A server started before the limit, so that the limit is the run's
-    // alone (wine gives EFBIG to the program as its number 22).
+    // alone (wine gives EFBIG to the program as its number 22). One that
+    // runs already serves as well: wineserver then ends at once, status 2.
     const char* prefix = std::getenv("WINEPREFIX");
     const std::string start =
         "WINEPREFIX='" + std::string(prefix ? prefix : ZOVA_E2E_WINEPREFIX) + "' wineserver -p5";
-    ASSERT_EQ(std::system(start.c_str()), 0);
+    const int started = std::system(start.c_str());
+    ASSERT_TRUE(WIFEXITED(started) && (WEXITSTATUS(started) == 0 || WEXITSTATUS(started) == 2));
   }
   const std::string failed =
       std::string("致命的なエラーが発生しました。\ntype=1 num=") + (win32() ? "22" : "27") + "\n";

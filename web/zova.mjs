@@ -21,16 +21,21 @@ const errorNumber = (e) =>
 
 const systemError = (code) => Object.assign(new Error(code), { code });
 
-// A file on disk, read in pieces where the module asks for them.
+// A file on disk, read in pieces where the module asks for them. The
+// module reads each file once, from its start on: what cannot seek (a FIFO,
+// a device) is read where it stands, as the native build reads it.
 function diskFile(name) {
   let fd;
+  let seekable;
   try {
     fd = fs.openSync(name, 'r');
+    seekable = fs.fstatSync(fd).isFile();
   } catch {
+    if (fd !== undefined) fs.closeSync(fd);
     return undefined;
   }
   return {
-    read: (position, into) => fs.readSync(fd, into, 0, into.length, position),
+    read: (position, into) => fs.readSync(fd, into, 0, into.length, seekable ? position : null),
     close: () => fs.closeSync(fd),
   };
 }
@@ -147,8 +152,9 @@ function overwrite(fd, mode, bytes) {
 }
 
 // The output of the run, opened when the module asks for it: name → { fd,
-// mode }, mode the permission bits of the regular file it replaces, or null
-// for a file made new (or a device) that takes the bytes as they come.
+// mode, made }, mode the permission bits of the regular file it replaces, or
+// null for a file made new (or a device) that takes the bytes as they come;
+// made when nothing stood under the name before.
 const outputs = new Map();
 
 // Opens the output `name` as the native build does, so that what cannot be
@@ -163,12 +169,18 @@ function openOutput(name) {
   } catch {
     // Nothing there, or nothing reachable: the open below says which.
   }
+  let absent = false;
+  try {
+    fs.lstatSync(name);
+  } catch (e) {
+    absent = e.code === 'ENOENT';
+  }
   try {
     if (old?.isFile()) {
       outputs.set(name, { fd: fs.openSync(name, O_WRONLY | O_NOCTTY), mode: old.mode & 0o7777 });
     } else {
       const fd = fs.openSync(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0o666);
-      outputs.set(name, { fd, mode: null });
+      outputs.set(name, { fd, mode: null, made: absent });
     }
     return true;
   } catch {
@@ -177,7 +189,9 @@ function openOutput(name) {
 }
 
 // Writes the output's bytes: all of them (`whole`), or those written before
-// a failure, which only a new file keeps. Returns 0 or an error number.
+// a failure, which only a new file (or a device) keeps. A file that this run
+// made and that a failed write or close leaves short is removed. Returns 0
+// or an error number.
 function writeOutput(name, bytes, whole) {
   const out = outputs.get(name);
   if (out === undefined) return errno.EBADF;
@@ -198,6 +212,13 @@ function writeOutput(name, bytes, whole) {
     fs.closeSync(out.fd);
   } catch (e) {
     error ||= errorNumber(e);
+  }
+  if (out.made && error) {
+    try {
+      fs.unlinkSync(name);
+    } catch {
+      // Gone already, or never reachable by its name.
+    }
   }
   return error;
 }
@@ -220,8 +241,12 @@ const files = {
 
 const zova = await loadZova(fs.readFileSync(new URL('./zova.wasm', import.meta.url)));
 const { console: bytes, status } = zova.run(process.argv.slice(2), files);
-// An old file whose replacement was abandoned is left as it was.
-for (const { fd } of outputs.values()) fs.closeSync(fd);
+// An old file whose replacement was abandoned is left as it was; a file
+// made for an output that never got its bytes goes.
+for (const [name, { fd, made }] of outputs) {
+  fs.closeSync(fd);
+  if (made) fs.rmSync(name, { force: true });
+}
 try {
   for (let at = 0; at < bytes.length;) {
     try {

@@ -27,22 +27,34 @@ void OutputFile::write(const PaletteStore& store) {
   // Depth 0: no input was read and no depth forced. Such a palette never
   // takes the place of a file: a mistyped input name would cost the old one.
   if (store.header.bitsPerColor == 0 && platform::isExistingFile(name_)) raise(ErrorBadFile);
+  const bool absent = !platform::exists(name_);
   file_ = platform::createOutput(name_);
   if (file_ == platform::NoFile) raise(ErrorOpen);
+  made_ = absent;
   device_ = FileDevice(file_);
   writePalette(out_, store);
-  if (!out_.flush()) raise(ErrorFatal, out_.error());
+  // A new file that a failed write leaves short goes; one the writer
+  // refused (ErrorBadFile) keeps its header, as it always has.
+  if (!out_.flush()) fail(out_.error());
   const platform::File file = file_;
   file_ = platform::NoFile;  // closed by the commit, whatever it says
   std::int32_t error = 0;
-  if (!platform::commitOutput(file, name_, error)) raise(ErrorFatal, error);
+  if (!platform::commitOutput(file, name_, error)) fail(error);
+}
+
+void OutputFile::fail(std::int32_t error) {
+  cut_ = made_;
+  raise(ErrorFatal, error);
 }
 
 void OutputFile::abandon() {
-  if (file_ == platform::NoFile) return;
-  out_.flush();
-  platform::abandonOutput(file_);
-  file_ = platform::NoFile;
+  if (file_ != platform::NoFile) {
+    out_.flush();
+    platform::abandonOutput(file_);
+    file_ = platform::NoFile;
+  }
+  if (cut_) platform::removeFile(name_);
+  cut_ = false;
 }
 
 }  // namespace zova

@@ -36,13 +36,20 @@ class OutputFile {
   // or the replacing of an existing file fails.
   void write(const PaletteStore& store);
 
-  // After write raised: closes the file, keeping the bytes written so far in
-  // a file written in place; a file being replaced stays as it was.
+  // After write raised: closes the file. A file that write created and that
+  // a failed write or close left short (ErrorFatal) is removed, so that no
+  // part of a palette is left under the name; an existing file written in
+  // place keeps the bytes written so far; a file being replaced stays as it
+  // was.
   void abandon();
 
  private:
+  [[noreturn]] void fail(std::int32_t error);
+
   const char* name_;
   platform::File file_ = platform::NoFile;
+  bool made_ = false;  // nothing stood under the name before write
+  bool cut_ = false;   // made_, and a write or the close failed
   FileDevice device_;
   OutStream out_;
 };

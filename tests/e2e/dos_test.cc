@@ -250,15 +250,12 @@ TEST_F(Dos, AFullDiskFailsTheWriteAndTheOldFileStays) {
   EXPECT_EQ(floppy.read("OLD.KCF"), "old palette");
   tool("mdel -i '" + floppy.image() + "' '::/E*.KCF'");
 
-  // A new file keeps what fitted.
+  // A new file that did not fit is removed.
   r = box.runCommandLine("a.kcf /od:new.kcf", floppy.image());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, analysing("a.kcf") + info(10, 256, 24) + writing("d:new.kcf") +
                        info(10, 256, 24) + failed);
-  const std::string written = floppy.read("NEW.KCF");
-  EXPECT_GT(written.size(), 0u);
-  EXPECT_LT(written.size(), a.size());
-  EXPECT_EQ(written, a.substr(0, written.size()));
+  EXPECT_EQ(floppy.names(), "::/OLD.KCF\n::/FILL.BIN\n");
 }
 
 TEST_F(Dos, OutputsThatAreNotPlainFilesAndFilesElsewhere) {

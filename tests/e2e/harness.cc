@@ -124,6 +124,11 @@ Result Sandbox::run(const std::vector<std::string>& args, Stdout to, User user,
   }
   std::vector<std::string> command;
   const bool traced = !limits.inject.empty() || !limits.trace.empty();
+  if (limits.fileBytes != 0 && win32()) {
+    // A Windows program knows no SIGXFSZ, and wine leaves it at its default,
+    // which would end the run: ignored, a write past the limit just fails.
+    command.insert(command.end(), {"sh", "-c", "trap '' XFSZ; exec \"$@\"", "sh"});
+  }
   if (limits.stackBytes != 0 || limits.fileBytes != 0 || limits.openFiles != 0 || traced) {
     // The arguments and the environment count against a stack limit: the
     // run gets none of the environment.

@@ -25,7 +25,7 @@ enum class User { Same, Unprivileged, UnprivilegedInGroupOne };
 // Resource limits of a run (prlimit); 0 leaves a limit as it is.
 struct Limits {
   unsigned long stackBytes = 0;
-  unsigned long fileBytes = 0;  // largest file the run may write
+  unsigned long fileBytes = 0;  // largest file the run may write (SIGXFSZ ignored under wine)
   unsigned long openFiles = 0;  // most files open at once
   // A fault strace injects into the run and every process it starts: an
   // -e inject= rule, or empty. Such a run leaves no core file, whatever

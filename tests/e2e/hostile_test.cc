@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "harness.h"
@@ -130,6 +131,23 @@ TEST(Hostile, NamesThatAreNotPlainFiles) {
   EXPECT_EQ(r.out, expected + console("out.kcfに出力中...\n") + info(groups, 16, 12));
   EXPECT_EQ(box.read("out.kcf"), kcfHeader(12, 16, static_cast<std::uint16_t>(groups)) + merged);
   EXPECT_TRUE(std::filesystem::is_directory(box.path("dir.kcf")));
+}
+
+// A FIFO is read as it comes, from its start to its writer's end, as a
+// file is: the palette that a writer pours into it is merged.
+TEST(Hostile, AFifoInputIsReadAsItsBytesCome) {
+  if (dos()) GTEST_SKIP() << "DOS has no FIFOs";
+  Sandbox box;
+  const std::string in = kcfFile(24, 256, 10, 3);  // 7,712 bytes: more than one read
+  box.write("in.kcf", in);
+  ASSERT_EQ(mkfifo(box.path("f.kcf").c_str(), 0600), 0);
+  // The writer waits for the run to open the FIFO, and gives up in time.
+  const std::string writer = "cd '" + box.dir() + "' && (timeout 30 sh -c 'cat in.kcf > f.kcf' &)";
+  ASSERT_EQ(std::system(writer.c_str()), 0);
+  const Result r = box.run({"f.kcf", "/oout.kcf"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, analysing("f.kcf") + info(10, 256, 24) + writing("out.kcf") + info(10, 256, 24));
+  EXPECT_EQ(box.read("out.kcf"), in);
 }
 
 TEST(Hostile, AConsoleThatFailsNeverStopsTheRun) {

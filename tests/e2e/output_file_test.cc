@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -842,6 +843,60 @@ TEST(OutputFile, AFailedLastStepOfAWriteInPlaceIsReported) {
   }
 }
 
+// A write in place that fails for another reason than room reports that
+// reason, and the old file gets its bytes back.
+TEST(OutputFile, AFailedWriteInPlaceReportsItsOwnError) {
+  if (win32() || dos()) GTEST_SKIP() << "faults of Linux calls, injected through strace";
+  if (!straceUnusable().empty()) GTEST_SKIP() << straceUnusable();
+  const std::string in = kcfFile(24, 256, 10, 3);
+  const struct {
+    const char* error;
+    const char* number;
+  } rows[] = {{"EFBIG", "27"}, {"EIO", "5"}};
+  for (const auto& row : rows) {
+    Sandbox box;
+    box.write("in.kcf", in);
+    box.write("out.kcf", "old palette");
+    fs::create_hard_link(box.path("out.kcf"), box.path("two.kcf"));  // written in place
+    Limits limits;
+    limits.inject = "pwrite64:error=" + std::string(row.error);
+    const Result r = box.run({"in.kcf", "/oout.kcf"}, Stdout::File, User::Same, limits);
+    EXPECT_EQ(r.status, 1) << row.error;
+    EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("out.kcf") +
+                         info(10, 256, 24) +
+                         console("致命的なエラーが発生しました。\ntype=1 num=" +
+                                 std::string(row.number) + "\n"))
+        << row.error;
+    EXPECT_EQ(box.read("out.kcf"), "old palette") << row.error;
+    EXPECT_EQ(names(box), (std::vector<std::string>{"in.kcf", "out.kcf", "two.kcf"})) << row.error;
+  }
+}
+
+// Extended attributes that the file system has no room for on the new file
+// refuse the replacement as a want of room does: the old file stays, with
+// its attributes, and nothing is written in place instead.
+TEST(OutputFile, AttributesWithoutRoomRefuseTheReplacement) {
+  if (win32() || dos()) GTEST_SKIP() << "faults of Linux calls, injected through strace";
+  if (web()) GTEST_SKIP() << "the launcher writes the old file itself, attributes and all";
+  if (!straceUnusable().empty()) GTEST_SKIP() << straceUnusable();
+  Sandbox box;
+  box.write("in.kcf", kcfFile(24, 256, 10, 3));
+  box.write("out.kcf", "old palette");
+  if (setxattr(box.path("out.kcf").c_str(), "user.note", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "the file system keeps no user attributes: " << std::strerror(errno);
+  }
+  Limits limits;
+  limits.inject = "fsetxattr:error=ENOSPC";
+  const Result r = box.run({"in.kcf", "/oout.kcf"}, Stdout::File, User::Same, limits);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, analysing("in.kcf") + info(10, 256, 24) + writing("out.kcf") +
+                       info(10, 256, 24) +
+                       console("致命的なエラーが発生しました。\ntype=1 num=28\n"));
+  EXPECT_EQ(box.read("out.kcf"), "old palette");
+  EXPECT_EQ(attributes(box.path("out.kcf"))["user.note"], "kept");
+  EXPECT_EQ(names(box), (std::vector<std::string>{"in.kcf", "out.kcf"}));
+}
+
 // Standard input closed: the first file the run opens gets descriptor 0,
 // and is read and written as any other.
 TEST(OutputFile, ARunWithStandardInputClosed) {
@@ -903,8 +958,19 @@ TEST(OutputFile, AnOutputDeepInALongPathIsWrittenInPlace) {
 }
 
 TEST(OutputFile, AFileSizeLimitFailsTheWriteAndTheOldFileStays) {
-  if (win32()) GTEST_SKIP() << "the limit would reach the wine server too";
   if (dos()) GTEST_SKIP() << "file-size limits need a POSIX host; a full floppy image stands in";
+  if (win32()) {
+    // A server started before the limit, so that the limit is the run's
+    // alone (wine gives EFBIG to the program as its number 22). One that
+    // runs already serves as well: wineserver then ends at once, status 2.
+    const char* prefix = std::getenv("WINEPREFIX");
+    const std::string start =
+        "WINEPREFIX='" + std::string(prefix ? prefix : ZOVA_E2E_WINEPREFIX) + "' wineserver -p5";
+    const int started = std::system(start.c_str());
+    ASSERT_TRUE(WIFEXITED(started) && (WEXITSTATUS(started) == 0 || WEXITSTATUS(started) == 2));
+  }
+  const std::string failed =
+      std::string("致命的なエラーが発生しました。\ntype=1 num=") + (win32() ? "22" : "27") + "\n";
   Sandbox box;
   const std::string a = kcfFile(24, 256, 10);  // 7,712 bytes
   box.write("a.kcf", a);
@@ -915,14 +981,16 @@ TEST(OutputFile, AFileSizeLimitFailsTheWriteAndTheOldFileStays) {
   const Result r = box.run({"b.kcf", "/oa.kcf"}, Stdout::File, User::Same, limits);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, analysing("b.kcf") + info(10, 256, 24) + writing("a.kcf") + info(10, 256, 24) +
-                       console("致命的なエラーが発生しました。\ntype=1 num=27\n"));
+                       console(failed));
   EXPECT_EQ(box.read("a.kcf"), a);
   EXPECT_EQ(names(box), (std::vector<std::string>{"a.kcf", "b.kcf"}));
 
-  // A new file keeps what was written before the limit.
+  // A new file that could not be written whole is removed.
   const Result fresh = box.run({"a.kcf", "/onew.kcf"}, Stdout::File, User::Same, limits);
   EXPECT_EQ(fresh.status, 1);
-  EXPECT_EQ(box.read("new.kcf"), a.substr(0, 4096));
+  EXPECT_EQ(fresh.out, analysing("a.kcf") + info(10, 256, 24) + writing("new.kcf") +
+                           info(10, 256, 24) + console(failed));
+  EXPECT_EQ(names(box), (std::vector<std::string>{"a.kcf", "b.kcf"}));
 }
 
 // An output whose bytes are already the old file's leaves that file as it
@@ -964,6 +1032,38 @@ TEST(OutputFile, AnUnchangedOutputKeepsTheOldFileWithARenewedTime) {
     if (!win32() && !dos() && !web()) {
       EXPECT_EQ(now.st_ino == old.st_ino, row.same) << row.input;
     }
+  }
+}
+
+// An append-only file cannot take new bytes in place of its old ones: it
+// is refused and stays as it is, whether the new bytes are its own or not.
+TEST(OutputFile, AnAppendOnlyOutputIsRefusedWhateverTheBytes) {
+  if (dos()) GTEST_SKIP() << "attributes of a Linux file system";
+  Sandbox box;
+  const std::string a = kcfFile(24, 256, 10);
+  box.write("a.kcf", a);
+  box.write("b.kcf", kcfFile(24, 256, 10, 5));
+  box.write("out.kcf", a);
+  if (std::system(("chattr +a '" + box.path("out.kcf") + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "chattr +a needs root and a file system that keeps the flag";
+  }
+  // The flag goes before the sandbox does, however the test ends.
+  const struct Unflag {
+    std::string path;
+    ~Unflag() { std::system(("chattr -a '" + path + "'").c_str()); }
+  } unflag{box.path("out.kcf")};
+  // The launcher and wine cannot open the file to write it; zova on Linux
+  // cannot replace it, nor open it in place (EPERM).
+  const std::string refused = web() || win32() ? "ファイルのオープンに失敗しました。\n"
+                                               : "致命的なエラーが発生しました。\ntype=1 num=1\n";
+  for (const char* input : {"a.kcf", "b.kcf"}) {
+    const Result r = box.run({input, "/oout.kcf"});
+    EXPECT_EQ(r.status, 1) << input;
+    EXPECT_EQ(r.out, analysing(input) + info(10, 256, 24) + writing("out.kcf") +
+                         info(10, 256, 24) + console(refused))
+        << input;
+    EXPECT_EQ(box.read("out.kcf"), a) << input;
+    EXPECT_EQ(names(box), (std::vector<std::string>{"a.kcf", "b.kcf", "out.kcf"})) << input;
   }
 }
 

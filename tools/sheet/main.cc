@@ -1,6 +1,8 @@
 // zova-sheet FILE.kcf OUT.png: draws one palette file as a PNG swatch sheet.
 // The file is read as zova reads it, with the same checks and the same
 // lines on standard output.
+#include <sys/stat.h>
+
 #include <csignal>
 #include <new>
 #include <span>
@@ -48,6 +50,12 @@ int sheet(std::span<char*> args, zova::Console& console) {
     console << "usage : zova-sheet FILE.kcf OUT.png";
     console.endLine();
     return 255;
+  }
+  // A device or a FIFO is no palette file: reading one may never end.
+  if (struct stat st {}; stat(args[1], &st) == 0 && !S_ISREG(st.st_mode)) {
+    console << args[1] << " is not a regular file: not read.";
+    console.endLine();
+    return 1;
   }
   if (zova::sheet::examine(args[1]) == zova::sheet::Found::Png) {
     console << args[1] << " is a PNG picture, not a palette file.";

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <csignal>
 #include <cstdint>
@@ -69,6 +70,55 @@ TEST_F(PngFile, RoundTrip) {
   EXPECT_EQ(d->rgb, image.rgb);
 }
 
+// A chunk of the PNG form: length, type, data, CRC of type and data.
+std::string chunk(const std::string& type, const std::string& data) {
+  std::string out;
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(data.size() >> shift);
+  out += type + data;
+  const std::string body = type + data;
+  const uLong crc =
+      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(crc >> shift);
+  return out;
+}
+
+// What is written is one zlib stream with nothing after it; libpng stops
+// at the stream's end, so the tests' reader looks past it itself.
+TEST_F(PngFile, TheImageDataIsOneStreamAndNothingAfterIt) {
+  const fs::path path = dir_ / "sheet.png";
+  const Image image = smallSheet();
+  ASSERT_TRUE(writePng(path, image.width, image.height, image.rgb));
+  ASSERT_TRUE(test::decodeStrictly(path).has_value());
+  const std::string bytes = bytesOf(path);
+  // The IDAT chunks end where IEND begins.
+  const std::size_t iend = bytes.size() - 12;
+  ASSERT_EQ(bytes.compare(iend + 4, 4, "IEND"), 0);
+  std::size_t last = 8;  // the last IDAT chunk
+  for (std::size_t at = 8; at < iend;) {
+    const auto length = static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) << 24 |
+                                                 static_cast<unsigned char>(bytes[at + 1]) << 16 |
+                                                 static_cast<unsigned char>(bytes[at + 2]) << 8 |
+                                                 static_cast<unsigned char>(bytes[at + 3]));
+    if (bytes.compare(at + 4, 4, "IDAT") == 0) last = at;
+    at += 12 + length;
+  }
+  const std::string lastData = bytes.substr(last + 8, iend - last - 12);
+  const std::string tail = bytes.substr(iend);
+  const struct {
+    const char* label;
+    std::string file;
+  } planted[] = {
+      {"bytes after the stream in its chunk",
+       bytes.substr(0, last) + chunk("IDAT", lastData + "junk") + tail},
+      {"a second stream in a chunk of its own",
+       bytes.substr(0, iend) + chunk("IDAT", lastData) + tail},
+  };
+  for (const auto& p : planted) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << p.file;
+    EXPECT_FALSE(test::decodeStrictly(path).has_value()) << p.label;
+  }
+}
+
 TEST_F(PngFile, ReplacesAnExistingFileThroughATemporary) {
   const fs::path path = dir_ / "sheet.png";
   const Image image = smallSheet();
@@ -112,6 +162,54 @@ TEST_F(PngFile, RefusedWriteLeavesNoFile) {
     EXPECT_FALSE(fs::exists(c.path)) << c.what;
   }
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+// Rows that note whether SIGTERM is held off while they are drawn.
+class Watching final : public Rows {
+ public:
+  explicit Watching(int width) : row_(3 * static_cast<std::size_t>(width), 9) {}
+  const std::uint8_t* row(int) override {
+    held = held || termHeld();
+    return row_.data();
+  }
+  static bool termHeld() {
+    sigset_t now;
+    sigprocmask(SIG_BLOCK, nullptr, &now);
+    return sigismember(&now, SIGTERM) == 1;
+  }
+  bool held = false;
+
+ private:
+  std::vector<std::uint8_t> row_;
+};
+
+// A signal waits only while an old file is at stake (a temporary beside
+// it, its bytes being rewritten), never while a picture that may turn out
+// to be the old one is drawn: a slow drawing would keep Ctrl-C waiting.
+TEST_F(PngFile, SignalsWaitWhileDrawingOnlyWhereAnOldFileIsAtStake) {
+  const struct {
+    const char* label;
+    std::size_t old;  // bytes of the old file, or 0 for none
+    bool twoNames;
+    bool held;
+  } cases[] = {
+      {"a new file", 0, false, false},
+      {"over a small file", 100, false, false},
+      {"over a file larger than 64 KiB, through a temporary", 70000, false, true},
+      {"over a file of two names, in place", 100, true, true},
+  };
+  for (const auto& c : cases) {
+    const fs::path path = dir_ / "out.png";
+    fs::remove(path);
+    fs::remove(dir_ / "other.png");
+    if (c.old != 0) std::ofstream(path, std::ios::binary) << std::string(c.old, 'o');
+    if (c.twoNames) fs::create_hard_link(path, dir_ / "other.png");
+    Watching rows(8);
+    ASSERT_TRUE(writePng(path, 8, 8, rows)) << c.label;
+    EXPECT_EQ(rows.held, c.held) << c.label;
+    EXPECT_FALSE(Watching::termHeld()) << c.label;
+    EXPECT_TRUE(test::decodeStrictly(path).has_value()) << c.label;
+  }
 }
 
 TEST_F(PngFile, FailedWriteRemovesTheFile) {

@@ -1,6 +1,7 @@
 #include "strict_png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -58,6 +59,40 @@ bool decode(Source& source, DecodedPng& out) {
   return source.at == source.bytes.size();
 }
 
+std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// True when the IDAT chunks' data, joined, is one zlib stream that ends
+// exactly where they do: libpng stops reading at the stream's end and
+// would take bytes after it, or a second stream, without a word. The chunks
+// are known to be well formed by then.
+bool oneZlibStream(const std::string& bytes) {
+  std::string data;
+  for (std::size_t at = 8; at + 12 <= bytes.size();) {
+    const std::uint32_t length = bigEndian(bytes, at);
+    if (bytes.compare(at + 4, 4, "IDAT") == 0) data.append(bytes, at + 8, length);
+    at += 12 + static_cast<std::size_t>(length);
+  }
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  z.next_in = reinterpret_cast<Bytef*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  unsigned char sink[65536];
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = sink;
+    z.avail_out = sizeof sink;
+    status = inflate(&z, Z_NO_FLUSH);
+  }
+  const bool whole = status == Z_STREAM_END && z.avail_in == 0;
+  inflateEnd(&z);
+  return whole;
+}
+
 }  // namespace
 
 std::optional<DecodedPng> decodeStrictly(const std::filesystem::path& path) {
@@ -66,7 +101,7 @@ std::optional<DecodedPng> decodeStrictly(const std::filesystem::path& path) {
   Source source;
   source.bytes.assign(std::istreambuf_iterator<char>(in), {});
   DecodedPng decoded;
-  if (!decode(source, decoded)) return std::nullopt;
+  if (!decode(source, decoded) || !oneZlibStream(source.bytes)) return std::nullopt;
   return decoded;
 }
 

@@ -17,7 +17,8 @@ struct DecodedPng {
 
 // Decodes the file with libpng's full reader: every chunk's CRC and the
 // image data's checksum checked, warnings taken as errors, the IEND chunk
-// required and nothing allowed after it. Only 8-bit RGB without interlacing
+// required and nothing allowed after it, the image data one zlib stream
+// with nothing after its end. Only 8-bit RGB without interlacing
 // is accepted, the form zova-sheet writes. nullopt for anything else.
 std::optional<DecodedPng> decodeStrictly(const std::filesystem::path& path);
 

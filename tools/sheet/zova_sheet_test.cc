@@ -1,11 +1,15 @@
 // The zova-sheet program, run as a user runs it.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -119,6 +123,15 @@ TEST_F(ZovaSheet, ARejectedFileIsReportedAndGivesNoPicture) {
   EXPECT_EQ(run("missing.kcf x.png", out), 1);
   EXPECT_EQ(out, test::consoleText("ファイルのオープンに失敗しました。\n"));
   EXPECT_EQ(listing(), (std::vector<std::string>{"bad.kcf"}));
+  // What is not a regular file is not read: a device that never ends, a
+  // FIFO that nobody writes, a directory.
+  ASSERT_EQ(mkfifo((dir_ / "fifo.kcf").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "dir.kcf");
+  for (const std::string name : {"/dev/zero", "fifo.kcf", "dir.kcf"}) {
+    EXPECT_EQ(run(name + " x.png", out), 1) << name;
+    EXPECT_EQ(out, name + " is not a regular file: not read.\n") << name;
+  }
+  EXPECT_EQ(listing(), (std::vector<std::string>{"bad.kcf", "dir.kcf", "fifo.kcf"}));
 }
 
 // A small valid PNG: what zova-sheet writes for a one-colour palette.
@@ -240,6 +253,58 @@ TEST_F(ZovaSheet, APictureThatCannotBeWrittenIsReported) {
                                    "ファイルのオープンに失敗しました。\n"));
   EXPECT_EQ(read("old.png"), picture);
   EXPECT_EQ(listing(), (std::vector<std::string>{"big.kcf", "old.png", "p.kcf"}));
+}
+
+// Mounts made from here on are this process's own and go with it. An empty
+// string when that is so, else why not.
+std::string privateMounts() {
+  static const std::string why = [] {
+    if (geteuid() != 0) return std::string("mounts need root");
+    if (unshare(CLONE_NEWNS) != 0) return "unshare: " + std::string(std::strerror(errno));
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      return "private mounts: " + std::string(std::strerror(errno));
+    return std::string();
+  }();
+  return why;
+}
+
+// A picture that cannot be renamed over (a file bind-mounted on it) is
+// written in place, all of it, though it is far larger than the 64 KiB
+// that the temporary's bytes are kept in: the rest is read back from it.
+TEST_F(ZovaSheet, APictureWrittenInPlaceGetsAllItsBytes) {
+  if (!privateMounts().empty()) GTEST_SKIP() << privateMounts();
+  // Colours in no order: a sheet of over 150 KB.
+  std::string records;
+  std::uint32_t x = 7;
+  for (int n = 0; n < 32 * 256 * 3; ++n)
+    records += static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  write("big.kcf", test::kcfHeader(24, 256, 32) + records);
+  std::string out;
+  ASSERT_EQ(run("big.kcf fresh.png", out), 0);
+  const std::string fresh = read("fresh.png");
+  ASSERT_GT(fresh.size(), 150000u);
+  const struct {
+    const char* label;
+    std::string old;
+  } cases[] = {
+      {"a shorter old picture", aPicture()},
+      {"a longer old picture", aPicture() + std::string(200000, 'o')},
+  };
+  for (const auto& c : cases) {
+    write("mounted.png", c.old);
+    write("old.png", "");
+    ASSERT_EQ(mount((dir_ / "mounted.png").c_str(), (dir_ / "old.png").c_str(), nullptr, MS_BIND,
+                    nullptr),
+              0)
+        << c.label;
+    EXPECT_EQ(run("big.kcf old.png", out), 0) << c.label;
+    EXPECT_EQ(out, test::consoleText(test::summaryText(32, 256, 24))) << c.label;
+    umount2((dir_ / "old.png").c_str(), MNT_DETACH);
+    EXPECT_EQ(read("mounted.png"), fresh) << c.label;
+    EXPECT_EQ(listing(),
+              (std::vector<std::string>{"big.kcf", "fresh.png", "mounted.png", "old.png"}))
+        << c.label;
+  }
 }
 
 TEST_F(ZovaSheet, APictureThereIsNoMemoryForIsAMessageNotAnAbort) {

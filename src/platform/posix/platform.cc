@@ -1,8 +1,10 @@
 #include "platform.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -51,6 +53,7 @@ int unmadeError = 0;
 // kept in `bytes` and compared with the old file's at the commit, and the
 // temporary is made only when they differ (or outgrow `bytes` or the old
 // file). An unchanged file is then left as it is, its times renewed.
+// Signals are held only from the temporary on.
 constexpr File Deferred = -3;
 bool deferred = false;   // the output is Deferred and nothing made yet
 int deferredFd = -1;     // what a Deferred output became: a descriptor, or Unmade
@@ -399,13 +402,18 @@ File undefer() {
 }
 
 // True when the old file, still the one createOutput found, holds exactly
-// the deferred bytes; its times are then renewed, as a write would.
+// the deferred bytes; its times are then renewed, as a write would. A file
+// that could not be written (append-only, immutable) is never unchanged: it
+// is refused whatever the bytes, as the write would refuse it.
 bool unchanged(const char* name) {
   if (static_cast<std::uint64_t>(old.st_size) != byteCount) return false;
   const int in = open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return false;
   struct stat st;
-  bool same = fstat(in, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == old.st_dev &&
+  int flags = 0;
+  const bool fixed =
+      ioctl(in, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+  bool same = !fixed && fstat(in, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == old.st_dev &&
               st.st_ino == old.st_ino && static_cast<std::uint64_t>(st.st_size) == byteCount;
   std::size_t got = 0;
   while (same && got < byteCount) {
@@ -489,12 +497,6 @@ namespace {
 // commitOutput's work, with the signals still held.
 bool commit(File file, const char* name, std::int32_t& error) {
   if (file == Deferred) {
-    if (deferred && endingSignalWaits()) {
-      // The run is to end: the old file stays as it was.
-      deferred = false;
-      error = EINTR;
-      return false;
-    }
     if (deferred && unchanged(name)) {
       deferred = false;
       return true;
@@ -553,7 +555,8 @@ File createOutput(const char* name) {
     if (canOwnAs(old)) {
       const std::size_t length = std::strlen(name);
       if (static_cast<std::uint64_t>(old.st_size) <= sizeof bytes && length < sizeof deferredName) {
-        holdSignals();
+        // Nothing is at stake until the temporary is made: a signal meanwhile
+        // ends the run at once, however long the bytes take to come.
         std::memcpy(deferredName, name, length + 1);
         deferred = true;
         deferredFd = -1;

@@ -42,4 +42,11 @@ bool commitOutput(File file, const char*, std::int32_t& error) {
 
 void abandonOutput(File file) { importAbandonOutput(static_cast<std::int32_t>(file)); }
 
+// The module's files are those of its call, held by the JavaScript side;
+// it sees no devices or directories. A new output whose write failed is
+// removed there (a launcher's disk: web/zova.mjs), not by name from here.
+bool exists(const char* name) { return importIsFile(name, std::strlen(name)) != 0; }
+
+bool removeFile(const char*) { return false; }
+
 }  // namespace zova::platform

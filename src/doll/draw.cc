@@ -295,6 +295,7 @@ bool staysInside(const char* name) {
 }
 
 bool setHasCels(const Config& config, int set) {
+  if (set < 0 || set >= MaxSets || (config.setCount == 0 && set > 0)) return false;
   for (int i = 0; i < config.celCount; ++i) {
     if ((config.cels[i].sets >> set & 1) != 0) return true;
   }
@@ -389,7 +390,11 @@ bool drawSet(const Config& config, int set, const Replacement* replacements, int
   canvas.height = config.height;
 
   const SetEntry& entry = config.sets[set];
-  if (!entry.given) reports.add(Problem::NoSetLine, 0, nullptr, set, group != SetGroup);
+  // The sets after the last "$" line, shown by their cels without a line
+  // of their own, are drawn without a word.
+  if (!entry.given && config.setCount == 0) {
+    reports.add(Problem::NoSetLine, 0, nullptr, set, group != SetGroup);
+  }
   if (!setHasCels(config, set)) reports.add(Problem::EmptySet, entry.line, nullptr, set);
   info.group = group != SetGroup ? group : entry.group;
   for (int r = 0; r < replacementCount; ++r) {

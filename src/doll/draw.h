@@ -139,8 +139,10 @@ bool drawSet(const Config& config, int set, const Replacement* replacements, int
 int setsOf(const Config& config);
 
 // True when a cel line names set `set` (0-9) among its sets (a cel line
-// without ":" names every set). A set no cel names is one a viewer does
-// not offer; drawSet reports it and draws its empty playfield.
+// without ":" names every set, so that the sets after the last "$" line
+// are shown too); a doll without a "$" line has set 0 only. A set no cel
+// names is one a viewer does not offer; drawSet reports it and draws its
+// empty playfield.
 bool setHasCels(const Config& config, int set);
 
 }  // namespace zova::doll

@@ -245,6 +245,9 @@ int drawDoll(const std::vector<std::string>& args, zova::Console& console) {
     for (int s = from; s <= to; ++s) {
       if (setHasCels(config, s)) {
         sets.push_back(s);
+        if (o.set >= 0 && !config.sets[s].given) {
+          reports.add(Problem::NoSetLine, 0, nullptr, s, o.group >= 0);
+        }
       } else if (o.set >= 0 || config.sets[s].given) {
         reports.add(Problem::EmptySet, config.sets[s].line, nullptr, s);
       }

@@ -33,7 +33,7 @@ class ZovaDoll : public ::testing::Test {
     fs::create_directory(dir_ / "doll");
     // A doll of two sets in a directory of its own, its names in other case.
     write("doll/DOLL.CNF",
-          "(4,2)\r\n%body.kcf\r\n#0 A.CEL\r\n#1 b.cel :1\r\n$0 0,0 2,0\r\n$1 1,1 2,0\r\n");
+          "(4,2)\r\n%body.kcf\r\n#0 A.CEL :0 1\r\n#1 b.cel :1\r\n$0 0,0 2,0\r\n$1 1,1 2,0\r\n");
     write("doll/BODY.KCF", kcf12({{0x111, 0xF00, 0x0F0}, {0x222, 0x0FF, 0xFF0}}));
     write("doll/a.cel", test::celFile(4, 1, 1, 0, 0, {1}));
     write("doll/B.Cel", test::celFile(8, 2, 1, 0, 0, {2, 2}));
@@ -154,7 +154,7 @@ TEST_F(ZovaDoll, DrawsEverySetSideBySide) {
 
 TEST_F(ZovaDoll, SetsPastTheFirstRowAndTheirCaptions) {
   // Seven sets, two rows of them: set s in group s % 2, a.cel at s % 2, 0.
-  std::string cnf = "(2,1)\n%body.kcf\n#0 a.cel\n";
+  std::string cnf = "(2,1)\n%body.kcf\n#0 a.cel :0 1 2 3 4 5 6\n";
   for (int s = 0; s < 7; ++s) cnf += s % 2 ? "$1 1,0\n" : "$0 0,0\n";
   write("doll/seven.cnf", cnf);
   std::string out;
@@ -289,7 +289,7 @@ TEST_F(ZovaDollViewer, DrawsAsAViewerDoes) {
        3,
        2,
        {Red, 0xFF6969, Red, Red, 0xCCCCCC, Red},
-       "v/opened.cnf: the FKiSS event press() is not run\n"},
+       ""},
       {"edges",
        "(3,2)\n%v.kcf\n#0 one.cel\n#1 wide.cel\n$0 -1,-1 2,1\n",
        3,
@@ -465,7 +465,7 @@ TEST_F(ZovaDoll, CelsOfNoSizeColoursBeyondThePaletteAndNoSetLine) {
 TEST_F(ZovaDoll, RefusesMisuse) {
   const std::string usage =
       "usage : zova-doll [--set N] [--group G] [--replace NAME.KCF=FILE.kcf]... "
-      "DOLL.cnf|ARCHIVE.lzh[#NAME.cnf] "
+      "[--events FILE] [--after MS] DOLL.cnf|ARCHIVE.lzh[#NAME.cnf] "
       "OUT.png\n";
   write("old.png", "\x89PNG\r\n\x1a\nold");
   write("notes.txt", "keep me");
@@ -478,14 +478,20 @@ TEST_F(ZovaDoll, RefusesMisuse) {
       {"old.png doll/DOLL.CNF", 255, usage},    // swapped
       {"doll/DOLL.CNF notes.txt", 255, usage},  // not .png
       {"doll/DOLL.CNF", 255, usage},
-      {"--set x doll/DOLL.CNF s.png", 255, usage},
+      {"--set x doll/DOLL.CNF s.png", 255, "zova-doll: --set takes a set from 0 to 9, not \"x\".\n" + usage},
+      {"--group 256 doll/DOLL.CNF s.png", 255,
+       "zova-doll: --group takes a palette group from 0 to 255, not \"256\".\n" + usage},
+      {"--after 86400001 doll/DOLL.CNF s.png", 255,
+       "zova-doll: --after takes milliseconds from 0 to 86400000, not \"86400001\".\n" + usage},
+      {"--after -1 doll/DOLL.CNF s.png", 255,
+       "zova-doll: --after takes milliseconds from 0 to 86400000, not \"-1\".\n" + usage},
       {"--frobnicate doll/DOLL.CNF s.png", 255, usage},
       {"old.png new.png", 1, "old.png is a PNG picture, not a configuration.\n"},
       {"missing.cnf new.png", 1, "missing.cnf: cannot be opened or read\n"},
       {"- new.png", 1, "-: cannot be opened or read\n"},
       {"doll/DOLL.CNF missing/new.png", 1, "missing/new.png cannot be written.\n"},
       {"doll/DOLL.CNF .png", 255, usage},
-      {"--set 9 doll/DOLL.CNF s9.png", 0, "doll/DOLL.CNF: set 9 has no set line: group 0 used\n"},
+      {"--set 9 doll/DOLL.CNF s9.png", 1, "doll/DOLL.CNF: set 9 shows no cel: a viewer does not offer it\n"},
   };
   for (const Row& r : rows) {
     std::string out;

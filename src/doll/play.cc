@@ -585,14 +585,16 @@ void Play::showGroup(int group) {
 void Play::pass(std::uint32_t ms) {
   if (config_ == nullptr) return;
   const std::uint64_t until = now_ + ms;
+  // One step of time is one event: its alarms share the bound on actions.
+  startEvent();
   for (int fired = 0;; ++fired) {
     int next = -1;
     for (int t = 0; t < MaxTimers; ++t) {
       if (armed_[t] && due_[t] <= until && (next < 0 || due_[t] < due_[next])) next = t;
     }
     if (next < 0) break;
-    if (fired == MaxAlarmsAtOnce) {
-      reports_->add(Problem::TimersBusy, 0, nullptr, MaxAlarmsAtOnce);
+    if (fired == MaxAlarmsAtOnce || stopped_) {
+      if (!stopped_) reports_->add(Problem::TimersBusy, 0, nullptr, MaxAlarmsAtOnce);
       for (int t = 0; t < MaxTimers; ++t) {
         if (armed_[t] && due_[t] < until) due_[t] = until;
       }
@@ -600,7 +602,7 @@ void Play::pass(std::uint32_t ms) {
     }
     now_ = due_[next];
     armed_[next] = false;
-    startEvent();
+    work_ = 0;
     fire(Event::Alarm, 0, next);
   }
   now_ = until;

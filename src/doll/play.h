@@ -30,10 +30,11 @@
 // at one time). randomtimer and the other random actions draw from a
 // generator that starts at the same value at every opening.
 //
-// Bounds: at most MaxRunActions actions run for one event the user or the
-// time causes (with all the events they cause in turn), events and jumps
-// nest at most MaxDepth deep, and at most MaxAlarmsAtOnce alarms fire in
-// one step of time; each bound, when reached, is reported.
+// Bounds: at most MaxRunActions actions run for one event the user causes
+// or one step of time (with all the events they cause in turn), events and
+// jumps nest at most MaxDepth deep, and at most MaxAlarmsAtOnce alarms fire
+// in one step of time; each bound, when reached, is reported, and the
+// alarms left wait for the next step.
 
 #include <cstdint>
 

@@ -36,7 +36,7 @@ enum class Op : std::uint8_t {
 
 struct Argument {
   enum Kind : std::uint8_t { Text, Object, Number, Variable };
-  Kind kind = Number;
+  Kind kind = Text;  // zero: a table of them takes no room in a program's data
   std::int32_t n = 0;  // the number; the object; the variable's or the text's index
 };
 
@@ -47,14 +47,14 @@ inline constexpr int MaxTexts = 2048;
 inline constexpr int MaxVariables = 256;
 
 struct Action {
-  Op op = Op::Nop;
+  Op op = Op::Map;
   std::uint8_t count = 0;
   std::uint32_t line = 0;
   Argument args[MaxArguments];
 };
 
 struct Handler {
-  Event event = Event::Never;
+  Event event = Event::Initialize;
   std::uint8_t count = 0;
   std::uint32_t line = 0;
   Argument args[2];
@@ -69,10 +69,10 @@ struct Script {
   int textCount = 0;
   int variableCount = 0;
   bool full = false;  // more than the tables hold: reported once
-  Handler handlers[MaxHandlers];
-  Action actions[MaxScriptActions];
-  char texts[MaxTexts][MaxNameSize];
-  char variables[MaxVariables][WordSize];
+  Handler handlers[MaxHandlers] = {};
+  Action actions[MaxScriptActions] = {};
+  char texts[MaxTexts][MaxNameSize] = {};
+  char variables[MaxVariables][WordSize] = {};
 };
 
 // Reads the FKiSS lines of one configuration into a script. Lines are

@@ -55,6 +55,12 @@ class Play {
   // the opening's actions say, from then on as play goes. `files` and
   // `reports` are used while the player plays.
   void open(Config& config, DollFiles& files, Reports& reports);
+  // The files and reports used from now on, for a caller whose own live
+  // one call at a time.
+  void attach(DollFiles& files, Reports& reports) {
+    files_ = &files;
+    reports_ = &reports;
+  }
 
   void press(int x, int y);
   void move(int x, int y);

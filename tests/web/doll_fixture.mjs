@@ -33,7 +33,7 @@ export function kcf12(groups) {
 // Two sets of a 4 x 2 playfield; names in other case than the configuration's.
 export function smallDoll() {
   return new Map([
-    ['DOLL.CNF', text('(4,2)\r\n%body.kcf\r\n#0 A.CEL\r\n#1 b.cel :1\r\n#2 c.cel\r\n' +
+    ['DOLL.CNF', text('(4,2)\r\n%body.kcf\r\n#0 A.CEL :0 1\r\n#1 b.cel :1\r\n#2 c.cel :0 1\r\n' +
       '$0 0,0 2,0 3,1\r\n$1 1,1 2,0 3,1\r\n')],
     ['BODY.KCF', kcf12([[0x111, 0xf00, 0x0f0], [0x222, 0x0ff, 0xff0]])],
     ['a.cel', cel(4, 1, 1, 0, 0, [1])],

@@ -53,7 +53,7 @@ void Play::open(Config& config, DollFiles& files, Reports& reports) {
   startEvent();
   fire(Event::Initialize, 0);
   startEvent();
-  fire(Event::Set, 0, set_);
+  if (set_ == 0) fire(Event::Set, 0, 0);  // else changeset() fired it
   startEvent();
   fire(Event::Begin, 0);
   opening_ = false;
@@ -157,8 +157,9 @@ bool Play::pick(int x, int y, int& found) {
 
 bool Play::matches(const Argument& a, int cel, int object) const {
   if (a.kind == Argument::Object) return a.n == object;
-  return a.kind == Argument::Text && cel >= 0 &&
-         sameName(config_->script.texts[a.n], config_->cels[cel].name);
+  if (a.kind != Argument::Text) return false;
+  if (cel < 0) return object >= 0 && objectOf(a) == object;  // an object's event by a cel's name
+  return sameName(config_->script.texts[a.n], config_->cels[cel].name);
 }
 
 int Play::objectOf(const Argument& a) const {

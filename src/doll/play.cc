@@ -53,9 +53,10 @@ void Play::open(Config& config, DollFiles& files, Reports& reports) {
   startEvent();
   fire(Event::Initialize, 0);
   startEvent();
-  if (set_ == 0) fire(Event::Set, 0, 0);  // else changeset() fired it
-  startEvent();
   fire(Event::Begin, 0);
+  // A viewer fires set(0) after begin(); a changeset() before fired its own.
+  startEvent();
+  if (set_ == 0) fire(Event::Set, 0, 0);
   opening_ = false;
   // Contacts as the doll opens: no event for them.
   startEvent();

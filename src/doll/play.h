@@ -23,7 +23,7 @@
 // four per drop and FKiSS move), then release(cel). set(N) at opening and
 // at each change of set; col(N) at each change of the shown set's group;
 // alarm(N) when timer N runs out; label(N) by goto and gosub. Opening runs
-// initialize(), then set(0), then begin().
+// initialize(), then begin(), then set(0), as a viewer does.
 //
 // Time is the doll's own, in milliseconds from opening; a timer due at a
 // time fires when time passes it, in the order due (the lower number first

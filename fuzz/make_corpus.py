@@ -108,6 +108,27 @@ for name, data in doll_config.items():
     write("doll_config", name, data)
 
 
+# A doll and events to play on it: the configuration, then records of 5
+# bytes (kind, x + 16, y + 16, a 16-bit number), then their count.
+def play_events(*records):
+    return b"".join(struct.pack("<BBBH", k, x + 16, y + 16, n) for k, x, y, n in records) + bytes([len(records)])
+
+
+doll_play_cnf = (b"(8,6)\n%p.kcf\n#0.2 a.cel\n#1 b.cel :0 1\n#2 c.cel ;%t128\n$0 1,1 4,2 6,3\n$1 0,0 1,1 2,2\n"
+                 b";@EventHandler\n;@initialize() unmap(#2) let(n, 1)\n;@begin() timer(1, 100) randomtimer(2, 50, 200)\n"
+                 b";@alarm(1) altmap(#2) timer(1, 100)\n;@alarm(2) moverandx(#1, -2, 2) ifequal(n, 1) changecol(1) else() changeset(0) endif()\n"
+                 b";@press(\"a.cel\") add(n, n, 1)\n;@catch(#1) changeset(1)\n;@drop(#0) move(#0, 1, 1) gosub(3)\n"
+                 b";@label(3) transparent(#2, -10) notify(\"x\")\n;@collide(\"a.cel\", \"b.cel\") setfix(#0, 0)\n"
+                 b";@in(#0, #1) nop()\n;@out(#0, #1) map(\"c.cel\")\n;@set(1) changecol(0)\n;@col(1) goto(3)\n")
+doll_play = {
+    "drag": doll_play_cnf + play_events((0, 1, 1, 0), (1, 3, 3, 0), (2, 3, 3, 0), (0, 2, 2, 0), (1, 5, 5, 0), (2, 9, 9, 0)),
+    "time": doll_play_cnf + play_events((5, 0, 0, 250), (3, 0, 0, 1), (4, 0, 0, 1), (5, 0, 0, 4000), (0, 4, 2, 0), (2, 4, 2, 0)),
+    "loop": b"(4,4)\n#0 a.cel\n$0 0,0\n;@EventHandler\n;@begin() timer(0,1)\n;@alarm(0) timer(0,1) gosub(1)\n;@label(1) gosub(1)\n"
+            + play_events((5, 0, 0, 4999), (5, 0, 0, 4999)),
+}
+for name, data in doll_play.items():
+    write("doll_play", name, data)
+
 def cel(mark, bits, width, height, x, y, pixels):
     return b"KiSS" + struct.pack("<BBHHHhh", mark, bits, 0, width, height, x, y) + b"\0" * 16 + pixels
 

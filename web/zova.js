@@ -62,6 +62,8 @@ function fitCode(fit) {
 }
 
 // Bytes of one colour's name in the module, its NUL included.
+// The events of play, by the module's codes (zova_play_step).
+const PlayKinds = Object.freeze(['press', 'move', 'release', 'set', 'group', 'wait']);
 
 const ConsoleHandle = 1;
 const ProgramName = 'zova';
@@ -480,19 +482,54 @@ class Zova {
   // (0-255; null or left out: the group the set's "$" line gives, as a
   // viewer opens it; a palette file with fewer groups gives its group 0).
   // Returns { drawn, width, height, group, setGroup, setGroupDigits,
-  // setCount, rgb, cel, index, cels, palettes, reports }: group the one
-  // drawn, setGroup the one the set's "$" line gives (0 without one),
+  // setCount, offered, rgb, cel, index, cels, palettes, reports }: group the
+  // one drawn, setGroup the one the set's "$" line gives (0 without one),
   // setGroupDigits where that group's digits lie in the configuration's
-  // bytes, { at, size } (null where the line gives no group that was read); rgb 3 bytes a pixel; cel[i] 1 + the number of the top cel at pixel i (0 for none);
+  // bytes, { at, size } (null where the line gives no group that was read);
+  // the sets to show are 0 to setCount - 1, those of them whose bit of
+  // offered is set; rgb 3 bytes a pixel; cel[i] 1 + the number of the top cel at pixel i (0 for none);
   // index[i] that cel's pixel value; cels [{ name, line, object, palette,
   // bits, sets, pixelsAt, width, height }] in line order (bits 0: not
   // drawn; pixelsAt: where its pixels begin in its file); palettes [{ name, line,
   // groupCount, colorCount, bitsPerColor, group }] (groupCount 0: not read;
   // group: the one drawn); reports the lines of what is wrong.
   drawSet(files, cnfName, set, replacements = new Map(), group = null) {
+    const pairs = this.#dollNames(cnfName, replacements);
+    const lookup = this.#dollFiles(files);
+    const [view, call] = this.#during(lookup, () => this.#exports.zova_doll_draw(set | 0, pairs,
+      group == null ? -1 : group | 0));
+    return this.#dollView(view, call);
+  }
+
+  // Opens the doll as drawSet reads it, for play: `files` stay the doll's
+  // until the next playOpen or drawSet. Returns the set shown as drawSet
+  // does, with { set, now, offered } besides: the set drawn, the doll's
+  // time in milliseconds, and bit s of offered for each set a cel is shown
+  // in (the sets a viewer offers).
+  playOpen(files, cnfName, replacements = new Map()) {
+    const pairs = this.#dollNames(cnfName, replacements);
+    this.#play = this.#dollFiles(files);
+    const [view, call] = this.#during(this.#play, () => this.#exports.zova_play_open(pairs));
+    return this.#dollView(view, call);
+  }
+
+  // One event of play on the doll playOpen opened: 'press', 'move' or
+  // 'release' at a playfield point (a, b); 'set' (a: 0-9) or 'group' (a:
+  // 0-255), the keys of a viewer; 'wait' (a milliseconds of doll time).
+  // Returns the set shown as it then stands, as playOpen; null when no doll
+  // is in play (drawSet read another).
+  playStep(kind, a = 0, b = 0) {
+    const code = PlayKinds.indexOf(kind);
+    if (code < 0) throw new RangeError(`no such event of play: ${kind}`);
+    if (!this.#play) return null;
+    const [view, call] = this.#during(this.#play, () => this.#exports.zova_play_step(code, a | 0, b | 0));
+    return view === 0 ? null : this.#dollView(view, call);
+  }
+
+  #play = null;
+
+  #dollNames(cnfName, replacements) {
     const e = this.#exports;
-    const folded = new Map();
-    for (const [name, source] of entries(files)) folded.set(name.toLowerCase(), source);
     const pairs = entries(replacements);
     const words = [cnfName];
     for (const [from, to] of pairs) words.push(from, to);
@@ -506,13 +543,20 @@ class Zova {
       at += b.length;
       area[at++] = 0;
     }
-    const lookup = { get: (name) => folded.get(name.toLowerCase()) };
-    const [view, call] = this.#during(lookup, () => e.zova_doll_draw(set | 0, pairs.length,
-      group == null ? -1 : group | 0));
+    return pairs.length;
+  }
+
+  #dollFiles(files) {
+    const folded = new Map();
+    for (const [name, source] of entries(files)) folded.set(name.toLowerCase(), source);
+    return { get: (name) => folded.get(name.toLowerCase()) };
+  }
+
+  #dollView(view, call) {
     const memory = this.#memory.buffer;
-    const w = new Int32Array(memory, view, 15);
+    const w = new Int32Array(memory, view, 18);
     const [drawn, width, height, drawnIn, rgb, cel, index, celCount, cels, paletteCount, palettes,
-      setCount, setGroup, groupAt, groupDigits] = w;
+      setCount, setGroup, groupAt, groupDigits, offered, set, now] = w;
     const pixels = width * height;
     const cString = (ptr) => {
       const b = new Uint8Array(memory, ptr);
@@ -532,7 +576,7 @@ class Zova {
     }
     const text = utf8.decode(concat(call.console));
     return {
-      drawn: drawn !== 0, width, height, group: drawnIn, setGroup, setCount,
+      drawn: drawn !== 0, width, height, group: drawnIn, setGroup, setCount, offered, set, now: now >>> 0,
       setGroupDigits: groupDigits > 0 ? { at: groupAt >>> 0, size: groupDigits } : null,
       rgb: new Uint8Array(memory, rgb, pixels * 3).slice(),
       cel: new Uint16Array(memory, cel, pixels).slice(),

@@ -16,19 +16,16 @@
 //                                 continued on lines that begin with a blank
 //   ;...                          a comment
 //   ;@...                         after ";@EventHandler": FKiSS events and
-//                                 their actions, "name(arg, ...)" each
+//                                 their actions, "name(arg, ...)" each, read
+//                                 into the configuration's script (fkiss.h)
 // Other lines are ignored.
 //
-// Of FKiSS, only what decides how the doll looks when it is opened is run:
-// the actions of initialize() and then of begin() that change what is
-// shown, map / unmap / altmap (a cel by name, every cel of that name, or an
-// object "#N"), transparent(cel or #N, delta) (the transparency kept in
-// 0-255) and move(#N, dx, dy) (in set 0, the set a doll opens in). They
-// run in the order written, up to the first conditional or jump of their
-// event. Every other event and action is named in the reports, once.
+// The tables hold the doll as written; playing it (play.h) changes the
+// cels' mapped state and transparency, the sets' positions and groups.
 
 #include <cstdint>
 
+#include "doll/fkiss.h"
 #include "doll/format.h"
 #include "doll/report.h"
 #include "stream.h"
@@ -58,7 +55,8 @@ struct CelEntry {
   std::uint16_t palette = 0;      // as written: may lie beyond the list
   std::uint16_t sets = 0;         // bit s: shown in set s
   std::uint8_t transparency = 0;  // "%tN": drawn at opacity 255 - N
-  bool unmapped = false;          // by FKiSS when the doll is opened
+  std::int32_t fix = 0;
+  bool unmapped = false;  // by FKiSS
   CelShape shape;
 };
 
@@ -93,26 +91,12 @@ struct Config {
   PaletteEntry palettes[MaxPaletteFiles];
   CelEntry cels[MaxCels];
   SetEntry sets[MaxSets];
+  Script script;
 };
 
-// An FKiSS action run when the doll is opened.
-struct OpeningAction {
-  enum Kind : std::uint8_t { Map, Unmap, Altmap, Transparent, Move };
-  Kind kind = Map;
-  bool begin = false;     // of begin(), run after initialize()'s
-  bool byObject = false;  // "#N": object; else the cels named `name`
-  std::uint16_t object = 0;
-  std::int32_t x = 0;  // Transparent: the delta; Move: dx
-  std::int32_t y = 0;  // Move: dy
-  std::uint32_t line = 0;
-  char name[MaxNameSize] = {};
-};
-
-// Scratch of the reader: one line at a time, and the opening actions.
+// Scratch of the reader: one line at a time.
 struct LineBuffer {
   char text[MaxLineSize] = {};
-  OpeningAction actions[MaxOpeningActions] = {};
-  int actionCount = 0;
 };
 
 // Reads a configuration from the stream's position to its end (or a ^Z)

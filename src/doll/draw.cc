@@ -59,11 +59,6 @@ const char* paletteSource(const Config& config, int p, const Replacement* replac
   return name;
 }
 
-bool sameText(const char* a, const char* b) {
-  while (*a != '\0' && *a == *b) ++a, ++b;
-  return *a == *b;
-}
-
 // Reads palette file `p` (or its replacement) and keeps the group the set
 // draws of it in scratch.colors[p]. A file an earlier line named is not
 // read again: its colours and its reports are that line's.
@@ -279,7 +274,13 @@ platform::File PlatformDollFiles::openFile(const char* name, Origin) {
   return platform::openRead(name);
 }
 
-int setsOf(const Config& config) { return config.setCount > 0 ? config.setCount : 1; }
+int setsOf(const Config& config) {
+  int count = 1;
+  for (int s = 1; s < MaxSets; ++s) {
+    if (setHasCels(config, s)) count = s + 1;
+  }
+  return count;
+}
 
 bool staysInside(const char* name) {
   auto separator = [](char c) { return c == '/' || c == '\\'; };
@@ -294,6 +295,7 @@ bool staysInside(const char* name) {
 }
 
 bool setHasCels(const Config& config, int set) {
+  if (set < 0 || set >= MaxSets || (config.setCount == 0 && set > 0)) return false;
   for (int i = 0; i < config.celCount; ++i) {
     if ((config.cels[i].sets >> set & 1) != 0) return true;
   }
@@ -388,9 +390,13 @@ bool drawSet(const Config& config, int set, const Replacement* replacements, int
   canvas.height = config.height;
 
   const SetEntry& entry = config.sets[set];
-  if (!entry.given) reports.add(Problem::NoSetLine, 0, nullptr, set, group != SetGroup);
+  // The sets after the last "$" line, shown by their cels without a line
+  // of their own, are drawn without a word.
+  if (!entry.given && config.setCount == 0) {
+    reports.add(Problem::NoSetLine, 0, nullptr, set, group != SetGroup);
+  }
   if (!setHasCels(config, set)) reports.add(Problem::EmptySet, entry.line, nullptr, set);
-  info.group = group != SetGroup ? group : entry.given ? entry.group : 0;
+  info.group = group != SetGroup ? group : entry.group;
   for (int r = 0; r < replacementCount; ++r) {
     bool used = false;
     for (int p = 0; p < config.paletteCount; ++p)

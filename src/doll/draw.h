@@ -134,10 +134,13 @@ bool drawSet(const Config& config, int set, const Replacement* replacements, int
              DollFiles& files, Canvas& canvas, SetInfo& info, DollScratch& scratch,
              Reports& reports, int group = SetGroup);
 
-// The number of sets to show: the "$" lines read, at least 1.
+// The sets to show, 0 to setsOf() - 1: 1 + the last set a cel is shown
+// in, at least 1. Those of them that setHasCels are the ones offered.
 int setsOf(const Config& config);
 
-// True when a cel line names set `set` (0-9) among its sets. A set no cel
+// True when a cel line names set `set` (0-9) among its sets (a cel line
+// without ":" names every set, so that the sets after the last "$" line
+// are shown too); a doll without a "$" line has set 0 only. A set no cel
 // names is one a viewer does not offer; drawSet reports it and draws its
 // empty playfield.
 bool setHasCels(const Config& config, int set);

@@ -36,7 +36,6 @@ inline constexpr int MaxPaletteFiles = 32;
 inline constexpr std::size_t MaxNameSize = 64;  // a file name, its terminating 0 included
 inline constexpr std::size_t MaxLineSize = 4096;
 inline constexpr int MaxPlayfieldSide = 4096;
-inline constexpr int MaxOpeningActions = 512;  // FKiSS actions of initialize() and begin()
 
 // The playfield when the configuration gives none.
 inline constexpr int DefaultWidth = 640;

@@ -1,12 +1,9 @@
 #include "doll/report.h"
 
+#include "doll/fkiss.h"
+
 namespace zova::doll {
 namespace {
-
-bool sameText(const char* a, const char* b) {
-  while (*a != '\0' && *a == *b) ++a, ++b;
-  return *a == *b;
-}
 
 // A report's line: a Name goes through printName, the rest as it is.
 struct Name {
@@ -167,17 +164,28 @@ void printReport(Console& console, const char* cnf, const Report& r) {
     case Problem::FkissNotRun:
       line << "the FKiSS " << (r.a == 0 ? "event " : "action ") << name << "() is not run";
       break;
-    case Problem::FkissStopped:
-      line << "the FKiSS actions of " << (r.b == 0 ? "initialize()" : "begin()") << " after "
-              << name << "() are not run";
-      break;
     case Problem::BadFkissAction:
-      line << "the FKiSS action " << name << "() has arguments it does not take: not run";
+      line << "the FKiSS " << (r.a == 0 ? "event " : "action ") << name
+           << "() has arguments it does not take: not run";
       break;
     case Problem::TooManyActions:
-      line << "more than " << MaxOpeningActions
-              << " FKiSS actions in initialize() and begin(): the rest are not run";
+      line << "more than " << MaxHandlers << " FKiSS events or " << MaxScriptActions
+           << " actions: the rest are not run";
       break;
+    case Problem::FkissTooLong:
+      line << "more than " << r.a << " FKiSS actions run for one event: the rest are not run";
+      break;
+    case Problem::FkissTooDeep:
+      line << "FKiSS events and jumps nested more than " << r.a << " deep: " << name
+           << "() is not run";
+      break;
+    case Problem::BadTimer:
+      line << "FKiSS timer " << r.a << " is not one of 0 to " << r.b - 1 << ": not run";
+      break;
+    case Problem::TimersBusy:
+      line << "more than " << r.a << " FKiSS alarms in one step of time: the rest wait";
+      break;
+    case Problem::Notify: line << "notify: " << name; break;
     case Problem::FkissNoCel:
       if (r.a < 0) {
         line << "the FKiSS action names " << name << ", which no cel line has";

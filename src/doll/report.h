@@ -50,10 +50,14 @@ enum class Problem : std::uint8_t {
   EmptySet,           // no cel line names set a
   BadFkissLine,       // an FKiSS line that cannot be read
   FkissNotRun,        // `name`: a = 0 an event, 1 an action
-  FkissStopped,       // `name`, a conditional or jump in initialize() (b = 0) or begin() (1)
-  BadFkissAction,     // `name` with arguments of no such action
-  TooManyActions,     // more than MaxOpeningActions
+  BadFkissAction,     // `name` with arguments of no such event or action
+  TooManyActions,     // more events or actions than the script's tables hold
   FkissNoCel,         // an action names `name` (a = -1) or object a, which no cel line has
+  FkissTooLong,       // more than a actions run for one event: the rest not run
+  FkissTooDeep,       // events and jumps nested more than a deep: `name` not run
+  BadTimer,           // timer a lies outside 0 to b - 1
+  TimersBusy,         // more than a alarms in one step of time: the rest wait
+  Notify,             // notify(): `name` is its text
 };
 
 struct Report {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -10,7 +12,8 @@
 #include "console_text.h"
 #include "doll_bytes.h"
 #include "kcf_bytes.h"
-#include "memory_streams.h"
+#include "memory_doll_files.h"
+#include "doll/play.h"
 
 namespace zova::doll {
 namespace {
@@ -22,31 +25,7 @@ using test::kcf24File;
 using test::oldCelFile;
 using test::record12;
 
-// The doll's files by name, found without regard to case.
-class MemoryFiles final : public DollFiles {
- public:
-  explicit MemoryFiles(std::map<std::string, std::string> files) {
-    for (auto& [name, bytes] : files) files_[fold(name)] = std::move(bytes);
-  }
-  Source* open(const char* name, Origin) override {
-    ++opened[fold(name)];
-    const auto found = files_.find(fold(name));
-    if (found == files_.end() || source_) return nullptr;
-    source_ = std::make_unique<test::MemorySource>(found->second);
-    return source_.get();
-  }
-  void close(Source*) override { source_.reset(); }
-  bool closed() const { return !source_; }
-  std::map<std::string, int> opened;  // by name in lower case
-
- private:
-  static std::string fold(std::string s) {
-    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return s;
-  }
-  std::map<std::string, std::string> files_;
-  std::unique_ptr<test::MemorySource> source_;
-};
+using test::MemoryFiles;
 
 std::string kcf12(std::uint16_t colors, const std::vector<std::vector<unsigned>>& groups) {
   std::string out = test::kcfHeader(12, colors, static_cast<std::uint16_t>(groups.size()));
@@ -79,7 +58,8 @@ struct Drawing {
 };
 
 Drawing draw(const std::map<std::string, std::string>& files, int set,
-             const std::vector<Replacement>& replacements = {}, int group = SetGroup) {
+             const std::vector<Replacement>& replacements = {}, int group = SetGroup,
+             const std::function<void(Play&)>& played = {}) {
   MemoryFiles doll(files);
   auto config = std::make_unique<Config>();
   auto scratch = std::make_unique<DollScratch>();
@@ -91,6 +71,9 @@ Drawing draw(const std::map<std::string, std::string>& files, int set,
   d.index.assign(capacity, 0xEE);
   Canvas canvas{capacity, d.rgb.data(), d.cel.data(), d.index.data()};
   if (loadDoll("doll.cnf", doll, *config, *scratch, *reports)) {
+    auto play = std::make_unique<Play>();
+    play->open(*config, doll, *reports);
+    if (played) played(*play);
     d.drawn = drawSet(*config, set, replacements.data(), static_cast<int>(replacements.size()),
                       doll, canvas, d.info, *scratch, *reports, group);
   }
@@ -290,7 +273,7 @@ TEST(DrawSet, TheDollAsItIsOpened) {
       pixels(d),
       (std::vector<Rgb>{
           {255, 0, 0}, {255, 105, 105}, {255, 0, 0}, {255, 0, 0}, {200, 200, 200}, {255, 0, 0}}));
-  EXPECT_EQ(d.reports, "doll.cnf: the FKiSS event press() is not run\n");
+  EXPECT_EQ(d.reports, "");
   // Set 1 keeps its own positions: m.cel stays at 0,0.
   const Drawing other = draw(files, 1);
   EXPECT_EQ(
@@ -350,7 +333,8 @@ TEST(DrawSet, ReplacedPaletteFileGivesItsColours) {
        ".rg",
        "doll.cnf:2: p.kcf has 2 groups, group 2 was asked for: its group 0 is drawn\n",
        2},
-      {"no such set line, group 1", 4, {}, ":yc", "doll.cnf: set 4 has no set line\n", 1},
+      // After the last set line: drawn without a word (zova-doll --set says it).
+      {"no such set line, group 1", 4, {}, ":yc", "", 1},
   };
   for (const Row& r : rows) {
     const Drawing d = draw(files, r.set, r.replacements, r.group);
@@ -492,7 +476,6 @@ TEST(DrawSet, DefaultsAndLimits) {
        true,
        2,
        2,
-       "doll.cnf: set 3 has no set line: group 0 used\n"
        "doll.cnf: set 3 shows no cel: a viewer does not offer it\n"},
       {"no palette file",
        {{"doll.cnf", "(2,2)\n$0\n"}},

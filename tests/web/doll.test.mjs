@@ -63,7 +63,7 @@ test('the rules a viewer draws by, pixel for pixel', () => {
     // eye.cel unmapped, one.cel at transparency 150 (255 * 105 / 255), grey.cel
     // moved to 1,1, alt.cel turned off.
     { cnf: 'opened.cnf', pixels: [red, 'ff6969', red, red, 'cccccc', red],
-      reports: ['opened.cnf: the FKiSS event press() is not run'] },
+      reports: [] },
     { cnf: 'edges.cnf', pixels: ['ffffff', '000000', '000000', red, '000000', '000000'], reports: [
       'edges.cnf:5: object 0 of set 0 lies past an edge of the playfield: moved to 0,0',
       'edges.cnf:5: object 1 of set 0 lies past an edge of the playfield: moved to 1,0'] },
@@ -99,7 +99,7 @@ test('the pixel under a point names its cel, palette file, group and index', () 
   ];
   for (const r of rows) assert.deepEqual(describePixel(d, r.x, r.y), r.want, `${r.x},${r.y}`);
   assert.deepEqual(d.cels.map((c) => [c.name, c.line, c.object, c.bits, c.sets]),
-    [['A.CEL', 3, 0, 4, 0x3ff], ['b.cel', 4, 1, 8, 2], ['c.cel', 5, 2, 32, 0x3ff]]);
+    [['A.CEL', 3, 0, 4, 3], ['b.cel', 4, 1, 8, 2], ['c.cel', 5, 2, 32, 3]]);
   assert.deepEqual(d.palettes, [{ name: 'body.kcf', line: 2, groupCount: 2, colorCount: 3,
     bitsPerColor: 12, group: 1 }]);
 });
@@ -238,4 +238,73 @@ test('a copy of a configuration changes the group digits the module read for the
     });
   }
   assert.deepEqual(withGroups(new Uint8Array([1, 2]), []), new Uint8Array([1, 2]), 'no change');
+});
+
+// A doll in play: a drag, a fixed object, a blink by timers, a group key.
+function playDoll() {
+  const enc = new TextEncoder();
+  return new Map([
+    ['play.cnf', enc.encode('(4,2)\n%p.kcf\n#0.2 lid.cel\n#0 eye.cel\n#1 dot.cel :0 1\n$0 0,0 3,1\n$1 1,0 0,1\n' +
+      ';@EventHandler\n;@initialize() unmap("lid.cel")\n;@begin() timer(1,1000)\n' +
+      ';@alarm(1) map("lid.cel") timer(2,150)\n;@alarm(2) unmap("lid.cel") timer(1,3000)\n' +
+      ';@drop(#1) notify("dropped")\n')],
+    ['p.kcf', kcf12([[0x111, 0xfff, 0x000, 0xf00], [0x222, 0x0f0, 0x00f, 0xff0]])],
+    ['lid.cel', cel(8, 2, 1, 0, 0, [2, 2])],
+    ['eye.cel', cel(8, 2, 1, 0, 0, [1, 1])],
+    ['dot.cel', cel(8, 1, 1, 0, 0, [3])],
+  ]);
+}
+
+test('play: each step drawn as the native zova-doll draws the same events', { skip: !fs.existsSync(nativeDoll) && 'no native zova-doll' }, () => {
+  const files = playDoll();
+  const steps = [
+    ['press', 3, 1, 'press 3,1'], ['move', 1, 0, 'move 1,0'], ['release', 1, 0, 'release 1,0'],
+    ['wait', 1100, 0, 'wait 1100'], ['press', 0, 0, 'press 0,0'], ['release', 0, 0, 'release 0,0'],
+    ['wait', 100, 0, 'wait 100'], ['group', 1, 0, 'group 1'], ['press', 0, 0, 'press 0,0'],
+    ['move', 2, 1, 'move 2,1'], ['release', 2, 1, 'release 2,1'], ['set', 1, 0, 'set 1'],
+    ['wait', 2900, 0, 'wait 2900'], ['set', 0, 0, 'set 0'], ['wait', 50, 0, 'wait 50'],
+  ];
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zova-play-web-'));
+  try {
+    for (const [name, bytes] of files) fs.writeFileSync(path.join(dir, name), bytes);
+    let d = zova.playOpen(files, 'play.cnf');
+    assert.deepEqual([d.set, d.now, d.offered, d.setCount], [0, 0, 0x3ff, 10]);
+    for (let k = 0; k <= steps.length; ++k) {
+      if (k > 0) d = zova.playStep(...steps[k - 1].slice(0, 3));
+      const label = `after ${k} steps`;
+      fs.writeFileSync(path.join(dir, 'ev.txt'), steps.slice(0, k).map((s) => `${s[3]}\n`).join(''));
+      const run = spawnSync(nativeDoll, ['--events', 'ev.txt', '--set', String(d.set), 'play.cnf', 'out.png'], { cwd: dir });
+      assert.equal(run.status, 0, label);
+      const pil = spawnSync(python, ['-c',
+        'import sys; from PIL import Image; sys.stdout.buffer.write(Image.open(sys.argv[1]).tobytes())',
+        path.join(dir, 'out.png')]);
+      assert.equal(pil.status, 0, `${label}: ${pil.stderr}`);
+      assert.ok(Buffer.from(pil.stdout).equals(Buffer.from(d.rgb)), `${label}: ${hex(d.rgb)}`);
+    }
+    assert.deepEqual([d.set, d.now, d.group], [0, 4150, 1]);
+    // The dot dragged to 1,0; the eye moved to 2,1 on its second press, and shut again at 4150 ms.
+    assert.deepEqual(hex(d.rgb), ['222222', 'ffff00', '222222', '222222', '222222', '222222', '0000ff', '0000ff']);
+    assert.equal(zova.playStep('wait', 0).reports.length, 0);
+    // drawSet reads another doll: play is over.
+    zova.drawSet(files, 'play.cnf', 0);
+    assert.equal(zova.playStep('wait', 10), null);
+    assert.throws(() => zova.playStep('jump'), RangeError);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('the sets offered: those a cel is shown in, after the last set line too', () => {
+  const enc = new TextEncoder();
+  const files = new Map([
+    ['three.cnf', enc.encode('(1,1)\n%p.kcf\n#0 eye.cel\n$0 0,0\n$1 0,0\n$0 0,0\n')],
+    ['gap.cnf', enc.encode('(1,1)\n%p.kcf\n#0 eye.cel :0 2\n$0 0,0\n$0 0,0\n$0 0,0\n')],
+    ['p.kcf', kcf12([[0x111, 0xfff]])],
+    ['eye.cel', cel(8, 1, 1, 0, 0, [1])],
+  ]);
+  const three = zova.drawSet(files, 'three.cnf', 0);
+  assert.deepEqual([three.setCount, three.offered, three.reports], [10, 0x3ff, []]);
+  const gap = zova.drawSet(files, 'gap.cnf', 0);
+  assert.deepEqual([gap.setCount, gap.offered], [3, 0b101]);
+  assert.deepEqual(gap.reports, ['gap.cnf:5: set 1 shows no cel: a viewer does not offer it']);
 });

@@ -33,7 +33,7 @@ export function kcf12(groups) {
 // Two sets of a 4 x 2 playfield; names in other case than the configuration's.
 export function smallDoll() {
   return new Map([
-    ['DOLL.CNF', text('(4,2)\r\n%body.kcf\r\n#0 A.CEL\r\n#1 b.cel :1\r\n#2 c.cel\r\n' +
+    ['DOLL.CNF', text('(4,2)\r\n%body.kcf\r\n#0 A.CEL :0 1\r\n#1 b.cel :1\r\n#2 c.cel :0 1\r\n' +
       '$0 0,0 2,0 3,1\r\n$1 1,1 2,0 3,1\r\n')],
     ['BODY.KCF', kcf12([[0x111, 0xf00, 0x0f0], [0x222, 0x0ff, 0xff0]])],
     ['a.cel', cel(4, 1, 1, 0, 0, [1])],
@@ -49,7 +49,7 @@ export function smallDoll() {
 // reads colours 3 and 4. Set 0 shows group 0, set 1 group 1.
 export function editDoll() {
   return new Map([
-    ['DOLL.CNF', text('(4,2)\r\n%body.kcf\r\n#0 a.cel\r\n#1 b.cel\r\n$0 0,0 3,1\r\n$1 1,1 0,0\r\n')],
+    ['DOLL.CNF', text('(4,2)\r\n%body.kcf\r\n#0 a.cel :0 1\r\n#1 b.cel :0 1\r\n$0 0,0 3,1\r\n$1 1,1 0,0\r\n')],
     ['body.kcf', kcf12([[0x111, 0xf00, 0x0f0, 0x00f, 0xfff], [0x222, 0x0ff, 0xff0, 0xf0f, 0x888]])],
     ['a.cel', cel(4, 3, 1, 0, 0, [1, 2, 1])],
     ['b.cel', cel(8, 1, 1, 0, 0, [1])],
@@ -164,7 +164,7 @@ export function lzh(files, compressed) {
 // reported, in set 1 alone), in a group that q.kcf lacks.
 export function wideDoll() {
   return new Map([
-    ['WIDE.CNF', text('(1500,600)\r\n%p.kcf\r\n%q.kcf\r\n#0 a.cel\r\n#1 b.cel *1\r\n' +
+    ['WIDE.CNF', text('(1500,600)\r\n%p.kcf\r\n%q.kcf\r\n#0 a.cel :0 1\r\n#1 b.cel *1 :0 1\r\n' +
       '$0 1499,599 0,0\r\n$1 1600,0 10,10\r\n')],
     ['p.kcf', kcf12([[0x111, 0xf00], [0x222, 0x0f0]])],
     ['q.kcf', kcf12([[0x333, 0x00f, 0xfff]])],

@@ -200,8 +200,8 @@ async function give(page, how, names) {
   }, files);
 }
 
-test('the page, with its LZH module, stays within 192 KiB', () => {
-  assert.ok(statSync(pagePath).size <= 192 * 1024, `${statSync(pagePath).size} bytes`);
+test('the page, with its LZH module, stays within 256 KiB', () => {
+  assert.ok(statSync(pagePath).size <= 256 * 1024, `${statSync(pagePath).size} bytes`);
 });
 
 test('every set of the chosen files, a folder, a dropped .zip or .lzh, as the module draws it', async (t) => {
@@ -652,7 +652,7 @@ test('axe-core finds no violation in the doll section\'s states, at desktop and 
 test('the merge explained on the doll: where its groups came from, which each set shows, and what moved', async (t) => {
   // Three sets in groups 0-2 of lucca1.kcf; files of 3 and 10 groups to merge before it.
   const groups = (n, base) => [...Array(n).keys()].map((g) => [0x000, base + g]);
-  const files = [['luc.cnf', new TextEncoder().encode('(2,1)\n%lucca1.kcf\n#0 a.cel\n$0 0,0\n$1 0,0\n$2 0,0\n')],
+  const files = [['luc.cnf', new TextEncoder().encode('(2,1)\n%lucca1.kcf\n#0 a.cel :0 1 2\n$0 0,0\n$1 0,0\n$2 0,0\n')],
     ['lucca1.kcf', kcf12(groups(3, 0x100))], ['a.cel', cel(4, 1, 1, 0, 0, [1])],
     ['l2.kcf', kcf12(groups(3, 0x200))], ['ten.kcf', kcf12(groups(10, 0x300))]];
   for (const [name, bytes] of files) writeFileSync(join(work, name), bytes);

@@ -3,6 +3,8 @@
 // doll may be a folder's files or an LZH archive's.
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <new>
 #include <string>
@@ -10,6 +12,8 @@
 
 #include "archive_files.h"
 #include "doll/draw.h"
+#include "doll/play.h"
+#include "events.h"
 #include "folder_files.h"
 #include "messages/console.h"
 #include "options.h"
@@ -109,6 +113,41 @@ bool readArchive(const zova::dolltool::Options& o, zova::dolltool::ArchiveFiles&
 Config config;
 DollScratch scratch;
 Reports reports;
+Play play;
+
+// The file of events is read whole, up to this size.
+constexpr std::uintmax_t MaxEventsBytes = std::uintmax_t{1} << 20;
+
+// Reads and checks the file of events, saying what is wrong; false when it
+// cannot be played.
+bool readEventFile(const std::string& name, std::vector<zova::dolltool::Step>& steps,
+                   zova::Console& console) {
+  std::error_code error;
+  const fs::file_status status = fs::status(name, error);
+  const char* fault = nullptr;
+  std::string text;
+  if (error || !fs::exists(status)) {
+    fault = " cannot be read.";
+  } else if (!fs::is_regular_file(status)) {
+    fault = " is not a regular file: not read.";
+  } else if (fs::file_size(name, error) > MaxEventsBytes || error) {
+    fault = " is larger than 1 MiB: not read.";
+  } else {
+    std::ifstream in(name, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    if (!in && !in.eof()) fault = " cannot be read.";
+  }
+  int bad = 0;
+  if (fault == nullptr && zova::dolltool::readEvents(text, steps, bad)) return true;
+  printName(console, name.c_str());
+  if (fault != nullptr) {
+    console << fault;
+  } else {
+    console << ":" << bad << ": not an event zova-doll plays.";
+  }
+  console.endLine();
+  return false;
+}
 
 // The rows of the sheet of every set: each band made when its first row is
 // asked for, its sets drawn then.
@@ -167,6 +206,11 @@ int drawDoll(const std::vector<std::string>& args, zova::Console& console) {
   // Arguments given the other way round, or a picture that would replace
   // anything but a picture, stop here: nothing is read or written.
   if (!o.valid || zova::sheet::examine(o.output) == zova::sheet::Found::Other) {
+    if (!o.fault.empty()) {
+      console << "zova-doll: ";
+      printName(console, o.fault.c_str());
+      console.endLine();
+    }
     console << zova::dolltool::Usage;
     console.endLine();
     return 255;
@@ -181,24 +225,36 @@ int drawDoll(const std::vector<std::string>& args, zova::Console& console) {
   zova::dolltool::ArchiveFiles archive;
   const bool inArchive = !o.archive.empty();
   if (inArchive && !readArchive(o, archive, console)) return 1;
+  std::vector<zova::dolltool::Step> steps;
+  if (!o.events.empty() && !readEventFile(o.events, steps, console)) return 1;
   DollFiles& files = inArchive ? static_cast<DollFiles&>(archive) : folder;
   const bool loaded = loadDoll(inArchive ? archive.configuration() : o.cnf.c_str(), files, config,
                                scratch, reports);
+  if (loaded) {
+    play.open(config, files, reports);
+    for (const zova::dolltool::Step& step : steps) zova::dolltool::playStep(step, play);
+    const std::uint64_t after = o.after < 0 ? 0 : static_cast<std::uint64_t>(o.after);
+    if (after > play.now()) play.pass(static_cast<std::uint32_t>(after - play.now()));
+  }
   std::vector<Replacement> replacements;
   for (const auto& [from, to] : o.replacements) replacements.push_back({from.c_str(), to.c_str()});
 
   const std::size_t pixels = static_cast<std::size_t>(config.width) * config.height;
   std::vector<std::uint8_t> rgb(pixels * 3);
   Canvas canvas{pixels, rgb.data(), nullptr, nullptr};
-  // A set no cel names is one a viewer does not offer: reported, not drawn.
+  // A set no cel names is one a viewer does not offer: not drawn, and
+  // reported where it was asked for or has a set line.
   std::vector<int> sets;
   if (loaded) {
     const int from = o.set < 0 ? 0 : o.set;
-    const int to = o.set < 0 ? setsOf(config) - 1 : o.set;
+    const int to = o.set < 0 ? MaxSets - 1 : o.set;
     for (int s = from; s <= to; ++s) {
       if (setHasCels(config, s)) {
         sets.push_back(s);
-      } else {
+        if (o.set >= 0 && !config.sets[s].given) {
+          reports.add(Problem::NoSetLine, 0, nullptr, s, o.group >= 0);
+        }
+      } else if (o.set >= 0 || config.sets[s].given) {
         reports.add(Problem::EmptySet, config.sets[s].line, nullptr, s);
       }
     }

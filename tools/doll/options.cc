@@ -29,21 +29,44 @@ Options readOptions(const std::vector<std::string>& args) {
   std::vector<std::string> names;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--set" || a == "--group" || a == "--replace") {
+    if (a == "--set" || a == "--group" || a == "--replace" || a == "--events" || a == "--after") {
       if (i + 1 == args.size()) return o;
       const std::string& value = args[++i];
-      if (a == "--set") {
-        if (value.size() != 1 || value[0] < '0' || value[0] > '9') return o;
-        o.set = value[0] - '0';
-      } else if (a == "--group") {
-        if (value.empty() || value.size() > 3) return o;
-        int g = 0;
+      // A decimal number of at most `digits` digits, at most `most`; -1 for none.
+      auto number = [&](std::size_t digits, std::int64_t most) -> std::int64_t {
+        if (value.empty() || value.size() > digits) return -1;
+        std::int64_t n = 0;
         for (const char c : value) {
-          if (c < '0' || c > '9') return o;
-          g = g * 10 + (c - '0');
+          if (c < '0' || c > '9') return -1;
+          n = n * 10 + (c - '0');
         }
-        if (g > 255) return o;
-        o.group = g;
+        return n <= most ? n : -1;
+      };
+      if (a == "--set") {
+        const std::int64_t n = number(1, 9);
+        if (n < 0) {
+          o.fault = "--set takes a set from 0 to 9, not \"" + value + "\".";
+          return o;
+        }
+        o.set = static_cast<int>(n);
+      } else if (a == "--group") {
+        const std::int64_t n = number(3, 255);
+        if (n < 0) {
+          o.fault = "--group takes a palette group from 0 to 255, not \"" + value + "\".";
+          return o;
+        }
+        o.group = static_cast<int>(n);
+      } else if (a == "--after") {
+        const std::int64_t n = number(8, MaxAfter);
+        if (n < 0) {
+          o.fault = "--after takes milliseconds from 0 to " + std::to_string(MaxAfter) +
+                    ", not \"" + value + "\".";
+          return o;
+        }
+        o.after = n;
+      } else if (a == "--events") {
+        if (value.empty()) return o;
+        o.events = value;
       } else {
         const std::size_t eq = value.find('=');
         if (eq == std::string::npos || eq == 0 || eq + 1 == value.size()) return o;

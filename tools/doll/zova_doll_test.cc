@@ -34,7 +34,7 @@ class ZovaDoll : public ::testing::Test {
     fs::create_directory(dir_ / "doll");
     // A doll of two sets in a directory of its own, its names in other case.
     write("doll/DOLL.CNF",
-          "(4,2)\r\n%body.kcf\r\n#0 A.CEL\r\n#1 b.cel :1\r\n$0 0,0 2,0\r\n$1 1,1 2,0\r\n");
+          "(4,2)\r\n%body.kcf\r\n#0 A.CEL :0 1\r\n#1 b.cel :1\r\n$0 0,0 2,0\r\n$1 1,1 2,0\r\n");
     write("doll/BODY.KCF", kcf12({{0x111, 0xF00, 0x0F0}, {0x222, 0x0FF, 0xFF0}}));
     write("doll/a.cel", test::celFile(4, 1, 1, 0, 0, {1}));
     write("doll/B.Cel", test::celFile(8, 2, 1, 0, 0, {2, 2}));
@@ -155,7 +155,7 @@ TEST_F(ZovaDoll, DrawsEverySetSideBySide) {
 
 TEST_F(ZovaDoll, SetsPastTheFirstRowAndTheirCaptions) {
   // Seven sets, two rows of them: set s in group s % 2, a.cel at s % 2, 0.
-  std::string cnf = "(2,1)\n%body.kcf\n#0 a.cel\n";
+  std::string cnf = "(2,1)\n%body.kcf\n#0 a.cel :0 1 2 3 4 5 6\n";
   for (int s = 0; s < 7; ++s) cnf += s % 2 ? "$1 1,0\n" : "$0 0,0\n";
   write("doll/seven.cnf", cnf);
   std::string out;
@@ -290,7 +290,7 @@ TEST_F(ZovaDollViewer, DrawsAsAViewerDoes) {
        3,
        2,
        {Red, 0xFF6969, Red, Red, 0xCCCCCC, Red},
-       "v/opened.cnf: the FKiSS event press() is not run\n"},
+       ""},
       {"edges",
        "(3,2)\n%v.kcf\n#0 one.cel\n#1 wide.cel\n$0 -1,-1 2,1\n",
        3,
@@ -469,7 +469,7 @@ TEST_F(ZovaDoll, CelsOfNoSizeColoursBeyondThePaletteAndNoSetLine) {
 TEST_F(ZovaDoll, RefusesMisuse) {
   const std::string usage =
       "usage : zova-doll [--set N] [--group G] [--replace NAME.KCF=FILE.kcf]... "
-      "DOLL.cnf|ARCHIVE.lzh[#NAME.cnf] "
+      "[--events FILE] [--after MS] DOLL.cnf|ARCHIVE.lzh[#NAME.cnf] "
       "OUT.png\n";
   write("old.png", "\x89PNG\r\n\x1a\nold");
   write("notes.txt", "keep me");
@@ -482,7 +482,13 @@ TEST_F(ZovaDoll, RefusesMisuse) {
       {"old.png doll/DOLL.CNF", 255, usage},    // swapped
       {"doll/DOLL.CNF notes.txt", 255, usage},  // not .png
       {"doll/DOLL.CNF", 255, usage},
-      {"--set x doll/DOLL.CNF s.png", 255, usage},
+      {"--set x doll/DOLL.CNF s.png", 255, "zova-doll: --set takes a set from 0 to 9, not \"x\".\n" + usage},
+      {"--group 256 doll/DOLL.CNF s.png", 255,
+       "zova-doll: --group takes a palette group from 0 to 255, not \"256\".\n" + usage},
+      {"--after 86400001 doll/DOLL.CNF s.png", 255,
+       "zova-doll: --after takes milliseconds from 0 to 86400000, not \"86400001\".\n" + usage},
+      {"--after -1 doll/DOLL.CNF s.png", 255,
+       "zova-doll: --after takes milliseconds from 0 to 86400000, not \"-1\".\n" + usage},
       {"--frobnicate doll/DOLL.CNF s.png", 255, usage},
       {"old.png new.png", 1, "old.png is a PNG picture, not a configuration.\n"},
       {"missing.cnf new.png", 1, "missing.cnf: cannot be opened or read\n"},
@@ -490,7 +496,7 @@ TEST_F(ZovaDoll, RefusesMisuse) {
       {"doll/DOLL.CNF missing/new.png", 1, "missing/new.png cannot be written.\n"},
       {"doll/DOLL.CNF .png", 255, usage},
       {"doll/DOLL.CNF doll/.png", 255, usage},
-      {"--set 9 doll/DOLL.CNF s9.png", 0, "doll/DOLL.CNF: set 9 has no set line: group 0 used\n"},
+      {"--set 9 doll/DOLL.CNF s9.png", 1, "doll/DOLL.CNF: set 9 shows no cel: a viewer does not offer it\n"},
   };
   for (const Row& r : rows) {
     std::string out;
@@ -759,6 +765,217 @@ TEST_F(ZovaDollArchive, AnArchiveFarPastTheBoundIsRefusedUnread) {
     }
   }
   EXPECT_LE(bytes, 16u);
+}
+
+// The rules of play, each on a doll of a few pixels, through a file of
+// events as a viewer's user would give them.
+TEST_F(ZovaDollViewer, PlaysAsAViewerDoes) {
+  constexpr std::uint32_t Red = 0xFF0000, Black = 0, Grey = 0xCCCCCC,
+                          Blue = 0x0000FF;
+  write("v/holed.cel", test::celFile(8, 2, 1, 0, 0, {0, 3}));
+  write("v/two.kcf", kcf12({{0xF00, 0xFFF, 0x000, 0xCCC}, {0x00F, 0xFFF, 0x000, 0xCCC}}));
+  const std::string holed = "(4,1)\n%v.kcf\n#0 holed.cel\n#1 black.cel\n$0 0,0 0,0\n";
+  const std::string fixed = "(4,1)\n%v.kcf\n#0.2 holed.cel\n#1 black.cel\n$0 0,0 0,0\n";
+  const std::string sets = "(4,1)\n%two.kcf\n#0 black.cel\n$0 0,0\n$0 1,0\n";
+  struct Row {
+    const char* name;
+    std::string cnf;
+    const char* events;
+    int set;
+    std::vector<std::uint32_t> expected;  // 4 x 1
+    std::string out = "";
+  };
+  const std::vector<Row> rows = {
+      {"as opened", holed, "", 0, {Black, Grey, Red, Red}},
+      {"a press through a 0 pixel takes the cel below", holed, "drag 0,0 2,0\n", 0,
+       {Red, Grey, Black, Red}},
+      {"by the pointer's displacement, and no raise", holed, "drag 0,0 2,0\ndrag 1,0 2,0\n", 0,
+       {Red, Red, Grey, Red}},
+      {"kept inside the playfield", holed, "drag 1,0 9,0\ndrag 0,0 -3,0\n", 0,
+       {Black, Red, Red, Grey}},
+      {"a fix of 2 moves on the second press", fixed, "click 1,0\ndrag 1,0 3,0\n", 0,
+       {Black, Red, Red, Grey}},
+      {"and not on the first", fixed, "drag 1,0 3,0\n", 0, {Black, Grey, Red, Red}},
+      {"a fix of 3 on neither", "(4,1)\n%v.kcf\n#0.3 holed.cel\n#0.1 holed.cel\n$0 0,0\n",
+       "click 1,0\ndrag 1,0 3,0\n", 0, {Red, Grey, Red, Red}},
+      {"an invisible cel is hit", "(4,1)\n%v.kcf\n#0 one.cel ;%t255\n#1 black.cel\n$0 0,0 0,0\n",
+       "drag 0,0 2,0\n", 0, {Black, Red, Red, Red}},
+      {"an unmapped one is not",
+       "(4,1)\n%v.kcf\n#0 one.cel\n#1 black.cel\n$0 0,0 0,0\n;@EventHandler\n"
+       ";@initialize() unmap(\"one.cel\")\n",
+       "drag 0,0 2,0\n", 0, {Red, Red, Black, Red}},
+      {"a drag moves the shown set's position only", sets, "drag 0,0 2,0\n", 1,
+       {Red, Black, Red, Red}},
+      {"changeset during a press: set N's own positions",
+       sets + ";@EventHandler\n;@catch(#0) changeset(1)\n", "drag 0,0 2,0\n", 1,
+       {Red, Red, Red, Black}},
+      {"and set 0 kept", sets + ";@EventHandler\n;@catch(#0) changeset(1)\n", "drag 0,0 2,0\n", 0,
+       {Black, Red, Red, Red}},
+      {"a set keeps its group", sets, "group 1\nset 1\nset 0\n", 0, {Black, Blue, Blue, Blue}},
+      {"the other its own", sets, "group 1\nset 1\n", 1, {Red, Black, Red, Red}},
+      {"changecol and col", sets + ";@EventHandler\n;@press(#0) changecol(1)\n;@col(1) move(#0,1,0)\n",
+       "click 0,0\n", 0, {Blue, Black, Blue, Blue}},
+      {"FKiSS moves kept inside",
+       "(4,1)\n%v.kcf\n#0 black.cel\n#1 grey.cel\n$0 0,0 1,0\n;@EventHandler\n"
+       ";@initialize() move(#0,9,0) movebyx(#1,#0,-1)\n",
+       "", 0, {Red, Red, Grey, Black}},
+      {"a drop on a cel: collide",
+       "(4,1)\n%v.kcf\n#0 black.cel\n#1 grey.cel\n$0 0,0 2,0\n;@EventHandler\n"
+       ";@collide(\"black.cel\",\"grey.cel\") unmap(\"grey.cel\")\n",
+       "drag 0,0 1,0\nclick 1,0\ndrag 1,0 2,0\n", 0, {Red, Red, Black, Red}},
+      {"notify says its text and play goes on",
+       "(4,1)\n%v.kcf\n#0 black.cel\n$0 0,0\n;@EventHandler\n;@release(#0) notify(\"Hello\")\n",
+       "drag 0,0 3,0\n", 0, {Red, Red, Red, Black}, "v/p.cnf:6: notify: Hello\n"},
+  };
+  for (const Row& r : rows) {
+    write("v/p.cnf", r.cnf);
+    write("ev.txt", r.events);
+    std::string out;
+    ASSERT_EQ(run("--events ev.txt --set " + std::to_string(r.set) + " v/p.cnf s.png", out), 0)
+        << r.name << out;
+    EXPECT_EQ(out, r.out) << r.name;
+    int w = 0, h = 0;
+    EXPECT_EQ(pixels("s.png", w, h), r.expected) << r.name;
+  }
+}
+
+// A blinking eye as real dolls make it: the closed lid over the open eye,
+// mapped by one timer and unmapped by the next.
+TEST_F(ZovaDollViewer, TheEyeBlinksInDollTime) {
+  write("v/open.cel", test::celFile(8, 2, 1, 0, 0, {1, 1}));
+  write("v/shut.cel", test::celFile(8, 2, 1, 0, 0, {2, 2}));
+  write("v/eye.cnf",
+        "(4,1)\n%v.kcf\n#3 shut.cel\n#3 open.cel\n$0 * * * 1,0\n;@EventHandler\n"
+        ";@initialize() unmap(\"shut.cel\")\n;@begin() timer(1,1000)\n"
+        ";@alarm(1) map(\"shut.cel\") timer(2,150)\n"
+        ";@alarm(2) unmap(\"shut.cel\") timer(1,3000)\n");
+  constexpr std::uint32_t Red = 0xFF0000, White = 0xFFFFFF, Black = 0;
+  for (const auto& [after, eye] : {std::pair{"0", White}, {"999", White}, {"1100", Black},
+                                   {"1200", White}, {"4149", White}, {"4200", Black}}) {
+    std::string out;
+    ASSERT_EQ(run(std::string("--after ") + after + " --set 0 v/eye.cnf s.png", out), 0) << out;
+    EXPECT_EQ(out, "") << after;
+    int w = 0, h = 0;
+    EXPECT_EQ(pixels("s.png", w, h), (std::vector<std::uint32_t>{Red, eye, eye, Red})) << after;
+  }
+  // Waits in the events count: 1000 of them and 100 after is 1100.
+  write("ev.txt", "# a comment, then a blank line\n\nwait 1000\r\n");
+  std::string out;
+  ASSERT_EQ(run("--events ev.txt --after 1100 --set 0 v/eye.cnf s.png", out), 0) << out;
+  int w = 0, h = 0;
+  EXPECT_EQ(pixels("s.png", w, h), (std::vector<std::uint32_t>{Red, Black, Black, Red}));
+  write("ev.txt", "wait 1200\n");
+  ASSERT_EQ(run("--events ev.txt --after 1100 --set 0 v/eye.cnf s.png", out), 0) << out;
+  EXPECT_EQ(pixels("s.png", w, h), (std::vector<std::uint32_t>{Red, White, White, Red}));
+}
+
+TEST_F(ZovaDoll, AFileOfEventsThatCannotBePlayedIsRefused) {
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  struct Row {
+    const char* events;  // null: no such file
+    const char* name;
+    std::string out;
+  };
+  const std::vector<Row> rows = {
+      {"click 1,1\njump 1,1\n", "ev.txt", "ev.txt:2: not an event zova-doll plays.\n"},
+      {"click 1\n", "ev.txt", "ev.txt:1: not an event zova-doll plays.\n"},
+      {"drag 1,1\n", "ev.txt", "ev.txt:1: not an event zova-doll plays.\n"},
+      {"set 10\n", "ev.txt", "ev.txt:1: not an event zova-doll plays.\n"},
+      {"group 256\n", "ev.txt", "ev.txt:1: not an event zova-doll plays.\n"},
+      {"wait 86400001\n", "ev.txt", "ev.txt:1: not an event zova-doll plays.\n"},
+      {"\n\r\nclick 100000,0\n", "ev.txt", "ev.txt:3: not an event zova-doll plays.\n"},
+      {nullptr, "gone.txt", "gone.txt cannot be read.\n"},
+      {nullptr, "fifo", "fifo is not a regular file: not read.\n"},
+  };
+  for (const Row& r : rows) {
+    if (r.events != nullptr) write(r.name, r.events);
+    std::string out;
+    EXPECT_EQ(run(std::string("--events ") + r.name + " doll/DOLL.CNF s.png", out), 1) << r.name;
+    EXPECT_EQ(out, r.out) << (r.events ? r.events : r.name);
+    EXPECT_FALSE(fs::exists(dir_ / "s.png"));
+  }
+}
+
+TEST_F(ZovaDoll, SetsOfTheDollAndWhatIsSaidOfThem) {
+  std::string out;
+  int w = 0, h = 0;
+  const int cell = 20 * 6, cellHeight = 8 + CaptionGap + 2;
+  // Three set lines, cels with no set list: sets 3-9 are shown too.
+  write("doll/three.cnf", "(4,2)\n%body.kcf\n#0 a.cel\n$0 0,0\n$1 1,0\n$0 2,0\n");
+  ASSERT_EQ(run("doll/three.cnf all.png", out), 0) << out;
+  EXPECT_EQ(out, "");
+  pixels("all.png", w, h);
+  EXPECT_EQ(w, Margin + 5 * (cell + Margin));
+  EXPECT_EQ(h, Margin + 2 * (cellHeight + Margin));
+  ASSERT_EQ(run("--set 3 doll/three.cnf s.png", out), 0);
+  EXPECT_EQ(out, "doll/three.cnf: set 3 has no set line: group 0 used\n");
+  EXPECT_EQ(pixels("s.png", w, h), (std::vector<std::uint32_t>{0xFF0000, 0x111111, 0x111111,
+                                                               0x111111, 0x111111, 0x111111,
+                                                               0x111111, 0x111111}));
+  // An object moved inside the playfield: said for the sets it is shown in.
+  write("doll/moved.cnf", "(4,2)\n%body.kcf\n#0 a.cel :1\n#1 b.cel :0\n$0 -1,0 0,0\n$0 -1,0 0,0\n");
+  ASSERT_EQ(run("doll/moved.cnf all.png", out), 0);
+  EXPECT_EQ(out,
+            "doll/moved.cnf:6: object 0 of set 1 lies past an edge of the playfield: moved to "
+            "0,0\n");
+  // Two replacements, each drawn on its own cels.
+  write("doll/pair.cnf", "(2,1)\n%body.kcf\n%other.kcf\n#0 a.cel\n#1 a.cel *1\n$0 0,0 1,0\n");
+  write("doll/OTHER.KCF", kcf12({{0x111, 0x0F0}}));
+  write("first.kcf", kcf12({{0x111, 0x00F}}));
+  write("second.kcf", kcf12({{0x111, 0xF0F}}));
+  ASSERT_EQ(run("--set 0 --replace body.kcf=first.kcf --replace OTHER.kcf=second.kcf "
+                "doll/pair.cnf s.png",
+                out),
+            0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(pixels("s.png", w, h), (std::vector<std::uint32_t>{0x0000FF, 0xFF00FF}));
+  // The 1025th cel line.
+  std::string many = "(1,1)\n%body.kcf\n";
+  for (int i = 0; i < 1024; ++i) many += "#0 a.cel\n";
+  write("doll/many.cnf", many + "#0 last.cel\n$0 0,0\n");
+  ASSERT_EQ(run("--set 0 doll/many.cnf s.png", out), 0);
+  EXPECT_EQ(out, "doll/many.cnf:1027: more than 1024 cels: last.cel is ignored\n");
+}
+
+TEST_F(ZovaDoll, TheCelThatPassesTheBoundIsLeftOut) {
+  // big.cel: 131072 bytes, its first pixel colour 1. Checked once and drawn
+  // in 10 sets by 819 lines, it leaves 131072 bytes of the bound: the
+  // `lines` cel of `height` bytes (checked, in no set), then tail.cel of
+  // 65535 (checked and drawn in one set) come to it exactly, or one past.
+  std::vector<int> first(512 * 256, 0);
+  first[0] = 1;
+  write("doll/big.cel", test::celFile(8, 512, 256, 0, 0, first));
+  std::vector<int> tail(65535, 0);
+  tail[0] = 2;
+  write("doll/tail.cel", test::celFile(8, 65535, 1, 0, 0, tail));
+  for (const auto& [height, drawn] : {std::pair{2, true}, {3, false}}) {
+    write("doll/odd.cel", test::celFile(4, 1, height, 0, 0, std::vector<int>(height, 0)));
+    std::string cnf = "(3,1)\n%body.kcf\n";
+    for (int i = 0; i < 818; ++i) cnf += "#0 big.cel\n";
+    cnf += "#1 big.cel\n#3 odd.cel :\n#2 tail.cel :0\n$0 0,0 1,0 2,0 0,0\n";
+    write("doll/bound.cnf", cnf);
+    std::string out;
+    ASSERT_EQ(run("--set 0 doll/bound.cnf s.png", out), 0);
+    const std::string passed =
+        "doll/bound.cnf:823: tail.cel: the doll's cels come to more than 1024 MiB of pixels to "
+        "draw: it and the cel lines after it are not drawn\n";
+    EXPECT_EQ(out.find(passed) != std::string::npos, !drawn) << out.substr(0, 400);
+    int w = 0, h = 0;
+    EXPECT_EQ(pixels("s.png", w, h),
+              (std::vector<std::uint32_t>{0xFF0000, 0xFF0000, drawn ? 0x00FF00u : 0x111111u}))
+        << height;
+  }
+  // A header that alone claims more than the bound: its pixels are not read.
+  std::string huge = test::celFile(8, 1, 1, 0, 0, {1}).substr(0, 32);
+  huge[8] = huge[10] = '\x60';  // 60000 x 60000: 0xEA60
+  huge[9] = huge[11] = '\xEA';
+  write("doll/huge.cel", huge);
+  write("doll/huge.cnf", "(1,1)\n%body.kcf\n#0 huge.cel\n$0 0,0\n");
+  std::string out;
+  ASSERT_EQ(run("--set 0 doll/huge.cnf s.png", out), 0);
+  EXPECT_EQ(out,
+            "doll/huge.cnf:3: huge.cel: the doll's cels come to more than 1024 MiB of pixels to "
+            "draw: it and the cel lines after it are not drawn\n");
 }
 
 }  // namespace

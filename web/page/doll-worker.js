@@ -139,8 +139,10 @@ export function dollRequests(zova) {
         else for (const set of sets) draw(set);
         return { drawings, transfer, ...(written && { edited: written }) };
       }
+      // The sets a viewer offers: those a cel is shown in.
       const first = draw(0);
-      for (let set = 1; set < first.setCount; ++set) draw(set);
+      for (let set = 1; set < first.setCount; ++set) if (first.offered >> set & 1) draw(set);
+      if (!(first.offered & 1) && drawings.length > 1) drawings.shift();
       return { drawings, transfer, uses: replacing ? null : celColours(first.cels, sources), ...(written && { edited: written }) };
     },
   };

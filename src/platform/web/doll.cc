@@ -2,13 +2,16 @@
 #include <cstdint>
 
 #include "doll/draw.h"
+#include "doll/play.h"
 #include "imports.h"
 #include "messages/console.h"
 
-// The doll's entry point for web/zova.js: one call reads a configuration and
-// draws one set of it into fixed buffers that the JavaScript side reads.
-// Names come in one area, each ended by a 0: the configuration's, then the
-// replacements' pairs (palette file, its stand-in).
+// The doll's entry points for web/zova.js: one call reads a configuration and
+// draws one set of it into fixed buffers that the JavaScript side reads;
+// or opens it for play, and each event of play after that draws the set
+// shown as it then stands. Names come in one area, each ended by a 0: the
+// configuration's, then the replacements' pairs (palette file, its
+// stand-in).
 
 namespace {
 
@@ -23,7 +26,10 @@ constexpr int MaxReplacements = 32;
 // constinit: a static with a constructor would run it again at every call
 // into the module, which has no start of its own.
 char names[NameBytes];
+char playNames[NameBytes];  // the names of the doll in play, kept while it is
 constinit Config config;
+constinit Play play;
+int playPairs = 0;
 constinit DollScratch scratch;
 constinit Reports reports;
 std::size_t canvasPixels = 0;  // what the memory past the static data holds
@@ -94,13 +100,16 @@ struct DollView {
   std::int32_t setGroup;  // the group the set's "$" line gives
   std::int32_t setGroupAt;      // where its digits begin in the configuration
   std::int32_t setGroupDigits;  // how many; 0 where the line gives no group read
+  std::int32_t offered;         // bit s: set s has a cel shown in it
+  std::int32_t set;             // the set drawn
+  std::uint32_t now;            // in play: the doll's time, in milliseconds
 } view;
 
 // The next name of the area from `at`; null past its end.
-const char* nextName(std::size_t& at) {
+const char* nextName(const char* area, std::size_t& at) {
   if (at >= NameBytes) return nullptr;
-  const char* name = names + at;
-  while (at < NameBytes && names[at] != '\0') ++at;
+  const char* name = area + at;
+  while (at < NameBytes && area[at] != '\0') ++at;
   if (at == NameBytes) return nullptr;
   ++at;
   return name;
@@ -112,36 +121,51 @@ ZOVA_EXPORT("zova_doll_names") char* zovaDollNames() { return names; }
 ZOVA_EXPORT("zova_doll_name_bytes") std::size_t zovaDollNameBytes() { return NameBytes; }
 ZOVA_EXPORT("zova_doll_canvas_pixels") std::size_t zovaDollCanvasPixels() { return CanvasPixels; }
 
-// Reads the configuration named first in the area and draws set `set` with
-// the `pairs` replacements named after it, in palette group `group` (-1: the
-// set's own). The reports go to the console.
-ZOVA_EXPORT("zova_doll_draw")
-const DollView* zovaDollDraw(std::int32_t set, std::int32_t pairs, std::int32_t group) {
-  reports.clear();
-  WebFiles files;
-  std::size_t at = 0;
-  const char* cnf = nextName(at);
+namespace {
+
+// The configuration and the replacements named in `area`.
+struct Named {
+  const char* cnf = nullptr;
   Replacement replacements[MaxReplacements];
   int count = 0;
-  while (count < pairs && count < MaxReplacements) {
-    const char* from = nextName(at);
-    const char* to = nextName(at);
+};
+
+Named namesOf(const char* area, std::int32_t pairs) {
+  Named n;
+  std::size_t at = 0;
+  n.cnf = nextName(area, at);
+  while (n.count < pairs && n.count < MaxReplacements) {
+    const char* from = nextName(area, at);
+    const char* to = nextName(area, at);
     if (from == nullptr || to == nullptr) break;
-    replacements[count++] = {from, to};
+    n.replacements[n.count++] = {from, to};
   }
+  return n;
+}
+
+// Draws set `set` of the doll loaded (when `loaded`) and fills the view.
+const DollView* drawView(const Named& n, bool loaded, std::int32_t set, std::int32_t group,
+                         std::uint32_t now, DollFiles& files) {
   SetInfo info{};
   bool drawn = false;
-  const bool loaded = cnf != nullptr && loadDoll(cnf, files, config, scratch, reports);
   Canvas canvas = canvasFor(loaded ? static_cast<std::size_t>(config.width) * config.height : 0);
   if (loaded) {
-    drawn = drawSet(config, set, replacements, count, files, canvas, info, scratch, reports, group);
+    drawn = drawSet(config, set, n.replacements, n.count, files, canvas, info, scratch, reports,
+                    group);
   }
   const bool given = loaded && set >= 0 && set < MaxSets && config.sets[set].given;
   const std::int32_t setGroup = given ? config.sets[set].group : 0;
   const std::int32_t setGroupAt = given ? static_cast<std::int32_t>(config.sets[set].groupAt) : 0;
   const std::int32_t setGroupDigits = given ? config.sets[set].groupDigits : 0;
+  // Every set a viewer does not offer is said with each drawing, which the
+  // page then leaves out.
+  for (int s = 0; loaded && s < MaxSets; ++s) {
+    if (config.sets[s].given && !setHasCels(config, s)) {
+      reports.add(Problem::EmptySet, config.sets[s].line, nullptr, s);
+    }
+  }
   zova::FileConsole console(zova::platform::console());
-  printReports(console.console(), cnf != nullptr ? cnf : "", reports);
+  printReports(console.console(), n.cnf != nullptr ? n.cnf : "", reports);
   console.console().flush();
 
   for (int i = 0; i < config.celCount; ++i) {
@@ -167,8 +191,64 @@ const DollView* zovaDollDraw(std::int32_t set, std::int32_t pairs, std::int32_t 
                        drawn ? info.bitsPerColor[p] : 0u,
                        drawn ? info.groupDrawn[p] : 0u};
   }
-  view = {drawn,        canvas.width,   canvas.height,   info.group, canvas.rgb,
-          canvas.cel,   canvas.index,   config.celCount, celViews,   config.paletteCount,
-          paletteViews, setsOf(config), setGroup, setGroupAt, setGroupDigits};
+  std::int32_t offered = 0;
+  for (int s = 0; loaded && s < MaxSets; ++s) offered |= setHasCels(config, s) ? 1 << s : 0;
+  view = {drawn,          canvas.width,   canvas.height,   info.group, canvas.rgb,
+          canvas.cel,     canvas.index,   config.celCount, celViews,   config.paletteCount,
+          paletteViews,   loaded ? setsOf(config) : 1,     setGroup,   setGroupAt,
+          setGroupDigits, offered,        set,             now};
   return &view;
+}
+
+}  // namespace
+
+// Reads the configuration named first in the area and draws set `set` with
+// the `pairs` replacements named after it, in palette group `group` (-1: the
+// set's own), as the doll opens. The reports go to the console.
+ZOVA_EXPORT("zova_doll_draw")
+const DollView* zovaDollDraw(std::int32_t set, std::int32_t pairs, std::int32_t group) {
+  reports.clear();
+  WebFiles files;
+  const Named n = namesOf(names, pairs);
+  const bool loaded = n.cnf != nullptr && loadDoll(n.cnf, files, config, scratch, reports);
+  if (loaded) play.open(config, files, reports);
+  playPairs = -1;  // the doll in play, if any, is gone
+  return drawView(n, loaded, set, group, 0, files);
+}
+
+// Reads the configuration and replacements named in the area, as
+// zova_doll_draw does, and opens the doll for play: draws the set shown.
+ZOVA_EXPORT("zova_play_open")
+const DollView* zovaPlayOpen(std::int32_t pairs) {
+  reports.clear();
+  WebFiles files;
+  for (std::size_t i = 0; i < NameBytes; ++i) playNames[i] = names[i];
+  const Named n = namesOf(playNames, pairs);
+  const bool loaded = n.cnf != nullptr && loadDoll(n.cnf, files, config, scratch, reports);
+  if (loaded) play.open(config, files, reports);
+  playPairs = loaded ? pairs : -1;
+  return drawView(n, loaded, play.set(), SetGroup, 0, files);
+}
+
+// One event of play on the doll opened by zova_play_open: 0 a press at
+// a,b; 1 a move to a,b; 2 a release at a,b; 3 the key of set a; 4 Ctrl and
+// group a; 5 a milliseconds of doll time; then draws the set shown. Null
+// when no doll is in play (zova_doll_draw read another).
+ZOVA_EXPORT("zova_play_step")
+const DollView* zovaPlayStep(std::int32_t kind, std::int32_t a, std::int32_t b) {
+  if (playPairs < 0) return nullptr;
+  reports.clear();
+  WebFiles files;
+  play.attach(files, reports);
+  switch (kind) {
+    case 0: play.press(a, b); break;
+    case 1: play.move(a, b); break;
+    case 2: play.release(a, b); break;
+    case 3: play.showSet(a); break;
+    case 4: play.showGroup(a); break;
+    case 5: play.pass(a < 0 ? 0u : static_cast<std::uint32_t>(a)); break;
+    default: break;
+  }
+  return drawView(namesOf(playNames, playPairs), true, play.set(), SetGroup,
+                  static_cast<std::uint32_t>(play.now()), files);
 }

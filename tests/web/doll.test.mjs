@@ -224,7 +224,8 @@ test('a copy of a configuration changes the group digits the module read for the
     const bytes = Buffer.from(cnf, 'latin1');
     const files = new Map([['p.kcf', palette], ['a.cel', cel(8, 1, 1, 0, 0, [1])], ['d.cnf', bytes]]);
     const sets = wanted.map((_, set) => zova.drawSet(files, 'd.cnf', set));
-    assert.equal(sets[0].setCount, 3, label);
+    // The cel has no set list: it is shown in every set, so all ten are offered.
+    assert.equal(sets[0].setCount, 10, label);
     const changes = sets.flatMap((d, set) => (d.setGroupDigits ? [{ ...d.setGroupDigits, group: wanted[set] }] : []));
     const copy = withGroups(bytes, changes);
     assert.equal(Buffer.from(copy).toString('latin1'), want, label);

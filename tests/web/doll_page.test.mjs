@@ -729,7 +729,9 @@ test('the configuration copy of a doll with CR line ends changes the digit of th
   writeFileSync(join(work, 'a.cel'), cel(8, 1, 1, 0, 0, [1]));
   const page = await openPage(t, { acceptDownloads: true });
   await chooseDoll(page, ['cr.cnf', 'p.kcf', 'a.cel']);
-  assert.deepEqual(await page.$$eval('#doll-copy-sets select', (l) => l.map((s) => s.disabled)), [false, false, true]);
+  // The cel has no set list, so sets 3-9 are offered too; they have no "$" line to change.
+  assert.deepEqual(await page.$$eval('#doll-copy-sets select', (l) => l.map((s) => s.disabled)),
+    [false, false, ...Array(8).fill(true)]);
   assert.equal(await page.textContent('#doll-copy-sets label:nth-child(3) .note'), 'its line gives no group to change');
   await page.selectOption('#doll-copy-sets select[data-set="1"]', '2');
   const [copy] = await Promise.all([page.waitForEvent('download'), page.click('#doll-copy-save')]);

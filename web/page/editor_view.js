@@ -435,7 +435,7 @@ export function mountEditor() {
       $('editor-bring-back').focus();
       return;
     }
-    $('editor-discard-text').replaceChildren(...isolated(words().editorDiscardAsk, { name: editor.palette.name }, editor.done));
+    $('editor-discard-text').replaceChildren(...isolated(words().editorDiscardAsk, { name: editor.palette.name }, editor.edits.length));
     $('editor-discard-ask').hidden = false;
     $('editor-discard-no').focus();
   });

@@ -95,7 +95,7 @@ const en = {
   editorStoreFailed: 'The browser did not store the edits (its storage may be full): they are lost when this tab is closed or reloaded. Save the palette to keep them.',
   editorDepthNone: bits => `Saved at ${bits} bits, every colour is kept as it is.`,
   editorDepthChanges: n => `Saved at 12 bits, ${plural(n, 'colour changes', 'colours change')} (each channel keeps its high four bits); nothing changes before the save:`,
-  editorDepthItem: (g, list, from, to) => `Group ${g}, ${list}: ${from} becomes ${to}`,
+  editorDepthItem: (g, list, from, to) => `Group ${g}, colour${/\D/.test(list) ? 's' : ''} ${list}: ${from} becomes ${to}`,
   editorDepthMore: n => `and ${n} more`,
   title: 'zova: merge KiSS/GS palette files',
   intro: 'zova merges KiSS/GS palette files (.kcf) into one, in the order shown, and shows their colours.',

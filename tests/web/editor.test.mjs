@@ -300,12 +300,22 @@ test('Undo and Redo cost one edit however long the history; a reload replays not
   undo();
   redo();
   assert.deepEqual(work, { applied: 1, replays: 0 }, 'a reload and its undos');
-  // A stored record without its inverses (too large for the browser) is replayed, once.
-  const record = JSON.parse(kept.get('zova-editor'));
-  delete record.undos;
-  kept.set('zova-editor', JSON.stringify(record));
+  // A store after an edit or an undo writes the head and the newest chunk of edits alone.
+  store(storage);
+  const written = [];
+  const counted = { ...storage, setItem: (k, v) => { written.push(k); storage.setItem(k, v); } };
+  undo();
+  store(counted);
+  edit({ op: 'colour', group: 0, index: 0, rgb: [1, 1, 1] });
+  store(counted);
+  assert.deepEqual(written, ['zova-editor', 'zova-editor-stamp', 'zova-editor-e-19', 'zova-editor', 'zova-editor-stamp']);
+  // A stored record whose inverses do not fit is replayed, once.
+  const chunk = JSON.parse(kept.get('zova-editor-e-3'));
+  chunk.undos[7] = { bits: 24, put: [5, 0, 0, 0, 0] };
+  kept.set('zova-editor-e-3', JSON.stringify(chunk));
+  const now = structuredClone(editor.palette);
   assert.equal(restore(storage), true);
-  assert.deepEqual(editor.palette, undone);
+  assert.deepEqual(editor.palette, now);
   assert.equal(work.replays, 1);
 });
 
@@ -333,7 +343,7 @@ test('two tabs: a later store never wipes the other tab\'s edits unsaid; a full 
   // Keeping this tab's edits stores them; the other tab is told by its stamp.
   keepMine(storage);
   assert.equal(stored.elsewhere, false);
-  assert.deepEqual(JSON.parse(kept.get('zova-editor')).edits.length, 2);
+  assert.deepEqual(JSON.parse(kept.get('zova-editor')).count, 2);
   assert.notEqual(kept.get('zova-editor-stamp'), stampA);
   // Loading the other tab's takes them up.
   kept.set('zova-editor', JSON.stringify({ base: palette(), edits: [{ op: 'addGroup', from: 0 }], done: 1 }));
@@ -344,7 +354,7 @@ test('two tabs: a later store never wipes the other tab\'s edits unsaid; a full 
   assert.equal(stored.elsewhere, false);
   edit({ op: 'colour', group: 0, index: 2, rgb: [4, 5, 6] });
   store(storage);
-  assert.equal(JSON.parse(kept.get('zova-editor')).edits.length, 2);
+  assert.equal(JSON.parse(kept.get('zova-editor')).count, 2);
 
   // A storage that refuses the record is said, and the next store that fits clears it.
   let room = 0;

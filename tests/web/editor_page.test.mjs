@@ -384,7 +384,8 @@ test('two tabs: each is told of the other\'s store and chooses; a full storage i
   await a.waitForSelector('#editor-elsewhere:not([hidden])');
   // A's next edit does not overwrite B's.
   await setHex(a, 3, '#0000ff');
-  const stored = () => b.evaluate(() => JSON.parse(localStorage.getItem('zova-editor')).edits.map(e => e.index));
+  const stored = () => b.evaluate(() => JSON.parse(localStorage.getItem('zova-editor-e-0')).edits
+    .slice(0, JSON.parse(localStorage.getItem('zova-editor')).count).map(e => e.index));
   assert.deepEqual(await stored(), [1, 2]);
   await a.click('#editor-load-other');
   await a.waitForSelector('#editor-c-2[data-hex="#00FF00"]');

@@ -198,6 +198,7 @@ const fresh = () => ({ edits: [], undos: [], done: 0, group: 0, indices: [0], in
 // save depth the palette's own.
 export function begin(base) {
   Object.assign(editor, fresh(), { base: copyPalette(base), palette: copyPalette(base), saveBits: base.bits, thrown: null });
+  dirtyFrom = 0;
 }
 
 // Throws the edits away, and keeps them for bringBack().
@@ -210,6 +211,7 @@ export function discard() {
 export function bringBack() {
   if (!editor.thrown) return;
   Object.assign(editor, editor.thrown, { preview: null, pick: null, thrown: null });
+  dirtyFrom = 0;
 }
 
 // Makes `e` the newest edit; the undone ones are gone.
@@ -217,6 +219,7 @@ export function edit(e) {
   if (!editor.palette) return;
   editor.edits.splice(editor.done, Infinity, e);
   editor.undos.splice(editor.done, Infinity, applyKept(e));
+  dirtyFrom = Math.min(dirtyFrom, editor.done);
   editor.done++;
   editor.preview = null;
   editor.pick = null;
@@ -238,6 +241,7 @@ export function undo() {
 export function redo() {
   if (!canRedo()) return;
   editor.undos[editor.done] = applyKept(editor.edits[editor.done]);
+  dirtyFrom = Math.min(dirtyFrom, editor.done);
   editor.done++;
   editor.preview = null;
   editor.pick = null;
@@ -368,11 +372,21 @@ export const hexList = g => {
   return text;
 };
 
+// The stored record: a head (StorageKey) of the base, the palette of the
+// edits that hold, how many edits there are and the editor's place, and the
+// edits with their inverses in chunks of ChunkSize (StorageKey-e-N), so that
+// a store writes the head and the chunks that changed only.
 const StorageKey = 'zova-editor';
+const ChunkSize = 256;
+const chunkKey = c => `${StorageKey}-e-${c}`;
 // Who wrote the stored record last: this tab's key and a count.
 const StampKey = 'zova-editor-stamp';
 const tab = Math.random().toString(36).slice(2);
 let writes = 0;
+// The lowest edit changed since the last store (Infinity: none), and how
+// many edits the stored record holds.
+let dirtyFrom = 0;
+let storedCount = 0;
 
 export const stored = {
   stamp: null, // the stamp of the record this tab wrote or read last
@@ -380,13 +394,11 @@ export const stored = {
   failed: false, // the browser refused the last store
 };
 
-// What `editor` keeps across a reload; `whole` adds what spares a replay.
-export function saved(whole = true) {
+// The head of what `editor` keeps across a reload.
+export function saved() {
   if (!editor.base) return null;
-  const { base, edits, undos, done, palette, group, indices, index, end, saveBits } = editor;
-  // The inverses of the edits that hold: a redo makes its own again.
-  return whole ? { base, edits, undos: undos.slice(0, done), done, palette, group, indices, index, end, saveBits }
-    : { base, edits, done, group, indices, index, end, saveBits };
+  const { base, done, palette, group, indices, index, end, saveBits } = editor;
+  return { base, count: editor.edits.length, done, palette, group, indices, index, end, saveBits };
 }
 
 const stampOf = storage => {
@@ -397,30 +409,35 @@ const stampOf = storage => {
   }
 };
 
+function write(storage, stamp) {
+  const head = saved();
+  const count = head ? head.count : 0;
+  const first = dirtyFrom < count ? Math.floor(dirtyFrom / ChunkSize) : Math.ceil(count / ChunkSize);
+  for (let c = first; c * ChunkSize < count; c++) {
+    const from = c * ChunkSize;
+    const to = Math.min(count, from + ChunkSize);
+    storage.setItem(chunkKey(c), JSON.stringify({ edits: editor.edits.slice(from, to), undos: editor.undos.slice(from, to) }));
+  }
+  if (head) storage.setItem(StorageKey, JSON.stringify(head));
+  else storage.removeItem(StorageKey);
+  for (let c = Math.ceil(count / ChunkSize); c * ChunkSize < storedCount; c++) storage.removeItem(chunkKey(c));
+  storage.setItem(StampKey, stamp);
+  stored.stamp = stamp;
+  storedCount = count;
+  dirtyFrom = Infinity;
+}
+
 export function store(storage = globalThis.localStorage) {
   if (stored.elsewhere) return;
   if (stampOf(storage) !== stored.stamp) {
     stored.elsewhere = true;
     return;
   }
-  const stamp = `${tab}:${++writes}`;
-  const write = kept => {
-    if (kept) storage.setItem(StorageKey, JSON.stringify(kept));
-    else storage.removeItem(StorageKey);
-    storage.setItem(StampKey, stamp);
-    stored.stamp = stamp;
-  };
   try {
-    write(saved(true));
+    write(storage, `${tab}:${++writes}`);
     stored.failed = false;
   } catch {
-    // Too big with the inverses: the edits alone, replayed at the reload.
-    try {
-      write(saved(false));
-      stored.failed = false;
-    } catch {
-      stored.failed = true;
-    }
+    stored.failed = true;
   }
 }
 
@@ -443,7 +460,37 @@ export function loadElsewhere(storage = globalThis.localStorage) {
 export function keepMine(storage = globalThis.localStorage) {
   stored.elsewhere = false;
   stored.stamp = stampOf(storage);
+  storedCount = Math.max(storedCount, readHead(storage)?.count || 0);
+  dirtyFrom = 0;
   store(storage);
+}
+
+const parsed = (storage, key) => {
+  try {
+    return JSON.parse(storage.getItem(key) || 'null');
+  } catch {
+    return null;
+  }
+};
+const readHead = storage => {
+  const head = parsed(storage, StorageKey);
+  return head && Number.isInteger(head.count) && head.count >= 0 ? head : null;
+};
+
+// The stored edits and their inverses, from the head's count of them;
+// an older page's record holds its edits in the head.
+function readEdits(storage, head) {
+  if (Array.isArray(head.edits)) return { edits: head.edits, undos: [] };
+  const edits = [];
+  const undos = [];
+  for (let c = 0; c * ChunkSize < head.count; c++) {
+    const chunk = parsed(storage, chunkKey(c));
+    const size = Math.min(ChunkSize, head.count - c * ChunkSize);
+    if (!chunk || !Array.isArray(chunk.edits) || chunk.edits.length < size) return null;
+    edits.push(...chunk.edits.slice(0, size));
+    undos.push(...(Array.isArray(chunk.undos) ? chunk.undos.slice(0, size) : []));
+  }
+  return { edits, undos };
 }
 
 const isPalette = (b, count) => b && typeof b.name === 'string' && (b.bits === 12 || b.bits === 24) &&
@@ -455,37 +502,36 @@ const isPalette = (b, count) => b && typeof b.name === 'string' && (b.bits === 1
 // Takes up what store() kept, where it is whole: its palette and inverses
 // where they are whole too, else the base with its edits replayed.
 export function restore(storage = globalThis.localStorage) {
-  let kept = null;
   stored.stamp = stampOf(storage);
-  try {
-    kept = JSON.parse(storage.getItem(StorageKey) || 'null');
-  } catch {
-    kept = null;
-  }
-  const b = kept?.base;
-  const whole = isPalette(b) &&
-    Array.isArray(kept.edits) && kept.edits.every(e => e && typeof e.op === 'string') &&
-    Number.isInteger(kept.done) && kept.done >= 0 && kept.done <= kept.edits.length;
+  const head = parsed(storage, StorageKey);
+  const b = head?.base;
+  const read = head && isPalette(b) && (Array.isArray(head.edits) || (Number.isInteger(head.count) && head.count >= 0))
+    ? readEdits(storage, head) : null;
+  const whole = read && read.edits.every(e => e && typeof e.op === 'string') &&
+    Number.isInteger(head.done) && head.done >= 0 && head.done <= read.edits.length;
   if (!whole) return false;
-  Object.assign(editor, fresh(), { base: b, edits: kept.edits, done: kept.done, thrown: null });
-  for (const key of ['group', 'index', 'end']) editor[key] = Number.isInteger(kept[key]) ? kept[key] : 0;
-  editor.indices = Array.isArray(kept.indices) ? sortedSet(kept.indices.filter(i => Number.isInteger(i) && i >= 0)) : [editor.end];
-  editor.saveBits = kept.saveBits === 12 || kept.saveBits === 24 ? kept.saveBits : b.bits;
-  const p = kept.palette;
+  Object.assign(editor, fresh(), { base: b, edits: read.edits, done: head.done, thrown: null });
+  for (const key of ['group', 'index', 'end']) editor[key] = Number.isInteger(head[key]) ? head[key] : 0;
+  editor.indices = Array.isArray(head.indices) ? sortedSet(head.indices.filter(i => Number.isInteger(i) && i >= 0)) : [editor.end];
+  editor.saveBits = head.saveBits === 12 || head.saveBits === 24 ? head.saveBits : b.bits;
+  const p = head.palette;
   // The inverses, checked from the newest back: each must fit the palette it takes back.
-  let fits = isPalette(p, b.colorCount) && Array.isArray(kept.undos) && kept.undos.length >= kept.done;
-  for (let k = kept.done - 1, groups = p?.groups.length; fits && k >= 0; k--) {
-    const u = kept.undos[k];
+  let fits = isPalette(p, b.colorCount) && read.undos.length >= head.done;
+  for (let k = head.done - 1, groups = p?.groups.length; fits && k >= 0; k--) {
+    const u = read.undos[k];
     fits = isInverse(u, groups, b.colorCount);
     if (u?.pop) groups--;
     else if (u?.colours) groups++;
   }
   if (fits) {
     editor.palette = p;
-    editor.undos = kept.undos.slice(0, kept.done);
+    editor.undos = read.undos.slice(0, head.done);
     keepInside();
   } else {
     replay();
   }
+  // What storage holds is this record, but an older page's, which is written anew.
+  storedCount = Array.isArray(head.edits) ? 0 : head.count;
+  dirtyFrom = Array.isArray(head.edits) ? 0 : Infinity;
   return true;
 }

@@ -294,8 +294,16 @@ test('keyboard only: choose, change, recolour a run, undo and redo', async t => 
   await page.focus('#editor-recolour');
   await page.keyboard.press('Enter');
   await page.waitForSelector('#editor-recolour[disabled]');
+  // Colours 0 and 1 swapped, reached from the grid.
+  await page.focus('#editor-grid');
+  await page.keyboard.press('Home');
+  await page.keyboard.press('Shift+ArrowRight');
+  await page.focus('#editor-swap');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#editor-c-0[data-hex="#11EE00"]');
   const expected = fixtureColours();
   expected[0][5] = shiftColour([0xaa, 0xbb, 0xcc], { hue: 0, saturation: 0, lightness: -20 }, 12);
+  [expected[0][0], expected[0][1]] = [expected[0][1], expected[0][0]];
   assert.deepEqual((await saved(page)).bytes, zovaBytes(expected, 12));
 });
 
@@ -382,6 +390,7 @@ test('two tabs: each is told of the other\'s store and chooses; a full storage i
   await b.waitForSelector('#editor-c-1[data-hex="#FF0000"]');
   await setHex(b, 2, '#00ff00');
   await a.waitForSelector('#editor-elsewhere:not([hidden])');
+  assert.deepEqual(await violations(a), [], 'told of the other tab: violations');
   // A's next edit does not overwrite B's.
   await setHex(a, 3, '#0000ff');
   const stored = () => b.evaluate(() => JSON.parse(localStorage.getItem('zova-editor-e-0')).edits
@@ -403,8 +412,9 @@ test('two tabs: each is told of the other\'s store and chooses; a full storage i
     window.keptSetItem = Storage.prototype.setItem;
     Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
   });
-  await setHex(a, 5, '#123456'.replace('123456', '112233'));
+  await setHex(a, 5, '#112233');
   await a.waitForSelector('#editor-store-failed:not([hidden])');
+  assert.deepEqual(await violations(a), [], 'the store refused: violations');
   await a.evaluate(() => { Storage.prototype.setItem = window.keptSetItem; });
   await setHex(a, 6, '#445566');
   await a.waitForSelector('#editor-store-failed[hidden]', { state: 'attached' });
@@ -581,8 +591,10 @@ test('on the doll: a changed colour changes exactly its pixels, as zova-doll dra
   await set1.click(point(1, 1));
   await page.waitForSelector('#editor-grid[aria-activedescendant="editor-c-1"]');
   assert.equal(await chosen(page), 'Group 1, colour 1: #00FFFF');
+  assert.equal(await page.textContent('#editor-moved'), 'The editor shows group 1 now, not group 0.');
   await set1.click(point(3, 0));
   await page.waitForSelector('#editor-grid[aria-activedescendant="editor-c-0"]');
+  assert.equal(await page.textContent('#editor-moved'), '', 'the same group: nothing to say');
   assert.equal(await chosen(page), 'Group 1, colour 0: #222222 (colour 0: transparent in KiSS)');
 
   // The colours a.cel uses, as the run.

@@ -377,6 +377,9 @@ test('the save depth: 12 bits lists the colours that would change, and changes n
 
 test('two tabs: each is told of the other\'s store and chooses; a full storage is said', async t => {
   const a = await openPage(t);
+  const b = await a.context().newPage();
+  await b.goto(a.url());
+  await b.waitForSelector('body[data-ready=true]');
   await beginEditing(a);
   const setHex = async (page, i, hex) => {
     await page.click(`#editor-c-${i}`);
@@ -385,8 +388,12 @@ test('two tabs: each is told of the other\'s store and chooses; a full storage i
     await page.waitForSelector(`#editor-c-${i}[data-hex="${hex.toUpperCase()}"]`);
   };
   await setHex(a, 1, '#ff0000');
-  const b = await a.context().newPage();
-  await b.goto(a.url());
+  // B, with nothing of its own, is told and loads A's edits.
+  await b.waitForSelector('#editor-elsewhere:not([hidden])');
+  assert.equal(await b.textContent('#editor-elsewhere-text'),
+    'Another tab of this page has stored edits; this tab stores none over them unless you choose to.');
+  assert.equal(await b.isHidden('#editor-keep-mine'), true);
+  await b.click('#editor-load-other');
   await b.waitForSelector('#editor-c-1[data-hex="#FF0000"]');
   await setHex(b, 2, '#00ff00');
   await a.waitForSelector('#editor-elsewhere:not([hidden])');

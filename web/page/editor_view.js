@@ -269,6 +269,9 @@ function renderNotes(w) {
   $('editor-thrown').hidden = !thrown;
   if (thrown) $('editor-thrown-text').replaceChildren(...isolated(w.editorThrown, { name: thrown.base.name }));
   $('editor-elsewhere').hidden = !stored.elsewhere;
+  // A tab with nothing of its own to store has nothing to keep.
+  $('editor-elsewhere-text').textContent = editor.base ? w.editorElsewhere : w.editorElsewhereIdle;
+  $('editor-keep-mine').hidden = !editor.base;
   $('editor-store-failed').hidden = !stored.failed;
 }
 

@@ -375,6 +375,16 @@ test('the edits thrown away come back', () => {
   assert.equal(editor.palette, null);
   bringBack();
   assert.deepEqual({ palette: editor.palette, edits: editor.edits, done: editor.done }, had);
+  // Thrown away, stored and taken up again: still to bring back.
+  const kept = new Map();
+  const storage = storageOf(kept);
+  discard();
+  store(storage);
+  begin({ ...palette(), name: 'other' });
+  assert.equal(restore(storage), false);
+  assert.equal(editor.palette, null);
+  bringBack();
+  assert.deepEqual({ palette: editor.palette, edits: editor.edits, done: editor.done }, had);
   redo();
   assert.deepEqual(editor.palette.groups[0].slice(3, 6), [0, 0, 0].map((_, k) => snap12([1, 2, 3][k])));
 });

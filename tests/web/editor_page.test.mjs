@@ -219,7 +219,7 @@ test('a sequence of edits saves the bytes zova writes for those colours, also af
   await page.click('#editor-discard-yes');
   await page.waitForSelector('#editor-body[hidden]', { state: 'attached' });
   assert.equal(await page.textContent('#editor-thrown-text'), 'The edits of body.kcf were thrown away.');
-  assert.equal(await page.evaluate(() => localStorage.getItem('zova-editor')), null, 'nothing kept');
+  assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('zova-editor')).thrown), true, 'kept as thrown away');
   await page.click('#editor-bring-back');
   await page.waitForSelector('#editor-body:not([hidden])');
   assert.deepEqual((await saved(page)).bytes, zovaBytes(expectedColours({ copied: false }), 24), 'brought back');
@@ -233,6 +233,11 @@ test('a sequence of edits saves the bytes zova writes for those colours, also af
   await page.reload();
   await page.waitForSelector('body[data-ready=true]');
   assert.equal(await page.isHidden('#editor-body'), true, 'no edits after a reload');
+  // but the edits thrown away still come back.
+  assert.equal(await page.textContent('#editor-thrown-text'), 'The edits of body.kcf were thrown away.');
+  await page.click('#editor-bring-back');
+  await page.waitForSelector('#editor-body:not([hidden])');
+  assert.deepEqual((await saved(page)).bytes, zovaBytes(expectedColours({ copied: true }), 24), 'brought back after a reload');
 });
 
 test('keyboard only: choose, change, recolour a run, undo and redo', async t => {

@@ -395,10 +395,13 @@ export const stored = {
 };
 
 // The head of what `editor` keeps across a reload.
+// The head of what `editor` keeps across a reload: its edits, or those it
+// threw away (`thrown`), to bring back after the reload too.
 export function saved() {
-  if (!editor.base) return null;
-  const { base, done, palette, group, indices, index, end, saveBits } = editor;
-  return { base, count: editor.edits.length, done, palette, group, indices, index, end, saveBits };
+  const kept = editor.base ? editor : editor.thrown;
+  if (!kept) return null;
+  const { base, done, palette, group, indices, index, end, saveBits } = kept;
+  return { base, count: kept.edits.length, done, palette, group, indices, index, end, saveBits, thrown: !editor.base };
 }
 
 const stampOf = storage => {
@@ -411,12 +414,13 @@ const stampOf = storage => {
 
 function write(storage, stamp) {
   const head = saved();
+  const kept = editor.base ? editor : editor.thrown;
   const count = head ? head.count : 0;
   const first = dirtyFrom < count ? Math.floor(dirtyFrom / ChunkSize) : Math.ceil(count / ChunkSize);
   for (let c = first; c * ChunkSize < count; c++) {
     const from = c * ChunkSize;
     const to = Math.min(count, from + ChunkSize);
-    storage.setItem(chunkKey(c), JSON.stringify({ edits: editor.edits.slice(from, to), undos: editor.undos.slice(from, to) }));
+    storage.setItem(chunkKey(c), JSON.stringify({ edits: kept.edits.slice(from, to), undos: kept.undos.slice(from, to) }));
   }
   if (head) storage.setItem(StorageKey, JSON.stringify(head));
   else storage.removeItem(StorageKey);
@@ -450,7 +454,8 @@ export function storageChanged(event) {
 // away, none), in place of this tab's edits.
 export function loadElsewhere(storage = globalThis.localStorage) {
   stored.elsewhere = false;
-  if (!restore(storage)) {
+  // No record: this tab's edits go; a record of edits thrown away: restore() threw them.
+  if (!restore(storage) && editor.base) {
     discard();
     editor.thrown = null;
   }
@@ -500,7 +505,8 @@ const isPalette = (b, count) => b && typeof b.name === 'string' && (b.bits === 1
   b.groups.every(g => Array.isArray(g) && g.length === 3 * b.colorCount && g.every(isByte));
 
 // Takes up what store() kept, where it is whole: its palette and inverses
-// where they are whole too, else the base with its edits replayed.
+// where they are whole too, else the base with its edits replayed. Edits
+// thrown away come back as `editor.thrown`, and restore() says false.
 export function restore(storage = globalThis.localStorage) {
   stored.stamp = stampOf(storage);
   const head = parsed(storage, StorageKey);
@@ -510,6 +516,7 @@ export function restore(storage = globalThis.localStorage) {
   const whole = read && read.edits.every(e => e && typeof e.op === 'string') &&
     Number.isInteger(head.done) && head.done >= 0 && head.done <= read.edits.length;
   if (!whole) return false;
+  const thrown = head.thrown === true;
   Object.assign(editor, fresh(), { base: b, edits: read.edits, done: head.done, thrown: null });
   for (const key of ['group', 'index', 'end']) editor[key] = Number.isInteger(head[key]) ? head[key] : 0;
   editor.indices = Array.isArray(head.indices) ? sortedSet(head.indices.filter(i => Number.isInteger(i) && i >= 0)) : [editor.end];
@@ -533,5 +540,9 @@ export function restore(storage = globalThis.localStorage) {
   // What storage holds is this record, but an older page's, which is written anew.
   storedCount = Array.isArray(head.edits) ? 0 : head.count;
   dirtyFrom = Array.isArray(head.edits) ? 0 : Infinity;
+  if (thrown) {
+    discard();
+    return false;
+  }
   return true;
 }

@@ -19,7 +19,8 @@
 // tab wrote one since (storageChanged() sees its `storage` event, or store()
 // finds its stamp), `stored.elsewhere` holds and nothing is written until the
 // tab loads that record (loadElsewhere) or keeps its own (keepMine). A store
-// the browser refuses (full) sets `stored.failed`.
+// the browser refuses (full) sets `stored.failed`. Edits thrown away
+// (discard) are kept, in storage too, until bringBack() or another begin().
 
 import { oklabRamp, shiftColour, snapped } from './ramp.js';
 
@@ -248,7 +249,7 @@ export function redo() {
   keepInside();
 }
 
-// The chosen colours. Each of these clears the preview and the picker's colour.
+// The chosen colours.
 export const selected = () => ({ group: editor.group, indices: editor.indices.slice() });
 
 const sortedSet = list => [...new Set(list)].sort((a, b) => a - b);
@@ -263,6 +264,7 @@ function chosen(indices, anchor, cursor) {
   editor.pick = null;
 }
 
+// The choices below each clear the preview and the picker's colour.
 // Colour `i` alone.
 export function chooseOne(i) {
   const at = inRange(i);

@@ -97,6 +97,7 @@ try {
 
   // On the doll: the doll's own palette edited, one set shown.
   await page.click('#editor-discard');
+  await page.click('#editor-discard-yes');
   await page.setInputFiles('#choose', []);
   await page.setInputFiles('#choose', [join(dollDir, 'big.kcf')]);
   await page.selectOption('#editor-source', { label: 'big.kcf' });

@@ -1,15 +1,18 @@
 // The palette editor's arithmetic and edits, in Node: the 16 steps of a
-// 12-bit channel, #RRGGBB, the hue, saturation and lightness shift of a run,
-// and edits undone, redone and kept across a reload.
+// 12-bit channel, #RRGGBB, the hue, saturation and lightness shift, OKLab
+// ramps, the chosen colours, edits undone, redone and kept across a reload
+// at a cost that does not grow with the history, and two tabs' stores.
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import fs from 'node:fs';
 import path from 'node:path';
 import { previewWriter, writePalette } from '../../web/page/preview.js';
-import { fromHsl, parseHex, shiftColour, snap12, toHex, toHsl } from '../../web/page/ramp.js';
+import { fromHsl, fromOklab, oklabRamp, parseHex, shiftColour, snap12, toHex, toHsl, toOklab } from '../../web/page/ramp.js';
 import {
-  begin, canRedo, canUndo, edit, editor, hexList, redo, repeats, restore, store, undo,
+  begin, bringBack, canRedo, canUndo, chooseOne, chooseSet, chooseTo, depthChanges, discard, edit, editor, hexList,
+  keepMine, loadElsewhere, moveCursor, redo, repeats, restore, runsOf, selected, shownColour, storageChanged, store,
+  stored, toggle, undo, work,
 } from '../../web/page/editor.js';
 
 test('a 12-bit channel snaps to the nearest 17 n', () => {
@@ -70,6 +73,30 @@ test('a shift of hue, saturation and lightness', () => {
   }
 });
 
+test('OKLab: every colour comes back exactly, a ramp ends exactly on its two colours', () => {
+  for (let c = 0; c < 1 << 24; c += 257) {
+    const rgb = [c >> 16, (c >> 8) & 255, c & 255];
+    assert.deepEqual(fromOklab(toOklab(rgb)), rgb, `${rgb}`);
+  }
+  const white = toOklab([255, 255, 255]);
+  assert.ok(Math.abs(white[0] - 1) < 1e-6 && Math.abs(white[1]) < 1e-6 && Math.abs(white[2]) < 1e-6, `white: ${white}`);
+  const cases = [
+    // from, to, count, bits, the ramp
+    [[255, 0, 0], [0, 0, 255], 5, 24, [[255, 0, 0], [198, 73, 109], [140, 83, 162], [81, 71, 210], [0, 0, 255]]],
+    [[0, 0, 0], [255, 255, 255], 3, 24, [[0, 0, 0], [99, 99, 99], [255, 255, 255]]],
+    [[1, 2, 3], [250, 251, 252], 2, 24, [[1, 2, 3], [250, 251, 252]]],
+    [[1, 2, 3], [250, 251, 252], 1, 24, [[1, 2, 3]]],
+    [[0x12, 0x34, 0x56], [0xfe, 0xdc, 0xba], 2, 12, [[17, 51, 85], [255, 221, 187]]],
+  ];
+  for (const [from, to, count, bits, want] of cases) assert.deepEqual(oklabRamp(from, to, count, bits), want, `${from} to ${to}, ${count}`);
+  // A grey ramp stays grey and rises.
+  const greys = oklabRamp([0, 0, 0], [255, 255, 255], 16);
+  greys.forEach(([r, g, b], k) => {
+    assert.ok(r === g && g === b, `grey ${k}: ${[r, g, b]}`);
+    if (k) assert.ok(r > greys[k - 1][0], `rises at ${k}`);
+  });
+});
+
 test('the same shift keeps a run\'s light and shadow in order', () => {
   const ramp = [[255, 204, 204], [230, 128, 128], [179, 51, 51], [102, 26, 26]];
   const shifted = ramp.map(c => shiftColour(c, { hue: 200, saturation: -10, lightness: 5 }));
@@ -96,8 +123,16 @@ test('edits, undone and redone, and the groups\' limits', () => {
     [{ op: 'removeGroup', group: 1 }, g => { g.splice(1, 1); }],
     [{ op: 'bits', bits: 24 }, () => {}],
     [{ op: 'colour', group: 0, index: 3, rgb: [1, 2, 3] }, g => { g[0].splice(9, 3, 1, 2, 3); }],
+    [{ op: 'shift', group: 1, indices: [0, 2], shift: { hue: 120 } }, g => { for (const i of [0, 2]) g[1].splice(3 * i, 3, ...shiftColour(g[1].slice(3 * i, 3 * i + 3), { hue: 120 })); }],
+    [{ op: 'swap', group: 0, a: 0, b: 3 }, g => { const c = g[0].splice(0, 3); g[0].splice(0, 0, ...g[0].slice(6, 9)); g[0].splice(9, 3, ...c); }],
+    [{ op: 'blend', group: 1, indices: [0, 1, 3], from: [0, 0, 0], to: [255, 255, 255] }, g => {
+      g[1].splice(0, 6, 0, 0, 0, 99, 99, 99);
+      g[1].splice(9, 3, 255, 255, 255);
+    }],
+    [{ op: 'copy', fromGroup: 1, toGroup: 0, indices: [1, 3] }, g => { g[0].splice(3, 3, 99, 99, 99); g[0].splice(9, 3, 255, 255, 255); }],
   ];
   const states = [palette().groups];
+  work.replays = 0;
   for (const [e, change] of cases) {
     const groups = states.at(-1).map(g => g.slice());
     change(groups);
@@ -117,6 +152,7 @@ test('edits, undone and redone, and the groups\' limits', () => {
   }
   assert.equal(canRedo(), false);
   assert.equal(editor.palette.bits, 24);
+  assert.equal(work.replays, 0, 'no history replayed');
 
   // A new edit after an undo drops the undone ones.
   undo();
@@ -148,7 +184,7 @@ test('repeated colours, group by group, and a group as a hex list', () => {
 
 test('the edits kept across a reload, and thrown away', () => {
   const kept = new Map();
-  const storage = { getItem: k => kept.get(k) ?? null, setItem: (k, v) => kept.set(k, v), removeItem: k => kept.delete(k) };
+  const storage = storageOf(kept);
   begin(palette());
   edit({ op: 'colour', group: 1, index: 2, rgb: [0x22, 0x44, 0x66] });
   edit({ op: 'addGroup', from: 1 });
@@ -180,7 +216,177 @@ test('the edits kept across a reload, and thrown away', () => {
   begin(palette());
   editor.base = null;
   store(storage);
-  assert.equal(kept.size, 0);
+  assert.equal(kept.has('zova-editor'), false);
+});
+
+test('the depth of a save changes nothing before it, and says what it would change, in ranges', () => {
+  const grey = [0x80, 0x80, 0x80];
+  begin({ name: 'a.kcf', bits: 24, colorCount: 6, groups: [[...grey, 0x11, 0x22, 0x33, ...grey, ...grey, 0xf0, 0x0f, 0x88, ...grey]] });
+  const before = structuredClone(editor.palette);
+  const changes = depthChanges(editor.palette, 12);
+  assert.deepEqual(changes.map(c => [c.index, c.from, c.to]), [
+    [0, grey, [0x88, 0x88, 0x88]], [2, grey, [0x88, 0x88, 0x88]], [3, grey, [0x88, 0x88, 0x88]],
+    [4, [0xf0, 0x0f, 0x88], [0xff, 0x00, 0x88]], [5, grey, [0x88, 0x88, 0x88]],
+  ]);
+  assert.deepEqual(depthChanges(editor.palette, 24), []);
+  assert.deepEqual(editor.palette, before);
+  assert.deepEqual(runsOf([0, 2, 3, 5]), [[0, 0], [2, 3], [5, 5]]);
+});
+
+// A browser's storage, new, that this tab has read nothing of.
+function storageOf(kept) {
+  Object.assign(stored, { stamp: null, elsewhere: false, failed: false });
+  return { getItem: k => kept.get(k) ?? null, setItem: (k, v) => kept.set(k, v), removeItem: k => kept.delete(k) };
+}
+
+test('the chosen colours: one, a range, one added or removed, the cursor alone, from the doll', () => {
+  begin({ name: 'a.kcf', bits: 24, colorCount: 16, groups: [Array(48).fill(0), Array(48).fill(1)] });
+  const cases = [
+    // action, the chosen colours after it, the cursor
+    [() => chooseOne(3), [3], 3],
+    [() => chooseTo(6), [3, 4, 5, 6], 6],
+    [() => chooseTo(1), [1, 2, 3], 1],
+    [() => toggle(9), [1, 2, 3, 9], 9],
+    [() => chooseTo(11, true), [1, 2, 3, 9, 10, 11], 11],
+    [() => toggle(2), [1, 3, 9, 10, 11], 2],
+    [() => moveCursor(14), [1, 3, 9, 10, 11], 14],
+    [() => toggle(14), [1, 3, 9, 10, 11, 14], 14],
+    [() => chooseTo(99), [14, 15], 15],
+    [() => chooseSet(0, [7, 5, 5, 40]), [5, 7], 7],
+    [() => chooseSet(0, [2], { add: true }), [2, 5, 7], 2],
+    [() => chooseSet(1, [4], { add: true }), [4], 4],
+  ];
+  for (const [action, indices, cursor] of cases) {
+    action();
+    assert.deepEqual([selected().indices, editor.end], [indices, cursor], action.toString());
+  }
+  assert.equal(selected().group, 1);
+  // A preview shifts the chosen colours only.
+  chooseSet(0, [1, 3]);
+  editor.preview = { lightness: 100 };
+  assert.deepEqual([0, 1, 2, 3].map(i => shownColour(0, i)), [[0, 0, 0], [255, 255, 255], [0, 0, 0], [255, 255, 255]]);
+  assert.deepEqual(shownColour(1, 1), [1, 1, 1]);
+});
+
+test('Undo and Redo cost one edit however long the history; a reload replays nothing', () => {
+  const kept = new Map();
+  const storage = storageOf(kept);
+  begin({ name: 'a.kcf', bits: 24, colorCount: 256, groups: [Array(768).fill(0)] });
+  const n = 5000;
+  for (let k = 0; k < n; k++) edit({ op: 'colour', group: 0, index: k % 256, rgb: [k & 255, (k >> 8) & 255, 7] });
+  edit({ op: 'addGroup', from: 0 });
+  edit({ op: 'removeGroup', group: 0 });
+  const last = structuredClone(editor.palette);
+  Object.assign(work, { applied: 0, replays: 0 });
+  undo();
+  undo();
+  assert.equal(editor.palette.groups.length, 1);
+  undo();
+  assert.deepEqual(editor.palette.groups[0].slice(3 * ((n - 1) % 256), 3 * ((n - 1) % 256) + 3), [(n - 257) & 255, ((n - 257) >> 8) & 255, 7]);
+  assert.deepEqual(work, { applied: 0, replays: 0 }, 'undo applies no edit');
+  redo();
+  redo();
+  redo();
+  assert.deepEqual(editor.palette, last);
+  assert.deepEqual(work, { applied: 3, replays: 0 }, 'a redo applies its edit alone');
+  undo();
+  store(storage);
+  const undone = structuredClone(editor.palette);
+  begin({ name: 'b.kcf', bits: 24, colorCount: 1, groups: [[0, 0, 0]] });
+  work.applied = 0;
+  assert.equal(restore(storage), true);
+  assert.deepEqual(editor.palette, undone);
+  undo();
+  undo();
+  redo();
+  assert.deepEqual(work, { applied: 1, replays: 0 }, 'a reload and its undos');
+  // A store after an edit or an undo writes the head and the newest chunk of edits alone.
+  store(storage);
+  const written = [];
+  const counted = { ...storage, setItem: (k, v) => { written.push(k); storage.setItem(k, v); } };
+  undo();
+  store(counted);
+  edit({ op: 'colour', group: 0, index: 0, rgb: [1, 1, 1] });
+  store(counted);
+  assert.deepEqual(written, ['zova-editor', 'zova-editor-stamp', 'zova-editor-e-19', 'zova-editor', 'zova-editor-stamp']);
+  // A stored record whose inverses do not fit is replayed, once.
+  const chunk = JSON.parse(kept.get('zova-editor-e-3'));
+  chunk.undos[7] = { bits: 24, put: [5, 0, 0, 0, 0] };
+  kept.set('zova-editor-e-3', JSON.stringify(chunk));
+  const now = structuredClone(editor.palette);
+  assert.equal(restore(storage), true);
+  assert.deepEqual(editor.palette, now);
+  assert.equal(work.replays, 1);
+});
+
+test('two tabs: a later store never wipes the other tab\'s edits unsaid; a full storage is said', () => {
+  const kept = new Map();
+  const storage = storageOf(kept);
+  // Tab A stores an edit; tab B (the same storage, its own editor) has read nothing.
+  begin(palette());
+  edit({ op: 'colour', group: 0, index: 1, rgb: [1, 2, 3] });
+  store(storage);
+  const mine = kept.get('zova-editor');
+  const stampA = kept.get('zova-editor-stamp');
+  // Another tab writes its own record over it: this tab is told, by the
+  // event or by the stamp, and stores nothing over it.
+  kept.set('zova-editor', JSON.stringify({ base: palette(), edits: [{ op: 'addGroup', from: 0 }], done: 1 }));
+  kept.set('zova-editor-stamp', 'other:1');
+  storageChanged({ key: 'zova-editor-stamp', newValue: 'other:1' });
+  assert.equal(stored.elsewhere, true);
+  stored.elsewhere = false;
+  edit({ op: 'colour', group: 0, index: 2, rgb: [4, 5, 6] });
+  store(storage);
+  assert.equal(stored.elsewhere, true, 'the stamp tells it too');
+  assert.equal(kept.get('zova-editor-stamp'), 'other:1');
+  assert.notEqual(kept.get('zova-editor'), mine);
+  // Keeping this tab's edits stores them; the other tab is told by its stamp.
+  keepMine(storage);
+  assert.equal(stored.elsewhere, false);
+  assert.deepEqual(JSON.parse(kept.get('zova-editor')).count, 2);
+  assert.notEqual(kept.get('zova-editor-stamp'), stampA);
+  // Loading the other tab's takes them up.
+  kept.set('zova-editor', JSON.stringify({ base: palette(), edits: [{ op: 'addGroup', from: 0 }], done: 1 }));
+  kept.set('zova-editor-stamp', 'other:2');
+  storageChanged({ key: 'zova-editor-stamp', newValue: 'other:2' });
+  loadElsewhere(storage);
+  assert.equal(editor.palette.groups.length, 3);
+  assert.equal(stored.elsewhere, false);
+  edit({ op: 'colour', group: 0, index: 2, rgb: [4, 5, 6] });
+  store(storage);
+  assert.equal(JSON.parse(kept.get('zova-editor')).count, 2);
+
+  // A storage that refuses the record is said, and the next store that fits clears it.
+  let room = 0;
+  const full = { getItem: k => kept.get(k) ?? null, removeItem: k => kept.delete(k), setItem: (k, v) => { if (v.length > room) throw new Error('QuotaExceededError'); kept.set(k, v); } };
+  store(full);
+  assert.equal(stored.failed, true);
+  room = Infinity;
+  store(full);
+  assert.equal(stored.failed, false);
+});
+
+test('the edits thrown away come back', () => {
+  begin(palette());
+  edit({ op: 'colour', group: 0, index: 1, rgb: [1, 2, 3] });
+  undo();
+  const had = structuredClone({ palette: editor.palette, edits: editor.edits, done: editor.done });
+  discard();
+  assert.equal(editor.palette, null);
+  bringBack();
+  assert.deepEqual({ palette: editor.palette, edits: editor.edits, done: editor.done }, had);
+  // Thrown away, stored and taken up again: still to bring back.
+  const kept = new Map();
+  const storage = storageOf(kept);
+  discard();
+  store(storage);
+  begin({ ...palette(), name: 'other' });
+  assert.equal(restore(storage), false);
+  assert.equal(editor.palette, null);
+  bringBack();
+  assert.deepEqual({ palette: editor.palette, edits: editor.edits, done: editor.done }, had);
+  redo();
+  assert.deepEqual(editor.palette.groups[0].slice(3, 6), [0, 0, 0].map((_, k) => snap12([1, 2, 3][k])));
 });
 
 test('the doll\'s preview bytes, records rewritten in place, equal zova\'s writer after every edit', async () => {

@@ -1,7 +1,9 @@
 // The palette editor of the page, in a real browser opened from file://: a
 // sequence of edits saves the KiSS palette file that the native zova-pal and
-// zova write for the same colours; the edits outlive a reload; keyboard
-// only; a phone's screen, the dark theme, Japanese, and axe-core.
+// zova write for the same colours; the edits outlive a reload; any set of
+// colours chosen and its operations; the save depth; edits thrown away and
+// brought back; two tabs and a full storage; keyboard only; a phone's
+// screen, the dark theme, Japanese, and axe-core.
 //
 // ZOVA_WEB_DIR  the web build, with zova.html
 // ZOVA_NATIVE   the native zova binary; zova-pal stands beside it
@@ -16,7 +18,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { launchChromium } from './browser.mjs';
 import { editDoll } from './doll_fixture.mjs';
 import { pngPixels } from './png.mjs';
-import { shiftColour, snap12 } from '../../web/page/ramp.js';
+import { oklabRamp, shiftColour, snap12 } from '../../web/page/ramp.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const pagePath = join(process.env.ZOVA_WEB_DIR || '.', 'zova.html');
@@ -47,7 +49,21 @@ before(async () => {
   browser = await launchChromium();
   work = mkdtempSync(join(tmpdir(), 'zova-editor-page-'));
   writeFileSync(join(work, 'body.kcf'), fixture());
+  writeFileSync(join(work, Named24), fixture24());
 });
+
+// A 24-bit KiSS palette file of 1 group of 16 colours: colour i is
+// (16 i + 8, 255 - 16 i, 17 i); its name holds a right-to-left mark.
+const Named24 = 'deep\u200f.kcf';
+const fixture24Colours = () => [[...Array(16).keys()].map(i => [16 * i + 8, 255 - 16 * i, 17 * i])];
+function fixture24() {
+  const header = Buffer.alloc(32);
+  header.write('KiSS', 0, 'latin1');
+  header.set([0x10, 24], 4);
+  header.writeUInt16LE(16, 8);
+  header.writeUInt16LE(1, 10);
+  return Buffer.concat([header, Buffer.from(fixture24Colours()[0].flat())]);
+}
 
 after(async () => {
   await browser?.close();
@@ -82,8 +98,8 @@ async function openPage(t, options = {}) {
 }
 
 // Chooses the fixture and starts editing it; resolves when the grid shows it.
-async function beginEditing(page) {
-  await page.setInputFiles('#choose', [join(work, 'body.kcf')]);
+async function beginEditing(page, name = 'body.kcf') {
+  await page.setInputFiles('#choose', [join(work, name)]);
   await page.waitForSelector('#editor-begin:not([disabled])');
   await page.click('#editor-begin');
   await page.waitForSelector('#editor-grid > :nth-child(16)');
@@ -103,13 +119,13 @@ function expectedColours({ copied }) {
   g0[7] = [0xfe, 0xdc, 0xba].map(snap12);
   for (let i = 2; i <= 5; i++) g0[i] = shiftColour(g0[i], { hue: 120, saturation: 0, lightness: -10 }, 12);
   const g2 = g0.map(c => c.slice());
-  if (copied) for (let i = 2; i <= 5; i++) g2[8 + i - 2] = g0[i].slice();
+  if (copied) for (let i = 2; i <= 5; i++) g2[i] = g1[i].slice();
   return [g0, g1, g2];
 }
 
-// The test's edits, by pointer and fields: a colour, a run recoloured, a
-// group added as a copy of group 0, a run copied into it, that copy undone
-// (Ctrl+Z) and redone (the button).
+// The test's edits, by pointer and fields: a colour, a range recoloured, a
+// group added as a copy of group 0, a range of group 1 copied into it at
+// the same numbers, that copy undone (Ctrl+Z) and redone (the button).
 async function editSequence(page) {
   await page.click('#editor-c-1');
   await page.fill('#editor-hex', '#123456');
@@ -122,7 +138,7 @@ async function editSequence(page) {
 
   await page.click('#editor-c-2');
   await page.click('#editor-c-5', { modifiers: ['Shift'] });
-  assert.equal(await chosen(page), 'Group 0, colours 2–5');
+  assert.equal(await chosen(page), 'Group 0, colours 2–5 (4 colours)');
   const before = await page.getAttribute('#editor-c-3', 'data-hex');
   await page.fill('#editor-hue', '120');
   await page.fill('#editor-lightness', '-10');
@@ -134,25 +150,24 @@ async function editSequence(page) {
   await page.click('#editor-add');
   await page.waitForSelector('#editor-group option:nth-child(3)', { state: 'attached' });
   assert.equal(await page.inputValue('#editor-group'), '2');
-  await page.selectOption('#editor-group', '0');
+  await page.selectOption('#editor-group', '1');
   await page.click('#editor-c-2');
   await page.click('#editor-c-5', { modifiers: ['Shift'] });
+  const copiedHex = await page.getAttribute('#editor-c-3', 'data-hex');
   await page.selectOption('#editor-copy-group', '2');
-  await page.fill('#editor-copy-at', '8');
   await page.click('#editor-copy');
-  await page.waitForSelector('#editor-undo:not([disabled])');
 
   await page.selectOption('#editor-group', '2');
-  const copiedHex = await page.getAttribute('#editor-c-8', 'data-hex');
+  await page.waitForSelector(`#editor-c-3[data-hex="${copiedHex}"]`);
   await page.click('#editor-c-0');
   await page.keyboard.press('Control+z');
-  await page.waitForSelector(`#editor-c-8:not([data-hex="${copiedHex}"])`);
+  await page.waitForSelector(`#editor-c-3:not([data-hex="${copiedHex}"])`);
   await page.click('#editor-redo');
-  await page.waitForSelector(`#editor-c-8[data-hex="${copiedHex}"]`);
+  await page.waitForSelector(`#editor-c-3[data-hex="${copiedHex}"]`);
   // Outside the editor Ctrl+Z is not the editor's.
   await page.focus('#run');
   await page.keyboard.press('Control+z');
-  assert.equal(await page.getAttribute('#editor-c-8', 'data-hex'), copiedHex, 'Ctrl+Z outside the editor');
+  assert.equal(await page.getAttribute('#editor-c-3', 'data-hex'), copiedHex, 'Ctrl+Z outside the editor');
 }
 
 test('a sequence of edits saves the bytes zova writes for those colours, also after a reload', async t => {
@@ -187,18 +202,42 @@ test('a sequence of edits saves the bytes zova writes for those colours, also af
   await page.waitForSelector('#editor-redo:not([disabled])');
   assert.deepEqual((await saved(page)).bytes, zovaBytes(expectedColours({ copied: false }), 12));
 
-  // Saved at 24 bits: the same colours in 3-byte records.
+  // Saved at 24 bits: the same colours in 3-byte records, none changed.
   await page.selectOption('#editor-bits', '24');
-  await page.waitForSelector('#editor-title:has-text("16, 24 bits")');
-  assert.equal(await page.textContent('#editor-snap'), '');
+  await page.waitForSelector('#editor-depth-text:has-text("Saved at 24 bits")');
   assert.deepEqual((await saved(page)).bytes, zovaBytes(expectedColours({ copied: false }), 24));
 
+  // Throwing the edits away asks once; "Keep them" keeps them, and after
+  // they are thrown away they come back, with their undo.
   await page.click('#editor-discard');
+  await page.waitForSelector('#editor-discard-ask:not([hidden])');
+  assert.equal(await page.textContent('#editor-discard-text'), 'Throw away 5 edits of body.kcf? You can bring them back afterwards.');
+  await page.click('#editor-discard-no');
+  await page.waitForSelector('#editor-discard-ask[hidden]', { state: 'attached' });
+  assert.equal(await page.isVisible('#editor-body'), true);
+  await page.click('#editor-discard');
+  await page.click('#editor-discard-yes');
   await page.waitForSelector('#editor-body[hidden]', { state: 'attached' });
-  assert.equal(await page.evaluate(() => localStorage.getItem('zova-editor')), null, 'nothing kept');
+  assert.equal(await page.textContent('#editor-thrown-text'), 'The edits of body.kcf were thrown away.');
+  assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('zova-editor')).thrown), true, 'kept as thrown away');
+  await page.click('#editor-bring-back');
+  await page.waitForSelector('#editor-body:not([hidden])');
+  assert.deepEqual((await saved(page)).bytes, zovaBytes(expectedColours({ copied: false }), 24), 'brought back');
+  await page.click('#editor-redo');
+  await page.waitForSelector('#editor-redo[disabled]');
+  assert.deepEqual((await saved(page)).bytes, zovaBytes(expectedColours({ copied: true }), 24), 'and redone');
+
+  await page.click('#editor-discard');
+  await page.click('#editor-discard-yes');
+  await page.waitForSelector('#editor-body[hidden]', { state: 'attached' });
   await page.reload();
   await page.waitForSelector('body[data-ready=true]');
   assert.equal(await page.isHidden('#editor-body'), true, 'no edits after a reload');
+  // but the edits thrown away still come back.
+  assert.equal(await page.textContent('#editor-thrown-text'), 'The edits of body.kcf were thrown away.');
+  await page.click('#editor-bring-back');
+  await page.waitForSelector('#editor-body:not([hidden])');
+  assert.deepEqual((await saved(page)).bytes, zovaBytes(expectedColours({ copied: true }), 24), 'brought back after a reload');
 });
 
 test('keyboard only: choose, change, recolour a run, undo and redo', async t => {
@@ -214,10 +253,22 @@ test('keyboard only: choose, change, recolour a run, undo and redo', async t => 
   assert.equal(await chosen(page), 'Group 0, colour 1: #11EE00');
   await page.keyboard.press('Shift+ArrowRight');
   await page.keyboard.press('Shift+ArrowRight');
-  assert.equal(await chosen(page), 'Group 0, colours 1–3');
+  assert.equal(await chosen(page), 'Group 0, colours 1–3 (3 colours)');
   await page.keyboard.press('ArrowLeft');
   await page.keyboard.press('Shift+Home');
-  assert.equal(await chosen(page), 'Group 0, colours 0–2');
+  assert.equal(await chosen(page), 'Group 0, colours 0–2 (3 colours)');
+  // Ctrl with an arrow moves alone; Space adds, and takes out again.
+  await page.keyboard.press('Control+ArrowRight');
+  await page.keyboard.press('Control+ArrowRight');
+  await page.keyboard.press('Control+ArrowRight');
+  await page.keyboard.press('Space');
+  assert.equal(await chosen(page), 'Group 0, colours 0–3 (4 colours)');
+  await page.keyboard.press('Control+ArrowLeft');
+  await page.keyboard.press('Control+ArrowLeft');
+  await page.keyboard.press('Space');
+  assert.equal(await chosen(page), 'Group 0, colours 0, 2–3 (3 colours)');
+  await page.keyboard.press('Control+a');
+  assert.equal(await chosen(page), 'Group 0, colours 0–15 (16 colours)');
   await page.keyboard.press('Home');
   assert.equal(await chosen(page), 'Group 0, colour 0: #00FF00 (colour 0: transparent in KiSS)');
 
@@ -248,9 +299,138 @@ test('keyboard only: choose, change, recolour a run, undo and redo', async t => 
   await page.focus('#editor-recolour');
   await page.keyboard.press('Enter');
   await page.waitForSelector('#editor-recolour[disabled]');
+  // Colours 0 and 1 swapped, reached from the grid.
+  await page.focus('#editor-grid');
+  await page.keyboard.press('Home');
+  await page.keyboard.press('Shift+ArrowRight');
+  await page.focus('#editor-swap');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#editor-c-0[data-hex="#11EE00"]');
   const expected = fixtureColours();
   expected[0][5] = shiftColour([0xaa, 0xbb, 0xcc], { hue: 0, saturation: 0, lightness: -20 }, 12);
+  [expected[0][0], expected[0][1]] = [expected[0][1], expected[0][0]];
   assert.deepEqual((await saved(page)).bytes, zovaBytes(expected, 12));
+});
+
+test('any set of colours by pointer, and one undo step for each of swap, ramp and copy: zova\'s bytes', async t => {
+  const page = await openPage(t);
+  await beginEditing(page);
+  await page.click('#editor-c-1');
+  await page.click('#editor-c-3', { modifiers: ['Control'] });
+  await page.click('#editor-c-4', { modifiers: ['Meta'] });
+  await page.click('#editor-c-3', { modifiers: ['Control'] });
+  await page.waitForSelector('#editor-c-3[aria-selected=false]');
+  assert.equal(await chosen(page), 'Group 0, colours 1, 4 (2 colours)');
+  const [c1, c4] = [await page.getAttribute('#editor-c-1', 'data-hex'), await page.getAttribute('#editor-c-4', 'data-hex')];
+  await page.click('#editor-swap');
+  await page.waitForSelector(`#editor-c-1[data-hex="${c4}"]`);
+  assert.equal(await page.getAttribute('#editor-c-4', 'data-hex'), c1);
+
+  await page.click('#editor-c-6');
+  await page.click('#editor-c-10', { modifiers: ['Shift'] });
+  await page.click('#editor-c-8', { modifiers: ['Control'] });
+  assert.equal(await chosen(page), 'Group 0, colours 6–7, 9–10 (4 colours)');
+  assert.equal(await page.isDisabled('#editor-swap'), true, 'a swap takes two');
+  assert.equal(await page.inputValue('#editor-ramp-from'), '#669900');
+  await page.fill('#editor-ramp-from', '#ff0000');
+  await page.fill('#editor-ramp-to', '#0000ff');
+  await page.click('#editor-ramp');
+  await page.waitForSelector('#editor-c-10[data-hex="#0000FF"]');
+  assert.equal(await page.getAttribute('#editor-c-6', 'data-hex'), '#FF0000');
+  await page.selectOption('#editor-copy-group', '1');
+  await page.click('#editor-copy');
+  await page.selectOption('#editor-group', '1');
+  await page.waitForSelector('#editor-c-10[data-hex="#0000FF"]');
+
+  const expected = fixtureColours();
+  [expected[0][1], expected[0][4]] = [expected[0][4], expected[0][1]];
+  oklabRamp([255, 0, 0], [0, 0, 255], 4, 12).forEach((c, k) => { expected[0][[6, 7, 9, 10][k]] = c; });
+  const steps = [structuredClone(expected)];
+  for (const i of [6, 7, 9, 10]) expected[1][i] = expected[0][i].slice();
+  assert.deepEqual((await saved(page)).bytes, zovaBytes(expected, 12));
+  // Each operation one step back: the copy, the ramp, the swap.
+  await page.click('#editor-undo');
+  await page.waitForSelector('#editor-c-10:not([data-hex="#0000FF"])');
+  assert.deepEqual((await saved(page)).bytes, zovaBytes(steps[0], 12), 'the copy undone');
+  await page.click('#editor-undo');
+  await page.click('#editor-undo');
+  await page.waitForSelector('#editor-undo[disabled]');
+  assert.deepEqual((await saved(page)).bytes, zovaBytes(fixtureColours(), 12), 'all undone');
+});
+
+test('the save depth: 12 bits lists the colours that would change, and changes nothing before the save', async t => {
+  const page = await openPage(t);
+  await beginEditing(page, Named24);
+  assert.equal(await page.textContent('#editor-title'), `${Named24}: 1 group of 16, 24 bits`);
+  assert.equal(await page.$eval('#editor-title bdi', e => e.textContent), Named24, 'the name isolated');
+  assert.equal(await page.textContent('#editor-depth-text'), 'Saved at 24 bits, every colour is kept as it is.');
+  await page.selectOption('#editor-bits', '12');
+  await page.waitForSelector('#editor-depth-list li');
+  assert.equal(await page.textContent('#editor-depth-text'),
+    'Saved at 12 bits, 16 colours change (each channel keeps its high four bits); nothing changes before the save:');
+  const items = await page.$$eval('#editor-depth-list li', l => l.map(e => e.textContent));
+  assert.deepEqual([items.length, items[0], items[8], items.at(-1)],
+    [13, 'Group 0, colour 0: #08FF00 becomes #00FF00', 'Group 0, colour 8: #887F88 becomes #887788', 'and 4 more']);
+  assert.equal(await page.getAttribute('#editor-c-0', 'data-hex'), '#08FF00', 'the colours as they were');
+  assert.equal(await page.isDisabled('#editor-undo'), true, 'no edit');
+  assert.deepEqual((await saved(page)).bytes, zovaBytes(fixture24Colours(), 12));
+  await page.selectOption('#editor-bits', '24');
+  await page.waitForSelector('#editor-depth-list:empty', { state: 'attached' });
+  assert.equal(await page.getAttribute('#editor-c-8', 'data-hex'), '#887F88');
+  assert.deepEqual((await saved(page)).bytes, zovaBytes(fixture24Colours(), 24));
+});
+
+test('two tabs: each is told of the other\'s store and chooses; a full storage is said', async t => {
+  const a = await openPage(t);
+  const b = await a.context().newPage();
+  await b.goto(a.url());
+  await b.waitForSelector('body[data-ready=true]');
+  await beginEditing(a);
+  const setHex = async (page, i, hex) => {
+    await page.click(`#editor-c-${i}`);
+    await page.fill('#editor-hex', hex);
+    await page.press('#editor-hex', 'Enter');
+    await page.waitForSelector(`#editor-c-${i}[data-hex="${hex.toUpperCase()}"]`);
+  };
+  await setHex(a, 1, '#ff0000');
+  // B, with nothing of its own, is told and loads A's edits.
+  await b.waitForSelector('#editor-elsewhere:not([hidden])');
+  assert.equal(await b.textContent('#editor-elsewhere-text'),
+    'Another tab of this page has stored edits; this tab stores none over them unless you choose to.');
+  assert.equal(await b.isHidden('#editor-keep-mine'), true);
+  await b.click('#editor-load-other');
+  await b.waitForSelector('#editor-c-1[data-hex="#FF0000"]');
+  await setHex(b, 2, '#00ff00');
+  await a.waitForSelector('#editor-elsewhere:not([hidden])');
+  assert.deepEqual(await violations(a), [], 'told of the other tab: violations');
+  // A's next edit does not overwrite B's.
+  await setHex(a, 3, '#0000ff');
+  const stored = () => b.evaluate(() => JSON.parse(localStorage.getItem('zova-editor-e-0')).edits
+    .slice(0, JSON.parse(localStorage.getItem('zova-editor')).count).map(e => e.index));
+  assert.deepEqual(await stored(), [1, 2]);
+  await a.click('#editor-load-other');
+  await a.waitForSelector('#editor-c-2[data-hex="#00FF00"]');
+  assert.equal(await a.getAttribute('#editor-c-3', 'data-hex'), '#33CC00');
+  assert.equal(await a.isHidden('#editor-elsewhere'), true);
+  // B's edit; A keeps its own over it, and B is told.
+  await setHex(b, 4, '#ffffff');
+  await a.waitForSelector('#editor-elsewhere:not([hidden])');
+  await a.click('#editor-keep-mine');
+  await b.waitForSelector('#editor-elsewhere:not([hidden])');
+  assert.deepEqual(await stored(), [1, 2]);
+
+  // A storage that refuses the record: said, until a store goes through.
+  await a.evaluate(() => {
+    window.keptSetItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
+  });
+  await setHex(a, 5, '#112233');
+  await a.waitForSelector('#editor-store-failed:not([hidden])');
+  assert.deepEqual(await violations(a), [], 'the store refused: violations');
+  await a.evaluate(() => { Storage.prototype.setItem = window.keptSetItem; });
+  await setHex(a, 6, '#445566');
+  await a.waitForSelector('#editor-store-failed[hidden]', { state: 'attached' });
+  assert.deepEqual(await stored(), [1, 2, 5, 6]);
 });
 
 const axeSource = readFileSync(join(here, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
@@ -271,16 +451,35 @@ test('a phone\'s screen, dark or light, in English and Japanese: no sideways scr
     const label = `${colorScheme}, ${language}`;
     const states = [
       ['editing', async () => {}],
-      ['a run previewed', async () => {
-        // A tap chooses a colour; the field To makes it a run.
+      ['colours chosen by taps and by the field, previewed', async () => {
+        // A tap chooses a colour; with the mode on, taps add and remove.
         await page.tap('#editor-c-2');
         await page.waitForSelector('#editor-c-2[aria-selected=true]');
-        await page.fill('#editor-to', '6');
-        await page.press('#editor-to', 'Tab');
-        await page.waitForSelector('#editor-c-6[aria-selected=true]');
-        assert.equal(await page.getAttribute('#editor-c-1', 'aria-selected'), 'false');
+        await page.tap('#editor-mode');
+        await page.waitForSelector('#editor-mode[aria-pressed=true]');
+        for (const i of [4, 6, 9, 4]) await page.tap(`#editor-c-${i}`);
+        await page.waitForSelector('#editor-c-4[aria-selected=false]');
+        assert.deepEqual(await page.$$eval('#editor-grid [aria-selected=true]', l => l.map(e => e.dataset.index)), ['2', '6', '9']);
+        await page.tap('#editor-mode');
+        await page.waitForSelector('#editor-mode[aria-pressed=false]');
+        await page.fill('#editor-list', '1, 3-4');
+        await page.press('#editor-list', 'Enter');
+        await page.waitForSelector('#editor-c-3[aria-selected=true]');
+        assert.deepEqual(await page.$$eval('#editor-grid [aria-selected=true]', l => l.map(e => e.dataset.index)), ['1', '3', '4']);
         await page.fill('#editor-hue', '40');
         await page.waitForSelector('#editor-recolour:not([disabled])');
+      }],
+      ['asked to throw the edits away, then thrown away', async () => {
+        await page.tap('#editor-recolour');
+        await page.waitForSelector('#editor-undo:not([disabled])');
+        await page.tap('#editor-discard');
+        await page.waitForSelector('#editor-discard-ask:not([hidden])');
+        assert.deepEqual(await violations(page), [], `${label}, asked: violations`);
+        await page.tap('#editor-discard-yes');
+        await page.waitForSelector('#editor-thrown:not([hidden])');
+        assert.deepEqual(await violations(page), [], `${label}, thrown: violations`);
+        await page.tap('#editor-bring-back');
+        await page.waitForSelector('#editor-body:not([hidden])');
       }],
       ['groups added', async () => {
         for (let g = 2; g < 12; g++) {
@@ -404,8 +603,10 @@ test('on the doll: a changed colour changes exactly its pixels, as zova-doll dra
   await set1.click(point(1, 1));
   await page.waitForSelector('#editor-grid[aria-activedescendant="editor-c-1"]');
   assert.equal(await chosen(page), 'Group 1, colour 1: #00FFFF');
+  assert.equal(await page.textContent('#editor-moved'), 'The editor shows group 1 now, not group 0.');
   await set1.click(point(3, 0));
   await page.waitForSelector('#editor-grid[aria-activedescendant="editor-c-0"]');
+  assert.equal(await page.textContent('#editor-moved'), '', 'the same group: nothing to say');
   assert.equal(await chosen(page), 'Group 1, colour 0: #222222 (colour 0: transparent in KiSS)');
 
   // The colours a.cel uses, as the run.
@@ -413,7 +614,7 @@ test('on the doll: a changed colour changes exactly its pixels, as zova-doll dra
   await page.click('#editor-cel-run');
   await page.waitForSelector('#editor-cel-note:not(:empty)');
   assert.equal(await page.textContent('#editor-cel-note'), 'a.cel uses colours 1–2: the run is 1–2.');
-  assert.equal(await chosen(page), 'Group 1, colours 1–2');
+  assert.equal(await chosen(page), 'Group 1, colours 1–2 (2 colours)');
 
   // A copy of the configuration with set 1 in group 0: that digit alone differs.
   await page.selectOption('#doll-copy-sets select[data-set="1"]', '0');

@@ -1,6 +1,6 @@
 // Colour arithmetic of the palette editor, on [r, g, b] of 0..255: the
-// 16 steps of a 12-bit channel, #RRGGBB, and the hue, saturation and
-// lightness shift that recolours a run of shades.
+// 16 steps of a 12-bit channel, #RRGGBB, the hue, saturation and
+// lightness shift that recolours shades, and ramps in OKLab.
 
 // A 12-bit channel holds n of 0..15, read back as 17 n: the nearest of those.
 export const snap12 = v => 17 * Math.round(v / 17);
@@ -56,4 +56,54 @@ export function shiftColour(rgb, { hue = 0, saturation = 0, lightness = 0 }, bit
   if (!hue && !saturation && !lightness) return rgb.slice();
   const [h, s, l] = toHsl(rgb);
   return snapped(fromHsl([h + hue, clamp01(s + saturation / 100), clamp01(l + lightness / 100)]), bits);
+}
+
+// OKLab, from sRGB bytes and back: [L, a, b], L of 0..1 from black to white.
+const toLinear = v => {
+  const c = v / 255;
+  return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+};
+const fromLinear = c => {
+  const v = c <= 0.0031308 ? 12.92 * c : 1.055 * c ** (1 / 2.4) - 0.055;
+  return Math.min(255, Math.max(0, Math.round(255 * v)));
+};
+
+export function toOklab(rgb) {
+  const [r, g, b] = rgb.map(toLinear);
+  const l = Math.cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+  const m = Math.cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+  const s = Math.cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+  return [
+    0.2104542553 * l + 0.793617785 * m - 0.0040720468 * s,
+    1.9779984951 * l - 2.428592205 * m + 0.4505937099 * s,
+    0.0259040371 * l + 0.7827717662 * m - 0.808675766 * s,
+  ];
+}
+
+export function fromOklab([L, A, B]) {
+  const l = (L + 0.3963377774 * A + 0.2158037573 * B) ** 3;
+  const m = (L - 0.1055613458 * A - 0.0638541728 * B) ** 3;
+  const s = (L - 0.0894841775 * A - 1.291485548 * B) ** 3;
+  return [
+    4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s,
+    -1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s,
+    -0.0041960863 * l - 0.7034186147 * m + 1.707614701 * s,
+  ].map(fromLinear);
+}
+
+// `count` colours from `from` to `to`, evenly apart in OKLab: the first is
+// `from` and the last `to`, exactly; one colour is `from`.
+export function oklabRamp(from, to, count, bits = 24) {
+  const a = toOklab(from);
+  const b = toOklab(to);
+  const out = [];
+  for (let k = 0; k < count; k++) {
+    if (k === 0) out.push(snapped(from, bits));
+    else if (k === count - 1) out.push(snapped(to, bits));
+    else {
+      const t = k / (count - 1);
+      out.push(snapped(fromOklab(a.map((v, c) => v + t * (b[c] - v))), bits));
+    }
+  }
+  return out;
 }

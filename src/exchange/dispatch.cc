@@ -23,13 +23,16 @@ void read(Format format, InStream& in, Palette& palette, Report& report, const W
     case Format::Aco: readAco(in, palette, report, window); break;
     case Format::PaintNet: readPaintNet(in, palette, report, window); break;
     case Format::Hex: readHex(in, palette, report, window); break;
+    case Format::Png: readPng(in, palette, report, window); break;
+    case Format::Gif: readGif(in, palette, report, window); break;
+    case Format::Ase: readAse(in, palette, report, window); break;
     case Format::Kcf:
     case Format::Unknown: fail(report, Problem::UnknownFormat);
   }
   separateCutNames(palette);
 }
 
-void write(Format format, OutStream& out, const Palette& palette) {
+void write(Format format, OutStream& out, const Palette& palette, unsigned scale) {
   switch (format) {
     case Format::Jasc: writeJasc(out, palette); return;
     case Format::Gimp: writeGimp(out, palette); return;
@@ -38,6 +41,9 @@ void write(Format format, OutStream& out, const Palette& palette) {
     case Format::Aco: writeAco(out, palette); return;
     case Format::PaintNet: writePaintNet(out, palette); return;
     case Format::Hex: writeHex(out, palette); return;
+    case Format::Png: writePng(out, palette, scale); return;
+    case Format::Gif: writeGif(out, palette, scale); return;
+    case Format::Ase: writeAse(out, palette); return;
     case Format::Kcf:
     case Format::Unknown: return;
   }

@@ -21,6 +21,9 @@ constexpr Entry entries[] = {
     {Format::Aco, ".aco", "aco", "Adobe colour swatches"},
     {Format::PaintNet, ".txt", "paintnet", "Paint.NET palette"},
     {Format::Hex, ".hex", "hex", "hex list"},
+    {Format::Png, ".png", "png", "PNG palette image"},
+    {Format::Gif, ".gif", "gif", "GIF palette image"},
+    {Format::Ase, ".ase", "ase", "Adobe swatch exchange"},
 };
 
 const Entry* entry(Format format) {
@@ -43,6 +46,9 @@ Format formatBySignature(const unsigned char* head, std::size_t size) {
   if (begins(head, size, "RIFF") && size >= 12 && std::memcmp(head + 8, "PAL ", 4) == 0) {
     return Format::Riff;
   }
+  if (begins(head, size, "\x89PNG\r\n\x1A\n")) return Format::Png;
+  if (begins(head, size, "GIF87a") || begins(head, size, "GIF89a")) return Format::Gif;
+  if (begins(head, size, "ASEF")) return Format::Ase;
   if (begins(head, size, "\xEF\xBB\xBF")) {
     head += 3;
     size -= 3;

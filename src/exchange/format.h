@@ -13,6 +13,9 @@
 //   Aco       none                   .aco
 //   PaintNet  none                   .txt
 //   Hex       none                   .hex
+//   Png       0x89 "PNG" CR LF 0x1A LF .png
+//   Gif       "GIF87a" or "GIF89a"   .gif
+//   Ase       "ASEF"                 .ase
 //
 // A text signature may follow a UTF-8 byte order mark.
 
@@ -21,7 +24,8 @@
 
 namespace zova::exchange {
 
-enum class Format : unsigned char { Unknown, Kcf, Jasc, Gimp, Riff, Act, Aco, PaintNet, Hex };
+enum class Format : unsigned char { Unknown, Kcf, Jasc, Gimp, Riff, Act, Aco, PaintNet, Hex,
+                                  Png, Gif, Ase };
 
 // Bytes a signature check looks at.
 inline constexpr std::size_t SignatureBytes = 15;

@@ -29,6 +29,8 @@ struct Palette {
   unsigned char cutNames[MaxColors / 8] = {};
   // The colours the file holds, those not kept included (Window).
   std::uint32_t total = 0;
+  // What a reader says of the file besides (exchange/notes.h).
+  std::uint8_t notes = 0;
 };
 
 // Which colours of a file a reader keeps: up to MaxColors of them, from

@@ -8,6 +8,7 @@
 
 #include "exchange/format.h"
 #include "exchange/formats.h"
+#include "exchange/notes.h"
 #include "messages/error.h"
 #include "palette/record.h"
 #include "palette/writer.h"
@@ -46,6 +47,7 @@ struct Options {
   // first 256 colours (-k); else one group of at most 256.
   std::uint16_t split = 0;
   bool keep = false;
+  std::uint8_t scale = 1;  // -xN: pixels a side of each colour of a palette image written
   const char* files[MaxFiles] = {};
   std::size_t fileCount = 0;
 };
@@ -74,9 +76,10 @@ class CheckedFile final : public Source {
 
 void printUsage(Console& console) {
   console << "usage : zova-pal [-b12|-b24] [-gN] [-s16|-s256|-k] [-r] FILE... OUT.kcf\n"
-             "        zova-pal [-gN] [-k] [-fFORMAT] [-r] FILE OUT\n"
+             "        zova-pal [-gN] [-k] [-xN] [-fFORMAT] [-r] FILE OUT\n"
              "FORMAT : kcf, jasc (.pal), gimp (.gpl), riff, act (.act), aco (.aco),\n"
-             "         paintnet (.txt), hex (.hex)";
+             "         paintnet (.txt), hex (.hex), png (.png), gif (.gif), ase (.ase)\n"
+             "-xN : N x N pixels a colour in a .png or .gif written (1 to 64)";
   console.endLine();
 }
 
@@ -125,6 +128,16 @@ bool readOption(const char* arg, Options& o) {
       o.split = value == "16" ? 16 : 256;
       return true;
     case 'k': o.keep = true; return value.empty();
+    case 'x': {
+      if (value.empty() || value.size() > 2) return false;
+      unsigned n = 0;
+      for (const char c : value) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+      }
+      o.scale = static_cast<std::uint8_t>(n);
+      return n >= 1 && n <= exchange::MaxImageScale;
+    }
     case 'f': o.format = exchange::formatByKeyword(value); return o.format != Format::Unknown;
     default: return false;
   }
@@ -463,9 +476,9 @@ bool writeOutput(const char* name, Format format, Console& console, const KcfHea
   return true;
 }
 
-bool writePaletteOutput(const char* name, Format format, Console& console) {
+bool writePaletteOutput(const char* name, Format format, Console& console, unsigned scale) {
   return writeOutput(name, format, console, {}, [&](OutStream& out) {
-    exchange::write(format, out, palette);
+    exchange::write(format, out, palette, scale);
     return true;
   });
 }
@@ -591,6 +604,7 @@ int toKcf(const Options& o, const char* out, Console& console) {
     }
     if (!readExchange(name, format, palette, &console, fileBuffer)) return ExitFailed;
     printFile(console, "read", name, format);
+    exchange::printNotes(console, name, palette);
     if (!fits(console, name, o, true)) return ExitUsage;
     const std::uint32_t total = palette.total;
     const unsigned groups = groupsOf(o, total);
@@ -722,7 +736,7 @@ int fromKcf(const Options& o, const char* in, const char* out, Format format, Co
     palette.count = h.colorCount;
     palette.columns = 16;
     exchange::setTitleFromName(palette, outName);
-    if (!writePaletteOutput(outName, format, console)) return ExitFailed;
+    if (!writePaletteOutput(outName, format, console, o.scale)) return ExitFailed;
   }
   return ExitOk;
 }
@@ -735,13 +749,14 @@ int convert(const Options& o, const char* in, Format inFormat, const char* out, 
   const Holding old = holdingOf(out, format, palette);
   if (!readExchange(in, inFormat, palette, &console, fileBuffer)) return ExitFailed;
   printFile(console, "read", in, inFormat);
+  exchange::printNotes(console, in, palette);
   if (!fits(console, in, o, false)) return ExitUsage;
   printCuts(console, in, palette);
   // The input's own title and columns where it has them.
   if (palette.title[0] == '\0') exchange::setTitleFromName(palette, out);
   if (palette.columns == 0) palette.columns = 16;
   if (!o.replace && loses(console, out, old, palette)) return ExitUsage;
-  return writePaletteOutput(out, format, console) ? ExitOk : ExitFailed;
+  return writePaletteOutput(out, format, console, o.scale) ? ExitOk : ExitFailed;
 }
 
 int runOnce(std::span<const char* const> args, Console& console) {
@@ -769,7 +784,7 @@ int runOnce(std::span<const char* const> args, Console& console) {
   if (format == Format::Unknown) {
     return misuse(console,
                   "unknown palette format: name it .kcf, .pal, .gpl, .act, .aco, "
-                  ".txt or .hex, or give -fFORMAT.",
+                  ".txt, .hex, .png, .gif or .ase, or give -fFORMAT.",
                   out);
   }
   if (isPattern(out)) return misuse(console, "a pattern cannot name the output.", out);
@@ -784,6 +799,8 @@ int runOnce(std::span<const char* const> args, Console& console) {
   }
   if (o.bits != 0) return misuse(console, "-b sets the depth of a KiSS palette file written.");
   if (o.split != 0) return misuse(console, "-s splits a palette into groups of a KiSS palette file.");
+  if (o.scale != 1 && format != Format::Png && format != Format::Gif)
+    return misuse(console, "-x enlarges a .png or .gif written.");
   if (o.fileCount != 2) return misuse(console, "one file at a time converts to this format.", out);
   const char* in = o.files[0];
   const Format inFormat = inputFormat(in, console);

@@ -208,6 +208,94 @@ TEST_F(Readers, PillowReadsEveryGimpPaletteWritten) {
   }
 }
 
+bool hasPillow(std::string& why) {
+  if (!fs::exists(Python)) {
+    why = std::string(Python) + " is not installed";
+    return false;
+  }
+  if (std::system((std::string(Python) + " -c 'import PIL' 2>/dev/null").c_str()) != 0) {
+    why = "Pillow is not installed (Debian: apt-get install python3-pil)";
+    return false;
+  }
+  return true;
+}
+
+// Pillow reads the PNG and GIF strips written, at 1 and 8 pixels a colour:
+// each colour's square holds its colour, and the image no other pixels.
+TEST_F(Readers, PillowReadsThePaletteImagesWritten) {
+  std::string why;
+  if (!hasPillow(why)) GTEST_SKIP() << why;
+  const std::string kcf = zova::test::kcfFile(24, 256, 1, 7);
+  write("all.kcf", kcf);
+  const std::vector<Colour> colours = kcfColours(kcf, 0);
+  std::string expected;
+  for (const Colour& c : colours) expected += std::to_string(c.r) + " " + std::to_string(c.g) + " " +
+                                              std::to_string(c.b) + "\n";
+  for (const char* scale : {"1", "8"}) {
+    for (const char* format : {"png", "gif"}) {
+      const std::string name = std::string("all") + scale + "." + format;
+      pal(std::string("-x") + scale + " all.kcf " + name);
+      // Every pixel against its square's colour; then the colours in order.
+      std::string out;
+      ASSERT_EQ(shell(std::string(Python) + " -c 'import sys; from PIL import Image\n"
+                          "im = Image.open(sys.argv[1]).convert(\"RGB\"); s = int(sys.argv[2])\n"
+                          "w, h = im.size; assert (w, h) == (256 * s, s), im.size\n"
+                          "px = im.load()\n"
+                          "assert all(px[x, y] == px[x - x % s, 0] for x in range(w) for y in range(h))\n"
+                          "print(\"\\n\".join(\"%d %d %d\" % px[i * s, 0] for i in range(256)))' " +
+                          name + " " + scale,
+                      out),
+                0)
+          << name << ": " << read(dir_ / "stderr");
+      EXPECT_EQ(out, expected) << name;
+    }
+  }
+}
+
+// zova-pal reads what Pillow writes: an RGB grid of 32 pixels a colour, the
+// same with alpha, in 16-bit grey, quantised to an indexed PNG, and as a GIF.
+TEST_F(Readers, ReadsThePaletteImagesPillowWrites) {
+  std::string why;
+  if (!hasPillow(why)) GTEST_SKIP() << why;
+  std::string out;
+  ASSERT_EQ(shell(std::string(Python) + " -c 'from PIL import Image\n"
+                      "cols = [(1, 2, 3), (200, 100, 50), (9, 9, 9), (0, 0, 0), (255, 255, 255), (7, 8, 9)]\n"
+                      "im = Image.new(\"RGB\", (96, 64))\n"
+                      "for i, c in enumerate(cols): im.paste(c, (i % 3 * 32, i // 3 * 32, i % 3 * 32 + 32, i // 3 * 32 + 32))\n"
+                      "im.save(\"grid.png\"); im.convert(\"RGBA\").save(\"rgba.png\")\n"
+                      "im.convert(\"L\").convert(\"I\").point(lambda v: v * 257).save(\"grey16.png\")\n"
+                      "im.quantize(6).save(\"indexed.png\"); im.quantize(6).save(\"grid.gif\")'",
+                  out),
+            0)
+      << read(dir_ / "stderr");
+  const std::string grid = "010203\nc86432\n090909\n000000\nffffff\n070809\n";
+  struct Case {
+    const char* file;
+    std::string hex;  // "": the colours Pillow's own reading gives
+  } cases[] = {{"grid.png", grid}, {"rgba.png", grid}, {"grey16.png", ""}, {"indexed.png", ""},
+               {"grid.gif", ""}};
+  for (const Case& c : cases) {
+    pal(std::string(c.file) + " out.hex -r");
+    std::string hex = c.hex;
+    if (hex.empty()) {
+      // The table Pillow gives for an indexed image, else its grid's 16-bit
+      // greys to 8 bits.
+      ASSERT_EQ(shell(std::string(Python) + " -c 'import sys; from PIL import Image\n"
+                          "im = Image.open(sys.argv[1])\n"
+                          "if im.mode == \"P\":\n"
+                          "  p = im.palette.getdata()[1]; cs = [p[i:i + 3] for i in range(0, len(p), 3)]\n"
+                          "else:\n"
+                          "  g = [(im.getpixel((x * 32, y * 32)) * 255 + 32767) // 65535 for y in range(2) for x in range(3)]\n"
+                          "  cs = [bytes([v, v, v]) for v in g]\n"
+                          "print(\"\".join(c.hex() + \"\\n\" for c in cs), end=\"\")' " + c.file,
+                      hex),
+                0)
+          << c.file << ": " << read(dir_ / "stderr");
+    }
+    EXPECT_EQ(read(dir_ / "out.hex"), hex) << c.file;
+  }
+}
+
 // file(1) tells each signed format and reads the counts and first colours
 // it knows of.
 TEST_F(Readers, FileNamesTheFormatsWritten) {

@@ -45,7 +45,6 @@ zova_dos_image(zova zova_dos ZOVA.COM zova.elf ZOVA.MAP)
 # ZOVAPAL.COM: zova-pal on the same platform layer, at -Oz, since the
 # program and its palette of names take most of the segment.
 add_library(zovapal_dos OBJECT ${zova_core_sources} ${zova_exchange_sources}
-  src/exchange/png_pixels_none.cc
   ${zova_dos_platform} tools/pal/pal.cc tools/pal/main_dos.cc)
 target_include_directories(zovapal_dos PRIVATE src src/platform/dos tools/pal)
 target_compile_options(zovapal_dos PRIVATE -Oz ${zova_dos_options})

@@ -1,5 +1,6 @@
 #include "exchange/format.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace zova::exchange {
@@ -21,8 +22,8 @@ constexpr Entry entries[] = {
     {Format::Aco, ".aco", "aco", "Adobe colour swatches"},
     {Format::PaintNet, ".txt", "paintnet", "Paint.NET palette"},
     {Format::Hex, ".hex", "hex", "hex list"},
-    {Format::Png, ".png", "png", "PNG palette image"},
-    {Format::Gif, ".gif", "gif", "GIF palette image"},
+    {Format::Png, ".png", "png", "PNG image"},
+    {Format::Gif, ".gif", "gif", "GIF image"},
     {Format::Ase, ".ase", "ase", "Adobe swatch exchange"},
 };
 
@@ -46,9 +47,14 @@ Format formatBySignature(const unsigned char* head, std::size_t size) {
   if (begins(head, size, "RIFF") && size >= 12 && std::memcmp(head + 8, "PAL ", 4) == 0) {
     return Format::Riff;
   }
-  if (begins(head, size, "\x89PNG\r\n\x1A\n")) return Format::Png;
-  if (begins(head, size, "GIF87a") || begins(head, size, "GIF89a")) return Format::Gif;
-  if (begins(head, size, "ASEF")) return Format::Ase;
+  // The images' first four bytes tell them; their readers check the rest.
+  if (size >= 4) {
+    const std::uint32_t four = std::uint32_t{head[0]} << 24 | std::uint32_t{head[1]} << 16 |
+                               std::uint32_t{head[2]} << 8 | head[3];
+    if (four == 0x89504E47) return Format::Png;  // 0x89 "PNG"
+    if (four == 0x47494638) return Format::Gif;  // "GIF8"
+    if (four == 0x41534546) return Format::Ase;  // "ASEF"
+  }
   if (begins(head, size, "\xEF\xBB\xBF")) {
     head += 3;
     size -= 3;

@@ -13,8 +13,8 @@
 //   Aco       none                   .aco
 //   PaintNet  none                   .txt
 //   Hex       none                   .hex
-//   Png       0x89 "PNG" CR LF 0x1A LF .png
-//   Gif       "GIF87a" or "GIF89a"   .gif
+//   Png       0x89 "PNG"             .png
+//   Gif       "GIF8"                 .gif
 //   Ase       "ASEF"                 .ase
 //
 // A text signature may follow a UTF-8 byte order mark.

@@ -1,5 +1,6 @@
 #include "exchange/problem.h"
 
+#include "exchange/notes.h"
 #include "exchange/text.h"
 #include "messages/error.h"
 #include "palette/format.h"
@@ -63,51 +64,30 @@ void printReport(Console& console, const char* name, const Report& r) {
     case Problem::RiffForm: console << "a RIFF file, but not a palette"; break;
     case Problem::RiffNoData: console << "a RIFF palette without its data chunk"; break;
     case Problem::RiffSize: console << "a chunk longer than the file"; break;
-    case Problem::ChunkCrc: console << "a chunk whose CRC does not match its bytes"; break;
+    case Problem::ChunkCrc:
     case Problem::PngHeader:
-      console << "no valid PNG header (IHDR)";
-      if (r.a != 0) console << ": " << r.a << " x " << r.b << " pixels";
-      break;
-    case Problem::PngChunk: console << "a critical chunk that is not known or out of place"; break;
-    case Problem::PngNoPalette: console << "an indexed image without its palette (PLTE)"; break;
-    case Problem::PngPalette: console << "a colour table of " << r.a << " bytes, not whole"; break;
+    case Problem::PngChunk:
+    case Problem::PngNoPalette:
+    case Problem::PngPalette:
     case Problem::PngTooLarge:
-      console << r.a << " x " << r.b << " pixels, larger than a palette image is";
-      break;
     case Problem::PngPicture:
-      console << "a picture of " << r.a << " x " << r.b
-              << " pixels, not a palette: its colours are not a strip or grid of equal squares";
-      break;
-    case Problem::PngNoPixels: console << "no image data (IDAT)"; break;
-    case Problem::PngData: console << "image data that is not valid compressed data"; break;
-    case Problem::PngAdler: console << "image data whose Adler-32 does not match"; break;
-    case Problem::PngDataSize: console << "image data of another size than its rows"; break;
+    case Problem::PngNoPixels:
+    case Problem::PngData:
+    case Problem::PngAdler:
+    case Problem::PngDataSize:
     case Problem::PngInterlaced:
-      console << "an interlaced image: only an indexed one or one saved without interlacing is read";
-      break;
-    case Problem::PngNoRoom:
-      console << "a truecolour or greyscale image, which this build has no room to unpack: give "
-                 "an indexed PNG, or convert it on Linux, Windows or the page";
-      break;
-    case Problem::GifNoTable: console << "a GIF without a colour table"; break;
-    case Problem::GifBlock: console << "byte " << r.a << " begins no GIF block"; break;
-    case Problem::AseColorSpace: {
-      console << "colour " << r.b << " is in ";
-      char model[5] = {};
-      for (unsigned i = 0; i < 4; ++i) {
-        const auto c = static_cast<char>(r.a >> (24 - 8 * i) & 0xFF);
-        model[i] = c >= ' ' && c < 0x7F ? c : '?';
-      }
-      for (unsigned i = 4; i > 0 && model[i - 1] == ' '; --i) model[i - 1] = '\0';
-      if (r.a == 0x4C414220) {
-        console << "Lab, which is not converted";
+    case Problem::NoImageRoom:
+    case Problem::GifNoTable:
+    case Problem::GifBlock:
+    case Problem::AseColorSpace:
+    case Problem::AseBlock:
+    case Problem::AseBadNumber:
+      if constexpr (ImageFormatsBuilt) {
+        printImageProblem(console, r);
       } else {
-        console << "colour model \"" << model << "\", not RGB, CMYK or Gray";
+        console << "ZOVAPAL.COM has no room for PNG, GIF and .ase";
       }
       break;
-    }
-    case Problem::AseBlock: console << "block " << r.a << " overruns its length or the file"; break;
-    case Problem::AseBadNumber: console << "colour " << r.b << " has a channel that is not a number"; break;
   }
   console << ".";
   console.endLine();

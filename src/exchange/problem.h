@@ -48,7 +48,7 @@ enum class Problem : unsigned char {
   PngAdler,        // the image data's Adler-32 does not match
   PngDataSize,     // the image data holds more or fewer bytes than its rows
   PngInterlaced,   // an interlaced truecolour or greyscale image
-  PngNoRoom,       // a truecolour or greyscale image where the build cannot unpack one
+  NoImageRoom,     // a PNG, GIF or .ase file where the build has no room for their readers
   GifNoTable,      // a GIF with neither a global nor a local colour table
   GifBlock,        // a: a byte that begins no GIF block
   AseColorSpace,   // a: the model's four characters (big-endian), b: the colour's index

@@ -78,8 +78,7 @@ void printUsage(Console& console) {
   console << "usage : zova-pal [-b12|-b24] [-gN] [-s16|-s256|-k] [-r] FILE... OUT.kcf\n"
              "        zova-pal [-gN] [-k] [-xN] [-fFORMAT] [-r] FILE OUT\n"
              "FORMAT : kcf, jasc (.pal), gimp (.gpl), riff, act (.act), aco (.aco),\n"
-             "         paintnet (.txt), hex (.hex), png (.png), gif (.gif), ase (.ase)\n"
-             "-xN : N x N pixels a colour in a .png or .gif written (1 to 64)";
+             "         paintnet (.txt), hex (.hex), png, gif, ase";
   console.endLine();
 }
 
@@ -129,7 +128,8 @@ bool readOption(const char* arg, Options& o) {
       return true;
     case 'k': o.keep = true; return value.empty();
     case 'x': {
-      if (value.empty() || value.size() > 2) return false;
+      // ZOVAPAL.COM writes no images.
+      if (!exchange::ImageFormatsBuilt || value.empty() || value.size() > 2) return false;
       unsigned n = 0;
       for (const char c : value) {
         if (c < '0' || c > '9') return false;
@@ -604,7 +604,7 @@ int toKcf(const Options& o, const char* out, Console& console) {
     }
     if (!readExchange(name, format, palette, &console, fileBuffer)) return ExitFailed;
     printFile(console, "read", name, format);
-    exchange::printNotes(console, name, palette);
+    if constexpr (exchange::ImageFormatsBuilt) exchange::printNotes(console, name, palette);
     if (!fits(console, name, o, true)) return ExitUsage;
     const std::uint32_t total = palette.total;
     const unsigned groups = groupsOf(o, total);
@@ -749,7 +749,7 @@ int convert(const Options& o, const char* in, Format inFormat, const char* out, 
   const Holding old = holdingOf(out, format, palette);
   if (!readExchange(in, inFormat, palette, &console, fileBuffer)) return ExitFailed;
   printFile(console, "read", in, inFormat);
-  exchange::printNotes(console, in, palette);
+  if constexpr (exchange::ImageFormatsBuilt) exchange::printNotes(console, in, palette);
   if (!fits(console, in, o, false)) return ExitUsage;
   printCuts(console, in, palette);
   // The input's own title and columns where it has them.
@@ -788,6 +788,13 @@ int runOnce(std::span<const char* const> args, Console& console) {
                   out);
   }
   if (isPattern(out)) return misuse(console, "a pattern cannot name the output.", out);
+  if (!exchange::ImageFormatsBuilt &&
+      (format == Format::Png || format == Format::Gif || format == Format::Ase)) {
+    exchange::Report report;
+    report.problem = exchange::Problem::NoImageRoom;
+    exchange::printReport(console, out, report);
+    return ExitFailed;
+  }
   if (o.split != 0 && o.keep) return misuse(console, "-s splits a palette and -k cuts it: give one.");
   for (std::size_t i = 0; i + 1 < o.fileCount; ++i) {
     if (sameFile(o.files[i], out)) return misuse(console, "is also an input.", out);
@@ -799,8 +806,10 @@ int runOnce(std::span<const char* const> args, Console& console) {
   }
   if (o.bits != 0) return misuse(console, "-b sets the depth of a KiSS palette file written.");
   if (o.split != 0) return misuse(console, "-s splits a palette into groups of a KiSS palette file.");
-  if (o.scale != 1 && format != Format::Png && format != Format::Gif)
-    return misuse(console, "-x enlarges a .png or .gif written.");
+  if constexpr (exchange::ImageFormatsBuilt) {
+    if (o.scale != 1 && format != Format::Png && format != Format::Gif)
+      return misuse(console, "-x enlarges a .png or .gif written.");
+  }
   if (o.fileCount != 2) return misuse(console, "one file at a time converts to this format.", out);
   const char* in = o.files[0];
   const Format inFormat = inputFormat(in, console);

@@ -43,8 +43,7 @@ const std::string usage =
     "usage : zova-pal [-b12|-b24] [-gN] [-s16|-s256|-k] [-r] FILE... OUT.kcf\n"
     "        zova-pal [-gN] [-k] [-xN] [-fFORMAT] [-r] FILE OUT\n"
     "FORMAT : kcf, jasc (.pal), gimp (.gpl), riff, act (.act), aco (.aco),\n"
-    "         paintnet (.txt), hex (.hex), png (.png), gif (.gif), ase (.ase)\n"
-    "-xN : N x N pixels a colour in a .png or .gif written (1 to 64)\n";
+    "         paintnet (.txt), hex (.hex), png, gif, ase\n";
 
 class ZovaPal : public ::testing::Test {
  protected:
@@ -847,10 +846,10 @@ TEST_F(ZovaPal, RoundTripsThroughEveryFormat) {
                 {zova::test::kcfFile(12, 16, 1, 3), "-b12 "}};
   for (const Depth& d : depths) {
     write({{"all.kcf", d.kcf}});
-    std::vector<std::string> outs = {"a.pal", "a.gpl", "-friff b.pal", "a.act", "a.aco",
-                                     "a.txt", "a.hex", "a.gif", "-x4 b.gif", "a.ase"};
-    // ZOVAPAL.COM has no room to unpack a truecolour PNG.
-    if (!underDos()) outs.insert(outs.end(), {"a.png", "-x8 b.png"});
+    std::vector<std::string> outs = {"a.pal", "a.gpl", "-friff b.pal", "a.act",
+                                     "a.aco", "a.txt", "a.hex"};
+    // ZOVAPAL.COM has no room for images and swatch exchange files.
+    if (!underDos()) outs.insert(outs.end(), {"a.gif", "-x4 b.gif", "a.ase", "a.png", "-x8 b.png"});
     for (const std::string& out : outs) {
       std::string printed;
       ASSERT_EQ(run("all.kcf " + out, printed), 0) << out << printed;
@@ -863,9 +862,8 @@ TEST_F(ZovaPal, RoundTripsThroughEveryFormat) {
   }
 }
 
-// Palette images and swatch exchange files, on every build: what each one
-// reads, says and writes; a truecolour PNG is refused by ZOVAPAL.COM, which
-// has no room to unpack one.
+// Palette images and swatch exchange files: what each one reads, says and
+// writes; ZOVAPAL.COM, which has no room for them, refuses each.
 TEST_F(ZovaPal, ConvertsPaletteImagesAndSwatchExchange) {
   using zova::test::pngChunk;
   using zova::test::pngFile;
@@ -900,7 +898,7 @@ TEST_F(ZovaPal, ConvertsPaletteImagesAndSwatchExchange) {
        {{"idx.png", indexed}},
        "idx.png out.kcf",
        0,
-       "read idx.png: PNG palette image, 2 colours\n"
+       "read idx.png: PNG image, 2 colours\n"
        "idx.png: its transparency not kept: in KiSS colour 0 is the transparent one.\n"
        "wrote out.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
        {{"out.kcf", zova::test::kcfHeader(24, 2, 1) + bytes({255, 0, 0, 0, 128, 255})}}},
@@ -908,7 +906,7 @@ TEST_F(ZovaPal, ConvertsPaletteImagesAndSwatchExchange) {
        {{"local.gif", localGif}},
        "local.gif out.hex",
        0,
-       "read local.gif: GIF palette image, 2 colours\n"
+       "read local.gif: GIF image, 2 colours\n"
        "local.gif: no global colour table: the first image's own table read.\n"
        "wrote out.hex: hex list, 2 colours\n",
        {{"out.hex", "090807\n060504\n"}}},
@@ -925,7 +923,7 @@ TEST_F(ZovaPal, ConvertsPaletteImagesAndSwatchExchange) {
        {{"skin.gpl", skinGpl}},
        "-x4 skin.gpl skin.png",
        0,
-       "read skin.gpl: GIMP palette, 2 colours\nwrote skin.png: PNG palette image, 2 colours\n",
+       "read skin.gpl: GIMP palette, 2 colours\nwrote skin.png: PNG image, 2 colours\n",
        {{"skin.png", skinPng}}},
       {"a Lab swatch",
        {{"lab.ase", lab}},
@@ -938,9 +936,7 @@ TEST_F(ZovaPal, ConvertsPaletteImagesAndSwatchExchange) {
        {{"bomb.png", bomb}},
        "bomb.png out.kcf",
        1,
-       underDos() ? "bomb.png: a truecolour or greyscale image, which this build has no room to "
-                    "unpack: give an indexed PNG, or convert it on Linux, Windows or the page.\n"
-                  : "bomb.png: 1073741824 x 1073741824 pixels, larger than a palette image is.\n",
+       "bomb.png: 1073741824 x 1073741824 pixels, larger than a palette image is.\n",
        {},
        {"out.kcf"}},
       {"a GIF without a table",
@@ -956,25 +952,28 @@ TEST_F(ZovaPal, ConvertsPaletteImagesAndSwatchExchange) {
        "-x enlarges a .png or .gif written.\n" + usage, {}, {"out.gpl"}},
   };
   // A palette site's strip, 8 pixels a colour.
-  const Case truecolour =
-      underDos() ? Case{"a truecolour strip",
-                        {{"strip.png", strip}},
-                        "strip.png out.kcf",
-                        1,
-                        "strip.png: a truecolour or greyscale image, which this build has no room "
-                        "to unpack: give an indexed PNG, or convert it on Linux, Windows or the "
-                        "page.\n",
-                        {},
-                        {"out.kcf"}}
-                 : Case{"a truecolour strip",
-                        {{"strip.png", strip}},
-                        "strip.png out.kcf",
-                        0,
-                        "read strip.png: PNG palette image, 3 colours\n"
-                        "wrote out.kcf: KiSS palette, 1 group of 3 colours, 24 bits\n",
-                        {{"out.kcf", threeKcf}}};
+  const Case truecolour = {"a truecolour strip",
+                           {{"strip.png", strip}},
+                           "strip.png out.kcf",
+                           0,
+                           "read strip.png: PNG image, 3 colours\n"
+                           "wrote out.kcf: KiSS palette, 1 group of 3 colours, 24 bits\n",
+                           {{"out.kcf", threeKcf}}};
+  const std::string noRoom = ": ZOVAPAL.COM has no room for PNG, GIF and .ase.\n";
+  const Case dos[] = {
+      {"an indexed PNG", {{"idx.png", indexed}}, "idx.png out.kcf", 1, "idx.png" + noRoom, {},
+       {"out.kcf"}},
+      {"a GIF", {{"local.gif", localGif}}, "local.gif out.hex", 1, "local.gif" + noRoom, {},
+       {"out.hex"}},
+      {"an .ase", {{"sw.ase", ase}}, "sw.ase out.gpl", 1, "sw.ase" + noRoom, {}, {"out.gpl"}},
+      {"a PNG written", {{"skin.gpl", skinGpl}}, "skin.gpl skin.png", 1, "skin.png" + noRoom, {},
+       {"skin.png"}},
+      {"-x", {{"skin.gpl", skinGpl}}, "-x4 skin.gpl skin.gif", 255, "-x4: not an option.\n" + usage,
+       {}, {"skin.gif"}},
+  };
   std::vector<Case> all(std::begin(cases), std::end(cases));
   all.push_back(truecolour);
+  if (underDos()) all.assign(std::begin(dos), std::end(dos));
   for (const Case& c : all) {
     fs::remove_all(dir_);
     fs::create_directory(dir_);

@@ -95,8 +95,7 @@ void readTitle(PngChunks& chunks, Palette& palette, bool international) {
     if (k == sizeof keyword - 1) return;
     keyword[k++] = static_cast<char>(c);
   }
-  keyword[k] = '\0';
-  if (std::strcmp(keyword, "Title") != 0) return;
+  if (k != 5 || std::memcmp(keyword, "Title", 5) != 0) return;
   if (international) {
     if (chunks.byte() != 0) return;  // compressed: not read
     chunks.byte();                   // the method

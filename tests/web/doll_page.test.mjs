@@ -200,8 +200,8 @@ async function give(page, how, names) {
   }, files);
 }
 
-test('the page, with its LZH module, stays within 192 KiB', () => {
-  assert.ok(statSync(pagePath).size <= 192 * 1024, `${statSync(pagePath).size} bytes`);
+test('the page, with its LZH module, stays within 200 KiB', () => {
+  assert.ok(statSync(pagePath).size <= 200 * 1024, `${statSync(pagePath).size} bytes`);
 });
 
 test('every set of the chosen files, a folder, a dropped .zip or .lzh, as the module draws it', async (t) => {

@@ -877,6 +877,11 @@ TEST_F(ZovaPal, ConvertsPaletteImagesAndSwatchExchange) {
   const std::string localGif =
       "GIF89a" + bytes({1, 0, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x80, 9, 8, 7, 6, 5, 4, 2,
                         2, 0x44, 0x01, 0, 0x3B});
+  // 4 x 2 pixels where colours come again, and a GIF screen of 100 x 75.
+  const std::string picture = zova::test::rgbPng({0x010101, 0x020202, 0x010101, 0x020202,
+                                                  0x020202, 0x010101, 0x020202, 0x010101}, 4, 1);
+  const std::string pictureGif =
+      "GIF89a" + bytes({100, 0, 75, 0, 0x80, 0, 0, 1, 2, 3, 4, 5, 6, 0x3B});
   const std::string bareGif = "GIF89a" + bytes({1, 0, 1, 0, 0, 0, 0, 0x3B});
   const std::string ase = zova::test::aseFile(
       4, zova::test::aseGroup(u"Skin") + zova::test::aseColor(u"R\u00E9d", "RGB ", {1, 0.5f, 0}) +
@@ -946,6 +951,20 @@ TEST_F(ZovaPal, ConvertsPaletteImagesAndSwatchExchange) {
        "bare.gif: a GIF without a colour table.\n",
        {},
        {"out.kcf"}},
+      {"a picture in place of the output PNG", {{"skin.gpl", skinGpl}, {"photo.png", picture}},
+       "skin.gpl photo.png", 255,
+       "photo.png: exists and is not a palette of its format: not replaced.\n" + usage,
+       {{"photo.png", picture}}},
+      {"a picture in place of the output GIF", {{"skin.gpl", skinGpl}, {"photo.gif", pictureGif}},
+       "skin.gpl photo.gif", 255,
+       "photo.gif: exists and is not a palette of its format: not replaced.\n" + usage,
+       {{"photo.gif", pictureGif}}},
+      {"a palette strip in place of the output PNG", {{"skin.gpl", skinGpl}, {"skin.png", strip}},
+       "skin.gpl skin.png", 255,
+       "read skin.gpl: GIMP palette, 2 colours\n"
+       "skin.png: exists, and the new file would lose 1 of its 3 colours: not replaced (-r "
+       "replaces it).\n" + usage,
+       {{"skin.png", strip}}},
       {"-x past 64", {{"skin.gpl", skinGpl}}, "-x65 skin.gpl out.png", 255,
        "-x65: not an option.\n" + usage, {}, {"out.png"}},
       {"-x to a format that is no image", {{"skin.gpl", skinGpl}}, "-x2 skin.gpl out.gpl", 255,

@@ -25,7 +25,7 @@
 //   Png       8-bit RGB, a strip of `scale` x `scale` pixels a colour, with
 //             an iTXt "Title" when there is a title; stored deflate blocks
 //   Gif       GIF89a, a strip as Png's over the global table of the colours
-//             (padded with black to a power of two)
+//             (padded with black to a power of two; the first 256 of more)
 //   Ase       version 1.0, each colour an RGB entry of the normal type with
 //             its name; no groups
 //

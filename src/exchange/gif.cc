@@ -116,17 +116,19 @@ class CodeWriter {
 
 void writeGif(OutStream& out, const Palette& palette, unsigned scale) {
   if (scale == 0) scale = 1;
+  // A GIF's table holds 256 colours at most.
+  const unsigned count = palette.count < 256 ? palette.count : 256;
   unsigned bits = 1;  // the table holds 2^bits entries
-  while ((1u << bits) < palette.count) ++bits;
+  while ((1u << bits) < count) ++bits;
   for (const char c : {'G', 'I', 'F', '8', '9', 'a'}) out.put(static_cast<unsigned char>(c));
-  const auto width = static_cast<std::uint16_t>(palette.count * scale);
+  const auto width = static_cast<std::uint16_t>(count * scale);
   putLe16(out, width);
   putLe16(out, static_cast<std::uint16_t>(scale));
   out.put(static_cast<unsigned char>(0x80 | (bits - 1) << 4 | (bits - 1)));
   out.put(0);
   out.put(0);
   for (unsigned i = 0; i < 1u << bits; ++i) {
-    const Rgb c = i < palette.count ? palette.colors[i] : Rgb{};
+    const Rgb c = i < count ? palette.colors[i] : Rgb{};
     out.put(c.r);
     out.put(c.g);
     out.put(c.b);
@@ -146,7 +148,7 @@ void writeGif(OutStream& out, const Palette& palette, unsigned scale) {
   CodeWriter codes(out);
   unsigned sent = run;
   for (unsigned y = 0; y < scale; ++y) {
-    for (unsigned i = 0; i < palette.count; ++i) {
+    for (unsigned i = 0; i < count; ++i) {
       for (unsigned x = 0; x < scale; ++x) {
         if (sent == run) {
           codes.put(clear, codeWidth);

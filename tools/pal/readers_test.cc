@@ -1,6 +1,7 @@
 // What zova-pal writes, read by programs written elsewhere: Debian's GIMP
-// 2.10 and Pillow read its GIMP palettes, and file(1) names its JASC-PAL,
-// RIFF, Adobe swatch and GIMP files. A test whose program is missing is
+// 2.10 and Pillow read its GIMP palettes, Pillow its PNG and GIF strips (and
+// zova-pal what Pillow writes), and file(1) names its JASC-PAL, RIFF, Adobe
+// swatch, GIMP, PNG and GIF files. A test whose program is missing is
 // skipped with the reason.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -313,6 +314,8 @@ TEST_F(Readers, FileNamesTheFormatsWritten) {
        "Adobe Photoshop Color swatch, version 1 and 2, 2 colors; 1st RGB space (0), w 0xffff, x 0, "
        "y 0, z 0; 2nd RGB space (0), w 0, x 0x8080, y 0xffff, z 0"},
       {"two.kcf two.gpl", "two.gpl", "GIMP palette data, ASCII text"},
+      {"two.kcf two.png", "two.png", "PNG image data, 2 x 1, 8-bit/color RGB, non-interlaced"},
+      {"-x4 two.kcf two.gif", "two.gif", "GIF image data, version 89a, 8 x 4"},
   };
   for (const Case& c : cases) {
     pal(c.args);

@@ -226,29 +226,31 @@ bool hasPillow(std::string& why) {
 TEST_F(Readers, PillowReadsThePaletteImagesWritten) {
   std::string why;
   if (!hasPillow(why)) GTEST_SKIP() << why;
-  const std::string kcf = zova::test::kcfFile(24, 256, 1, 7);
-  write("all.kcf", kcf);
-  const std::vector<Colour> colours = kcfColours(kcf, 0);
-  std::string expected;
-  for (const Colour& c : colours) expected += std::to_string(c.r) + " " + std::to_string(c.g) + " " +
-                                              std::to_string(c.b) + "\n";
-  for (const char* scale : {"1", "8"}) {
-    for (const char* format : {"png", "gif"}) {
-      const std::string name = std::string("all") + scale + "." + format;
-      pal(std::string("-x") + scale + " all.kcf " + name);
-      // Every pixel against its square's colour; then the colours in order.
-      std::string out;
-      ASSERT_EQ(shell(std::string(Python) + " -c 'import sys; from PIL import Image\n"
-                          "im = Image.open(sys.argv[1]).convert(\"RGB\"); s = int(sys.argv[2])\n"
-                          "w, h = im.size; assert (w, h) == (256 * s, s), im.size\n"
-                          "px = im.load()\n"
-                          "assert all(px[x, y] == px[x - x % s, 0] for x in range(w) for y in range(h))\n"
-                          "print(\"\\n\".join(\"%d %d %d\" % px[i * s, 0] for i in range(256)))' " +
-                          name + " " + scale,
-                      out),
-                0)
-          << name << ": " << read(dir_ / "stderr");
-      EXPECT_EQ(out, expected) << name;
+  // Every size of a GIF's LZW codes: tables of 2 to 256 entries.
+  for (const int count : {1, 3, 5, 16, 100, 256}) {
+    const std::string kcf = zova::test::kcfFile(24, static_cast<std::uint16_t>(count), 1, 7);
+    write("all.kcf", kcf);
+    std::string expected;
+    for (const Colour& c : kcfColours(kcf, 0))
+      expected += std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + "\n";
+    for (const char* scale : {"1", "8"}) {
+      for (const char* format : {"png", "gif"}) {
+        const std::string name = std::string("all") + scale + "." + format;
+        pal(std::string("-r -x") + scale + " all.kcf " + name);
+        // Every pixel against its square's colour; then the colours in order.
+        std::string out;
+        ASSERT_EQ(shell(std::string(Python) + " -c 'import sys; from PIL import Image\n"
+                            "im = Image.open(sys.argv[1]).convert(\"RGB\"); s, n = int(sys.argv[2]), int(sys.argv[3])\n"
+                            "w, h = im.size; assert (w, h) == (n * s, s), im.size\n"
+                            "px = im.load()\n"
+                            "assert all(px[x, y] == px[x - x % s, 0] for x in range(w) for y in range(h))\n"
+                            "print(\"\\n\".join(\"%d %d %d\" % px[i * s, 0] for i in range(n)))' " +
+                            name + " " + scale + " " + std::to_string(count),
+                        out),
+                  0)
+            << name << " of " << count << ": " << read(dir_ / "stderr");
+        EXPECT_EQ(out, expected) << name << " of " << count;
+      }
     }
   }
 }

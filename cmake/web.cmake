@@ -19,13 +19,14 @@ set(ZOVA_WEB_MEMORY 8388608)
 set(ZOVA_WEB_MAX_MEMORY 117440512)
 
 add_executable(zova_wasm ${zova_core_sources} ${zova_doll_sources} ${zova_exchange_sources}
+  ${zova_exchange_images}
   src/platform/web/doll.cc src/platform/web/exchange.cc
   src/platform/web/main.cc
   src/platform/web/memory.cc src/platform/web/platform.cc src/platform/web/recover.cc)
 set_target_properties(zova_wasm PROPERTIES OUTPUT_NAME zova.wasm)
 # The palette exchange runs once a file: made as small as it goes, so that
 # the module stays within 64 KiB.
-set(zova_web_exchange ${zova_exchange_sources} src/platform/web/exchange.cc)
+set(zova_web_exchange ${zova_exchange_sources} ${zova_exchange_images} src/platform/web/exchange.cc)
 list(TRANSFORM zova_web_exchange PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 set_source_files_properties(${zova_web_exchange} TARGET_DIRECTORY zova_wasm PROPERTIES COMPILE_OPTIONS -Oz)
 # So is the doll's reader: it runs once a drawing.

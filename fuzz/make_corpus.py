@@ -3,6 +3,7 @@
 
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -195,3 +196,55 @@ exchange = {
 }
 for name, data in exchange.items():
     write("exchange", name, data)
+
+
+# Images and swatch exchange: byte 0 picks the format (% 3: 0 PNG, 1 GIF,
+# 2 .ase) and the scale written (/ 3 % 4 + 1), the rest is the file.
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def png(width, height, depth, color, chunks, raw=None):
+    body = png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, color, 0, 0, 0))
+    body += b"".join(chunks)
+    if raw is not None:
+        body += png_chunk(b"IDAT", zlib.compress(raw, 9))
+    return b"\x89PNG\r\n\x1a\n" + body + png_chunk(b"IEND", b"")
+
+
+def strip(colors, side, filters=1):
+    rows = b""
+    for y in range(side):
+        row = b"".join(bytes(c) * side for c in colors)
+        rows += bytes([0]) + row if y % filters == 0 else bytes([2]) + bytes(len(row))
+    return png(len(colors) * side, side, 8, 2, [], rows)
+
+
+def ase_name(name):
+    return struct.pack(">H", len(name) + 1) + (name + "\0").encode("utf-16-be")
+
+
+def ase_color(name, model, values):
+    body = ase_name(name) + model + b"".join(struct.pack(">f", v) for v in values) + b"\0\2"
+    return struct.pack(">HI", 1, len(body)) + body
+
+
+image = {
+    "indexed": b"\0" + png(2, 1, 8, 3, [png_chunk(b"PLTE", bytes([255, 0, 0, 0, 128, 255])),
+                                       png_chunk(b"tRNS", b"\0"), png_chunk(b"tEXt", b"Title\0Skin")],
+                           b"\0\0\1"),
+    "strip8": b"\3" + strip([(255, 0, 0), (0, 128, 255), (1, 2, 3)], 8, 2),
+    "grid": b"\6" + png(2, 2, 8, 6, [], b"\0" + bytes([1, 2, 3, 255, 4, 5, 6, 255])
+                       + b"\0" + bytes([7, 8, 9, 255, 9, 8, 7, 128])),
+    "grey4": b"\0" + png(4, 1, 4, 0, [], b"\0\x01\xf8"),
+    "gif": b"\1GIF89a" + struct.pack("<HHBBB", 2, 1, 0x80, 0, 0) + bytes([255, 0, 0, 1, 2, 3])
+           + b"\x2c" + struct.pack("<HHHHB", 0, 0, 2, 1, 0) + b"\2\2\x4c\x01\0\x3b",
+    "gif_local": b"\4GIF87a" + struct.pack("<HHBBB", 1, 1, 0, 0, 0) + b"\x21\xfe\2hi\0"
+                 + b"\x2c" + struct.pack("<HHHHB", 0, 0, 1, 1, 0x80) + bytes([9, 8, 7, 6, 5, 4])
+                 + b"\2\2\x44\x01\0\x3b",
+    "ase": b"\2ASEF" + struct.pack(">HHI", 1, 0, 5) + struct.pack(">HI", 0xC001, 6) + ase_name("g")
+           + ase_color("Red", b"RGB ", [1, 0, 0]) + ase_color("grey", b"Gray", [0.5])
+           + ase_color("ink", b"CMYK", [0, 0, 0, 1]) + struct.pack(">HI", 0xC002, 0),
+}
+for name, data in image.items():
+    write("image", name, data)

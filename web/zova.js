@@ -35,10 +35,10 @@ function languageCode(language) {
 // the order of the module's own list (index 0: none), and the extension each
 // is written with.
 export const PaletteFormats = Object.freeze(
-  [null, 'kcf', 'jasc', 'gimp', 'riff', 'act', 'aco', 'paintnet', 'hex']);
+  [null, 'kcf', 'jasc', 'gimp', 'riff', 'act', 'aco', 'paintnet', 'hex', 'png', 'gif', 'ase']);
 export const PaletteExtensions = Object.freeze({
   kcf: '.kcf', jasc: '.pal', gimp: '.gpl', riff: '.pal', act: '.act', aco: '.aco',
-  paintnet: '.txt', hex: '.hex',
+  paintnet: '.txt', hex: '.hex', png: '.png', gif: '.gif', ase: '.ase',
 });
 
 // The name of the KiSS palette file a palette file `name` converts to: its

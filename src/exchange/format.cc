@@ -1,5 +1,6 @@
 #include "exchange/format.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace zova::exchange {
@@ -21,6 +22,9 @@ constexpr Entry entries[] = {
     {Format::Aco, ".aco", "aco", "Adobe colour swatches"},
     {Format::PaintNet, ".txt", "paintnet", "Paint.NET palette"},
     {Format::Hex, ".hex", "hex", "hex list"},
+    {Format::Png, ".png", "png", "PNG image"},
+    {Format::Gif, ".gif", "gif", "GIF image"},
+    {Format::Ase, ".ase", "ase", "Adobe swatch exchange"},
 };
 
 const Entry* entry(Format format) {
@@ -42,6 +46,14 @@ Format formatBySignature(const unsigned char* head, std::size_t size) {
   if (begins(head, size, "KiSS")) return Format::Kcf;
   if (begins(head, size, "RIFF") && size >= 12 && std::memcmp(head + 8, "PAL ", 4) == 0) {
     return Format::Riff;
+  }
+  // The images' first four bytes tell them; their readers check the rest.
+  if (size >= 4) {
+    const std::uint32_t four = std::uint32_t{head[0]} << 24 | std::uint32_t{head[1]} << 16 |
+                               std::uint32_t{head[2]} << 8 | head[3];
+    if (four == 0x89504E47) return Format::Png;  // 0x89 "PNG"
+    if (four == 0x47494638) return Format::Gif;  // "GIF8"
+    if (four == 0x41534546) return Format::Ase;  // "ASEF"
   }
   if (begins(head, size, "\xEF\xBB\xBF")) {
     head += 3;
@@ -89,7 +101,10 @@ std::string_view keyword(Format format) {
 std::uint32_t maxColors(Format format) {
   switch (format) {
     case Format::Kcf:
-    case Format::Act: return 256;
+    case Format::Act:
+    case Format::Gif: return 256;  // a GIF's colour table
+    // A strip read back: at most 8192 runs of one colour in a row.
+    case Format::Png: return 8192;
     case Format::Riff:
     case Format::Aco: return 65535;
     default: return ~std::uint32_t{0};

@@ -13,6 +13,9 @@
 //   Aco       none                   .aco
 //   PaintNet  none                   .txt
 //   Hex       none                   .hex
+//   Png       0x89 "PNG"             .png
+//   Gif       "GIF8"                 .gif
+//   Ase       "ASEF"                 .ase
 //
 // A text signature may follow a UTF-8 byte order mark.
 
@@ -22,7 +25,8 @@
 
 namespace zova::exchange {
 
-enum class Format : unsigned char { Unknown, Kcf, Jasc, Gimp, Riff, Act, Aco, PaintNet, Hex };
+enum class Format : unsigned char { Unknown, Kcf, Jasc, Gimp, Riff, Act, Aco, PaintNet, Hex,
+                                  Png, Gif, Ase };
 
 // Bytes a signature check looks at.
 inline constexpr std::size_t SignatureBytes = 15;
@@ -44,9 +48,10 @@ Format formatOf(const unsigned char* head, std::size_t size, std::string_view na
 std::string_view describe(Format format);
 std::string_view keyword(Format format);
 
-// The most colours a file of `format` holds: 256 for Act and Kcf (a
-// group), 65,535 for Riff and Aco, whose counts are 16 bits; any other
-// takes every colour a palette holds.
+// The most colours a file of `format` holds: 256 for Act, Gif (its colour
+// table) and Kcf (a group), 8192 for Png (the strip its reader takes back),
+// 65,535 for Riff and Aco, whose counts are 16 bits; any other takes every
+// colour a palette holds.
 std::uint32_t maxColors(Format format);
 
 // The format of a command-line word; Unknown when none has it.

@@ -22,6 +22,20 @@
 //             colour RGB, its channels as 16 bits (c x 257); big-endian
 //   PaintNet  a comment line, then "FFRRGGBB" lines; CR LF
 //   Hex       "rrggbb" lines; LF
+//   Png       8-bit RGB, a strip of `scale` x `scale` pixels a colour, with
+//             an iTXt "Title" when there is a title; stored deflate blocks
+//   Gif       GIF89a, a strip as Png's over the global table of the colours
+//             (padded with black to a power of two; the first 256 of more)
+//   Ase       version 1.0, each colour an RGB entry of the normal type with
+//             its name; no groups
+//
+// What the readers of images take: an indexed PNG's PLTE (its tRNS said,
+// not kept); a truecolour or greyscale PNG whose pixels are squares of one
+// colour, all of one size, in rows (a palette strip or grid, each colour
+// one pixel or enlarged), in reading order, at most 8192 colours; a GIF's
+// global colour table, else its first image's local one (said). An .ase's
+// RGB, grey and CMYK colours (CMYK by the plain formula, said), its groups
+// one after another as one palette (said); Lab and other models refused.
 
 #include <string_view>
 
@@ -39,6 +53,9 @@ void readAct(InStream& in, Palette& palette, Report& report, const Window& windo
 void readAco(InStream& in, Palette& palette, Report& report, const Window& window = {});
 void readPaintNet(InStream& in, Palette& palette, Report& report, const Window& window = {});
 void readHex(InStream& in, Palette& palette, Report& report, const Window& window = {});
+void readPng(InStream& in, Palette& palette, Report& report, const Window& window = {});
+void readGif(InStream& in, Palette& palette, Report& report, const Window& window = {});
+void readAse(InStream& in, Palette& palette, Report& report, const Window& window = {});
 
 void writeJasc(OutStream& out, const Palette& palette);
 void writeGimp(OutStream& out, const Palette& palette);
@@ -47,6 +64,13 @@ void writeAct(OutStream& out, const Palette& palette);
 void writeAco(OutStream& out, const Palette& palette);
 void writePaintNet(OutStream& out, const Palette& palette);
 void writeHex(OutStream& out, const Palette& palette);
+// `scale` pixels a side each colour (0 taken as 1).
+void writePng(OutStream& out, const Palette& palette, unsigned scale = 1);
+void writeGif(OutStream& out, const Palette& palette, unsigned scale = 1);
+void writeAse(OutStream& out, const Palette& palette);
+
+// The largest `scale` of writePng and writeGif.
+inline constexpr unsigned MaxImageScale = 64;
 
 // Tells the format of the file `name` from its first bytes (the stream must
 // stand at its start and hold at least SignatureBytes of buffer) or its name
@@ -60,7 +84,8 @@ Format detect(InStream& in, std::string_view name, Report& report);
 void read(Format format, InStream& in, Palette& palette, Report& report,
           const Window& window = {});
 
-// Writes with the writer of `format`, which must not be Kcf or Unknown.
-void write(Format format, OutStream& out, const Palette& palette);
+// Writes with the writer of `format`, which must not be Kcf or Unknown;
+// `scale` is that of the image formats.
+void write(Format format, OutStream& out, const Palette& palette, unsigned scale = 1);
 
 }  // namespace zova::exchange

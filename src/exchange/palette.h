@@ -68,6 +68,9 @@ struct Palette {
   // What a reader changed to read the file, to be said (Notice bits).
   unsigned notices = 0;
   std::uint32_t converted = 0;  // the colours a Notice::Cmyk counts
+  // What a reader of images and swatch exchange files says of the file
+  // besides (exchange/notes.h).
+  std::uint8_t notes = 0;
 };
 
 // What a reader made of a file that its format's rules did not quite allow.

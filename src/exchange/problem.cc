@@ -1,5 +1,6 @@
 #include "exchange/problem.h"
 
+#include "exchange/notes.h"
 #include "exchange/text.h"
 #include "messages/error.h"
 #include "palette/format.h"
@@ -17,7 +18,8 @@ void printReport(Console& console, const char* name, const Report& r) {
   switch (r.problem) {
     case Problem::None: console << "no problem"; break;
     case Problem::UnknownFormat:
-      console << "unknown palette format (give a .kcf, .pal, .gpl, .act, .aco, .txt or .hex file)";
+      console << "unknown palette format (give a .kcf, .pal, .gpl, .act, .aco, .txt, .hex, .png, .gif or .ase "
+                 "file)";
       break;
     case Problem::UnknownPal: console << "neither a JASC-PAL nor a RIFF palette"; break;
     case Problem::ReadFailed: console << "cannot be read"; break;
@@ -73,6 +75,30 @@ void printReport(Console& console, const char* name, const Report& r) {
     case Problem::RiffForm: console << "a RIFF file, but not a palette"; break;
     case Problem::RiffNoData: console << "a RIFF palette without its data chunk"; break;
     case Problem::RiffSize: console << "a chunk longer than the file"; break;
+    case Problem::ChunkCrc:
+    case Problem::PngHeader:
+    case Problem::PngChunk:
+    case Problem::PngNoPalette:
+    case Problem::PngPalette:
+    case Problem::PngTooLarge:
+    case Problem::PngPicture:
+    case Problem::PngNoPixels:
+    case Problem::PngData:
+    case Problem::PngAdler:
+    case Problem::PngDataSize:
+    case Problem::PngInterlaced:
+    case Problem::NoImageRoom:
+    case Problem::GifNoTable:
+    case Problem::GifBlock:
+    case Problem::AseColorSpace:
+    case Problem::AseBlock:
+    case Problem::AseBadNumber:
+      if constexpr (ImageFormatsBuilt) {
+        printImageProblem(console, r);
+      } else {
+        console << "ZOVAPAL.COM has no room for PNG, GIF and .ase";
+      }
+      break;
   }
   console << ".";
   console.endLine();

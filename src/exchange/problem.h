@@ -36,6 +36,25 @@ enum class Problem : unsigned char {
   RiffForm,        // a RIFF file that is not "PAL "
   RiffNoData,      // no "data" chunk
   RiffSize,        // a chunk larger than its file
+  // Palette images and swatch exchange files.
+  ChunkCrc,        // a PNG chunk whose CRC does not match its bytes
+  PngHeader,       // a: 0, or the width, b: the height; no valid IHDR first
+  PngChunk,        // a critical chunk that is not known, or one out of place
+  PngNoPalette,    // an indexed image without PLTE
+  PngPalette,      // a: a PLTE or tRNS of that many bytes, not a whole table
+  PngTooLarge,     // a: width, b: height; more pixels than a palette image has
+  PngPicture,      // a: width, b: height; no grid of equal squares of colour
+  PngNoPixels,     // no IDAT
+  PngData,         // the image data is not valid zlib/deflate data
+  PngAdler,        // the image data's Adler-32 does not match
+  PngDataSize,     // the image data holds more or fewer bytes than its rows
+  PngInterlaced,   // an interlaced truecolour or greyscale image
+  NoImageRoom,     // a PNG, GIF or .ase file where the build has no room for their readers
+  GifNoTable,      // a GIF with neither a global nor a local colour table
+  GifBlock,        // a: a byte that begins no GIF block
+  AseColorSpace,   // a: the model's four characters (big-endian), b: the colour's index
+  AseBlock,        // a: the block's index; a block that overruns its length or the file
+  AseBadNumber,    // b: the colour's index; a channel that is not a number
 };
 
 struct Report {

@@ -40,7 +40,14 @@ const Case cases[] = {
     {".hex", "ff0000\n", "dir.v2/x.hex", Format::Hex},
     {".gpl without its signature goes to its reader", "1 2 3\n", "x.gpl", Format::Gimp},
     {"no extension", "ff0000\n", "dir.hex/palette", Format::Unknown, Problem::UnknownFormat},
-    {"an unknown extension", "ff0000\n", "x.png", Format::Unknown, Problem::UnknownFormat},
+    {"an unknown extension", "ff0000\n", "x.bmp", Format::Unknown, Problem::UnknownFormat},
+    {"PNG signature, any name", "\x89PNG\r\n\x1A\n", "x.txt", Format::Png},
+    {"GIF87a signature", "GIF87a", "x", Format::Gif},
+    {"GIF89a signature", "GIF89a", "x.hex", Format::Gif},
+    {"ASEF signature", "ASEF", "x.aco", Format::Ase},
+    {".png without its signature goes to its reader", "PNG", "x.PNG", Format::Png},
+    {".gif", "", "x.gif", Format::Gif},
+    {".ase", "", "x.ase", Format::Ase},
     {"an empty file of no known name", "", "x", Format::Unknown, Problem::UnknownFormat},
 };
 
@@ -61,11 +68,11 @@ TEST(ExchangeFormat, DetectsBySignatureElseByName) {
 
 TEST(ExchangeFormat, KeywordsNameEveryFormat) {
   for (Format f : {Format::Kcf, Format::Jasc, Format::Gimp, Format::Riff, Format::Act, Format::Aco,
-                   Format::PaintNet, Format::Hex}) {
+                   Format::PaintNet, Format::Hex, Format::Png, Format::Gif, Format::Ase}) {
     EXPECT_EQ(exchange::formatByKeyword(exchange::keyword(f)), f) << exchange::keyword(f);
     EXPECT_FALSE(exchange::describe(f).empty()) << exchange::keyword(f);
   }
-  EXPECT_EQ(exchange::formatByKeyword("png"), Format::Unknown);
+  EXPECT_EQ(exchange::formatByKeyword("bmp"), Format::Unknown);
 }
 
 }  // namespace

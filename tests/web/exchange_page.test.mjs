@@ -15,6 +15,7 @@ import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { launchChromium } from './browser.mjs';
+import { ase, aseBlock, aseColor, aseName, pngStrip } from './palette_images.mjs';
 
 const pagePath = join(process.env.ZOVA_WEB_DIR || '.', 'zova.html');
 const native = process.env.ZOVA_NATIVE;
@@ -38,12 +39,20 @@ const inputs = [
   ['swatch.aco', 'aco', Buffer.from([0, 1, 0, 2, ...acoRgb(255, 0, 0), ...acoRgb(0, 128, 255)])],
   ['paint.txt', 'paintnet', text('; a comment\r\nFFFF0000\r\n80112233\r\n')],
   ['list.hex', 'hex', text('ff0000\n#00ff80\n')],
+  // A palette site's strip of 8 pixels a colour, and its swatch exchange file.
+  ['strip.png', 'png', Buffer.from(pngStrip([[255, 0, 0], [0, 128, 255], [1, 2, 3]], 8))],
+  ['tones.ase', 'ase', Buffer.from(ase(4, aseBlock(0xc001, aseName('Site')), aseColor('Red', 'RGB ', [1, 0, 0]),
+    aseColor('Ink', 'CMYK', [0, 0, 0, 0.5]), aseBlock(0xc002, [])))],
 ];
 const formatNames = {
   gimp: 'GIMP (.gpl)', jasc: 'JASC-PAL (.pal)', riff: 'RIFF (.pal)', act: 'Adobe colour table (.act)',
   aco: 'Adobe swatches (.aco)', paintnet: 'Paint.NET (.txt)', hex: 'hex list (.hex)',
+  png: 'PNG image (.png)', ase: 'Adobe swatch exchange (.ase)',
 };
-const extensions = { gimp: '.gpl', jasc: '.pal', riff: '.pal', act: '.act', aco: '.aco', paintnet: '.txt', hex: '.hex' };
+const extensions = {
+  gimp: '.gpl', jasc: '.pal', riff: '.pal', act: '.act', aco: '.aco', paintnet: '.txt', hex: '.hex',
+  png: '.png', gif: '.gif', ase: '.ase',
+};
 
 let browser;
 let work;

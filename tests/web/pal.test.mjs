@@ -9,6 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
+import { ase, aseBlock, aseColor, aseName, png, pngChunk as chunk, pngStrip as strip } from './palette_images.mjs';
 
 const webDir = process.env.ZOVA_WEB_DIR;
 const native = process.env.ZOVA_NATIVE && path.join(path.dirname(process.env.ZOVA_NATIVE), 'zova-pal');
@@ -44,6 +45,11 @@ const imports = {
   'swatch.aco': ['aco', bytes([0, 1, 0, 2], acoRgb(255, 0, 0), acoRgb(0, 128, 255))],
   'paint.txt': ['paintnet', text('; a comment\r\nFFFF0000\r\n80112233\r\n')],
   'list.hex': ['hex', text('ff0000\n#00ff80\n')],
+  'strip.png': ['png', strip([[255, 0, 0], [0, 128, 255], [1, 2, 3]], 8)],
+  'index.png': ['png', png(2, 1, 8, 3, [chunk('PLTE', [9, 8, 7, 6, 5, 4]), chunk('tRNS', [0])], [0, 0, 1])],
+  'table.gif': ['gif', bytes([...text('GIF89a'), 1, 0, 1, 0, 0x80, 0, 0, 1, 2, 3, 4, 5, 6, 0x3b])],
+  'swatch.ase': ['ase', ase(4, aseBlock(0xc001, aseName('Skin')), aseColor('Red', 'RGB ', [1, 0, 0]),
+    aseColor('Ink', 'CMYK', [0, 0, 0, 0.5]), aseBlock(0xc002, []))],
   'body.kcf': ['kcf', kcf(24, 3, 2, 1)],
 };
 const refused = {
@@ -51,6 +57,9 @@ const refused = {
   'other.pal': text('1 2 3\n'),
   'big.gpl': text('GIMP Palette\n300 0 0\n'),
   'picture.png': text('PNG'),
+  'bomb.png': png(1 << 30, 1 << 30, 8, 2, [], [0]),
+  'bare.gif': bytes([...text('GIF89a'), 1, 0, 1, 0, 0, 0, 0, 0x3b]),
+  'lab.ase': ase(1, aseColor('L', 'LAB ', [50, 0, 0])),
 };
 
 // Runs the native zova-pal in a directory holding `files`; its stdout and
@@ -119,9 +128,11 @@ for (const format of PaletteFormats.filter((f) => f && f !== 'kcf')) {
       const want = runNative([`-g${group}`, `-f${format}`, 'in.kcf', name], { 'in.kcf': body }, name);
       assert.equal(want.status, 0, want.stdout);
       assert.deepEqual(got.bytes, want.bytes);
-      // What is exported imports back to the group's colours.
+      // What is exported imports back to the group's colours (a GIF's table
+      // padded to a power of two).
       const back = zova.importPalette(name, got.bytes);
-      assert.deepEqual(zova.readPalette(back.kcf).groups[0], zova.readPalette(body).groups[group]);
+      const colors = zova.readPalette(body).groups[group];
+      assert.deepEqual(zova.readPalette(back.kcf).groups[0].slice(0, colors.length), colors);
     });
   }
 }

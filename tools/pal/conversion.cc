@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "exchange/formats.h"
+#include "exchange/notes.h"
 #include "files.h"
 #include "kcf_scan.h"
 #include "output.h"
@@ -153,6 +154,7 @@ int toKcf(const Options& o, const char* out, Console& console) {
     }
     if (!readExchange(name, format, palette, &console, fileBuffer, sizeof fileBuffer)) return ExitFailed;
     printFile(console, "read", name, format);
+    if constexpr (exchange::ImageFormatsBuilt) exchange::printNotes(console, name, palette);
     bits = 24;
     const std::uint32_t total = palette.total;
     const std::uint32_t groups = groupsOf(o, total);
@@ -300,7 +302,7 @@ int fromKcf(const Options& o, const char* in, const char* out, Format format, Co
     palette.count = h.colorCount;
     palette.columns = 16;
     exchange::setTitleFromName(palette, outName);
-    if (!writePaletteOutput(outName, format, console)) return ExitFailed;
+    if (!writePaletteOutput(outName, format, console, o.scale)) return ExitFailed;
   }
   return ExitOk;
 }
@@ -311,6 +313,7 @@ int convert(const Options& o, const char* in, Format inFormat, const char* out, 
   const Holding old = holdingOf(out, format, palette);
   if (!readExchange(in, inFormat, palette, &console, fileBuffer, sizeof fileBuffer)) return ExitFailed;
   printFile(console, "read", in, inFormat);
+  if constexpr (exchange::ImageFormatsBuilt) exchange::printNotes(console, in, palette);
   if (!fits(console, in, o, format)) return ExitUsage;
   printCuts(console, in, palette);
   printNotices(console, in, palette, format);
@@ -318,7 +321,7 @@ int convert(const Options& o, const char* in, Format inFormat, const char* out, 
   if (palette.title[0] == '\0') exchange::setTitleFromName(palette, out);
   if (!palette.columnsGiven) palette.columns = 16;
   if (!o.replace && loses(console, out, old, palette)) return ExitUsage;
-  return writePaletteOutput(out, format, console) ? ExitOk : ExitFailed;
+  return writePaletteOutput(out, format, console, o.scale) ? ExitOk : ExitFailed;
 }
 
 }  // namespace zova::pal

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "exchange/formats.h"
+#include "exchange/notes.h"
 #include "pal.h"
 
 namespace zova::pal {
@@ -10,9 +12,9 @@ using exchange::Format;
 
 void printUsage(Console& console) {
   console << "usage : zova-pal [-b12|-b24] [-gN] [-s16|-s256|-k] [-r] FILE... OUT.kcf\n"
-             "        zova-pal [-gN] [-k] [-fFORMAT] [-r] FILE OUT\n"
+             "        zova-pal [-gN] [-k] [-xN] [-fFORMAT] [-r] FILE OUT\n"
              "FORMAT : kcf, jasc (.pal), gimp (.gpl), riff, act (.act), aco (.aco),\n"
-             "         paintnet (.txt), hex (.hex)";
+             "         paintnet (.txt), hex (.hex), png, gif, ase";
   console.endLine();
 }
 
@@ -57,6 +59,17 @@ bool readOption(const char* arg, Options& o) {
       return true;
     }
     case 'k': o.keep = true; return value.empty();
+    case 'x': {
+      // ZOVAPAL.COM writes no images.
+      if (!exchange::ImageFormatsBuilt || value.empty() || value.size() > 2) return false;
+      unsigned n = 0;
+      for (const char c : value) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+      }
+      o.scale = static_cast<std::uint8_t>(n);
+      return n >= 1 && n <= exchange::MaxImageScale;
+    }
     case 'f': o.format = exchange::formatByKeyword(value); return o.format != Format::Unknown;
     default: return false;
   }

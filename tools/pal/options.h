@@ -22,6 +22,7 @@ struct Options {
   std::uint16_t split = 0;
   bool keep = false;
   bool splits = false;  // both -s16 and -s256 given
+  std::uint8_t scale = 1;  // -xN: pixels a side of each colour of a palette image written
   const char* files[MaxFiles] = {};
   std::size_t fileCount = 0;
 };

@@ -37,9 +37,9 @@ void printFile(Console& console, const char* verb, const char* name, Format form
   console.endLine();
 }
 
-bool writePaletteOutput(const char* name, Format format, Console& console) {
+bool writePaletteOutput(const char* name, Format format, Console& console, unsigned scale) {
   return writeOutput(name, format, console, {}, [&](OutStream& out) {
-    exchange::write(format, out, palette);
+    exchange::write(format, out, palette, scale);
     return true;
   });
 }

@@ -56,7 +56,8 @@ bool writeOutput(const char* name, exchange::Format format, Console& console, co
 }
 
 // Writes the palette to `name` in `format`; false, reported, when it fails.
-bool writePaletteOutput(const char* name, exchange::Format format, Console& console);
+bool writePaletteOutput(const char* name, exchange::Format format, Console& console,
+                        unsigned scale = 1);
 
 // Reports an input that is no longer what its first read found; false.
 bool changed(Console& console, const char* name);

@@ -4,6 +4,8 @@
 
 #include "conversion.h"
 #include "exchange/format.h"
+#include "exchange/notes.h"
+#include "exchange/problem.h"
 #include "files.h"
 #include "options.h"
 #include "state.h"
@@ -38,10 +40,17 @@ int runOnce(std::span<const char* const> args, Console& console) {
   if (format == Format::Unknown) {
     return misuse(console,
                   "unknown palette format: name it .kcf, .pal, .gpl, .act, .aco, "
-                  ".txt or .hex, or give -fFORMAT.",
+                  ".txt, .hex, .png, .gif or .ase, or give -fFORMAT.",
                   out);
   }
   if (isPattern(out)) return misuse(console, "a pattern cannot name the output.", out);
+  if (!exchange::ImageFormatsBuilt &&
+      (format == Format::Png || format == Format::Gif || format == Format::Ase)) {
+    exchange::Report report;
+    report.problem = exchange::Problem::NoImageRoom;
+    exchange::printReport(console, out, report);
+    return ExitFailed;
+  }
   if (o.splits) return misuse(console, "-s16 and -s256: give one.");
   if (o.split != 0 && o.keep) return misuse(console, "-s splits a palette and -k cuts it: give one.");
   for (std::size_t i = 0; i + 1 < o.fileCount; ++i) {
@@ -54,6 +63,10 @@ int runOnce(std::span<const char* const> args, Console& console) {
   }
   if (o.bits != 0) return misuse(console, "-b sets the depth of a KiSS palette file written.");
   if (o.split != 0) return misuse(console, "-s splits a palette into groups of a KiSS palette file.");
+  if constexpr (exchange::ImageFormatsBuilt) {
+    if (o.scale != 1 && format != Format::Png && format != Format::Gif)
+      return misuse(console, "-x enlarges a .png or .gif written.");
+  }
   if (o.fileCount != 2) return misuse(console, "one file at a time converts to this format.", out);
   const char* in = o.files[0];
   const Format inFormat = inputFormat(in, console);

@@ -10,13 +10,16 @@
 //       editor's palette) or -b's; an editor's palette as groups of 16 or
 //       256 colours with -s, its first 256 with -k (one of more than 256
 //       needs either)
-//   zova-pal [-gN] [-k] [-fFORMAT] [-r] FILE OUT
+//   zova-pal [-gN] [-k] [-xN] [-fFORMAT] [-r] FILE OUT
 //       a KiSS palette file's group N (from 0) to OUT; without -g its one
 //       group, or each of its groups to OUT with the group's number in place
 //       of a "#"; any other FILE is converted as it is, every colour (up to
-//       exchange::MaxPaletteColors and OUT's format's bound) unless -k
+//       exchange::MaxPaletteColors and OUT's format's bound) unless -k; a
+//       .png or .gif written has N x N pixels a colour with -x (1 to 64;
+//       default 1)
 //
-// OUT's format is -f's (kcf, jasc, gimp, riff, act, aco, paintnet, hex), else
+// OUT's format is -f's (kcf, jasc, gimp, riff, act, aco, paintnet, hex,
+// png, gif, ase), else
 // its extension's. Nothing is written when an input cannot be read, when
 // OUT is a pattern, or when an output would replace an input (the same file
 // by any name), an existing file that is not a regular file or not a

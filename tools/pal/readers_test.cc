@@ -1,6 +1,7 @@
 // What zova-pal writes, read by programs written elsewhere: Debian's GIMP
-// 2.10 and Pillow read its GIMP palettes, and file(1) names its JASC-PAL,
-// RIFF, Adobe swatch and GIMP files. A test whose program is missing is
+// 2.10 and Pillow read its GIMP palettes, Pillow its PNG and GIF strips (and
+// zova-pal what Pillow writes), and file(1) names its JASC-PAL, RIFF, Adobe
+// swatch, GIMP, PNG and GIF files. A test whose program is missing is
 // skipped with the reason.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -219,6 +220,96 @@ TEST_F(Readers, PillowReadsEveryGimpPaletteWritten) {
   }
 }
 
+bool hasPillow(std::string& why) {
+  if (!fs::exists(Python)) {
+    why = std::string(Python) + " is not installed";
+    return false;
+  }
+  if (std::system((std::string(Python) + " -c 'import PIL' 2>/dev/null").c_str()) != 0) {
+    why = "Pillow is not installed (Debian: apt-get install python3-pil)";
+    return false;
+  }
+  return true;
+}
+
+// Pillow reads the PNG and GIF strips written, at 1 and 8 pixels a colour:
+// each colour's square holds its colour, and the image no other pixels.
+TEST_F(Readers, PillowReadsThePaletteImagesWritten) {
+  std::string why;
+  if (!hasPillow(why)) GTEST_SKIP() << why;
+  // Every size of a GIF's LZW codes: tables of 2 to 256 entries.
+  for (const int count : {1, 3, 5, 16, 100, 256}) {
+    const std::string kcf = zova::test::kcfFile(24, static_cast<std::uint16_t>(count), 1, 7);
+    write("all.kcf", kcf);
+    std::string expected;
+    for (const Colour& c : kcfColours(kcf, 0))
+      expected += std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + "\n";
+    for (const char* scale : {"1", "8"}) {
+      for (const char* format : {"png", "gif"}) {
+        const std::string name = std::string("all") + scale + "." + format;
+        pal(std::string("-r -x") + scale + " all.kcf " + name);
+        // Every pixel against its square's colour; then the colours in order.
+        std::string out;
+        ASSERT_EQ(shell(std::string(Python) + " -c 'import sys; from PIL import Image\n"
+                            "im = Image.open(sys.argv[1]).convert(\"RGB\"); s, n = int(sys.argv[2]), int(sys.argv[3])\n"
+                            "w, h = im.size; assert (w, h) == (n * s, s), im.size\n"
+                            "px = im.load()\n"
+                            "assert all(px[x, y] == px[x - x % s, 0] for x in range(w) for y in range(h))\n"
+                            "print(\"\\n\".join(\"%d %d %d\" % px[i * s, 0] for i in range(n)))' " +
+                            name + " " + scale + " " + std::to_string(count),
+                        out),
+                  0)
+            << name << " of " << count << ": " << read(dir_ / "stderr");
+        EXPECT_EQ(out, expected) << name << " of " << count;
+      }
+    }
+  }
+}
+
+// zova-pal reads what Pillow writes: an RGB grid of 32 pixels a colour, the
+// same with alpha, in 16-bit grey, quantised to an indexed PNG, and as a GIF.
+TEST_F(Readers, ReadsThePaletteImagesPillowWrites) {
+  std::string why;
+  if (!hasPillow(why)) GTEST_SKIP() << why;
+  std::string out;
+  ASSERT_EQ(shell(std::string(Python) + " -c 'from PIL import Image\n"
+                      "cols = [(1, 2, 3), (200, 100, 50), (9, 9, 9), (0, 0, 0), (255, 255, 255), (7, 8, 9)]\n"
+                      "im = Image.new(\"RGB\", (96, 64))\n"
+                      "for i, c in enumerate(cols): im.paste(c, (i % 3 * 32, i // 3 * 32, i % 3 * 32 + 32, i // 3 * 32 + 32))\n"
+                      "im.save(\"grid.png\"); im.convert(\"RGBA\").save(\"rgba.png\")\n"
+                      "im.convert(\"L\").convert(\"I\").point(lambda v: v * 257).save(\"grey16.png\")\n"
+                      "im.quantize(6).save(\"indexed.png\"); im.quantize(6).save(\"grid.gif\")'",
+                  out),
+            0)
+      << read(dir_ / "stderr");
+  const std::string grid = "010203\nc86432\n090909\n000000\nffffff\n070809\n";
+  struct Case {
+    const char* file;
+    std::string hex;  // "": the colours Pillow's own reading gives
+  } cases[] = {{"grid.png", grid}, {"rgba.png", grid}, {"grey16.png", ""}, {"indexed.png", ""},
+               {"grid.gif", ""}};
+  for (const Case& c : cases) {
+    pal(std::string(c.file) + " out.hex -r");
+    std::string hex = c.hex;
+    if (hex.empty()) {
+      // The table Pillow gives for an indexed image, else its grid's 16-bit
+      // greys to 8 bits.
+      ASSERT_EQ(shell(std::string(Python) + " -c 'import sys; from PIL import Image\n"
+                          "im = Image.open(sys.argv[1])\n"
+                          "if im.mode == \"P\":\n"
+                          "  p = im.palette.getdata()[1]; cs = [p[i:i + 3] for i in range(0, len(p), 3)]\n"
+                          "else:\n"
+                          "  g = [(im.getpixel((x * 32, y * 32)) * 255 + 32767) // 65535 for y in range(2) for x in range(3)]\n"
+                          "  cs = [bytes([v, v, v]) for v in g]\n"
+                          "print(\"\".join(c.hex() + \"\\n\" for c in cs), end=\"\")' " + c.file,
+                      hex),
+                0)
+          << c.file << ": " << read(dir_ / "stderr");
+    }
+    EXPECT_EQ(read(dir_ / "out.hex"), hex) << c.file;
+  }
+}
+
 // file(1) tells each signed format and reads the counts and first colours
 // it knows of.
 TEST_F(Readers, FileNamesTheFormatsWritten) {
@@ -236,6 +327,8 @@ TEST_F(Readers, FileNamesTheFormatsWritten) {
        "Adobe Photoshop Color swatch, version 1 and 2, 2 colors; 1st RGB space (0), w 0xffff, x 0, "
        "y 0, z 0; 2nd RGB space (0), w 0, x 0x8080, y 0xffff, z 0"},
       {"two.kcf two.gpl", "two.gpl", "GIMP palette data, ASCII text"},
+      {"two.kcf two.png", "two.png", "PNG image data, 2 x 1, 8-bit/color RGB, non-interlaced"},
+      {"-x4 two.kcf two.gif", "two.gif", "GIF image data, version 89a, 8 x 4"},
   };
   for (const Case& c : cases) {
     pal(c.args);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "exchange/formats.h"
+#include "exchange/notes.h"
 #include "files.h"
 #include "kcf_scan.h"
 #include "options.h"
@@ -26,6 +27,16 @@ bool mayReplace(const char* name, Format format, exchange::Palette& scratch) {
   if (source.failed()) return false;
   if (size == 0) return true;
   const Format signed_ = exchange::formatBySignature(head, size);
+  // A picture is no palette to replace: a PNG must read as a strip or grid,
+  // and a GIF, whose table tells nothing, have a strip's shape.
+  if constexpr (exchange::ImageFormatsBuilt) {
+    if (signed_ == Format::Png && format == Format::Png)
+      return readExchange(name, format, scratch, nullptr, fileBuffer, sizeof fileBuffer);
+    if (signed_ == Format::Gif && format == Format::Gif) {
+      const unsigned width = head[6] | head[7] << 8, height = head[8] | head[9] << 8;
+      return size >= 10 && height >= 1 && height <= exchange::MaxImageScale && width % height == 0;
+    }
+  }
   if (signed_ != Format::Unknown) return signed_ == format;
   // Formats without a signature, and headerless KiSS palette files: the file
   // must read as one.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dosbox.h"
+#include "image_bytes.h"
 #include "kcf_bytes.h"
 
 namespace {
@@ -41,9 +42,9 @@ std::string console(const std::string& text) {
 
 const std::string usage =
     "usage : zova-pal [-b12|-b24] [-gN] [-s16|-s256|-k] [-r] FILE... OUT.kcf\n"
-    "        zova-pal [-gN] [-k] [-fFORMAT] [-r] FILE OUT\n"
+    "        zova-pal [-gN] [-k] [-xN] [-fFORMAT] [-r] FILE OUT\n"
     "FORMAT : kcf, jasc (.pal), gimp (.gpl), riff, act (.act), aco (.aco),\n"
-    "         paintnet (.txt), hex (.hex)\n";
+    "         paintnet (.txt), hex (.hex), png, gif, ase\n";
 
 class ZovaPal : public ::testing::Test {
  protected:
@@ -539,6 +540,16 @@ const Case cases[] = {
          usage,
      {},
      {"big.act"}},
+    {"more colours than a GIF's table holds",
+     {{"big.hex", hexList(300)}},
+     "big.hex big.gif",
+     underDos() ? 1 : 255,
+     underDos() ? "big.gif: ZOVAPAL.COM has no room for PNG, GIF and .ase.\n"
+                : "read big.hex: hex list, 300 colours\nbig.hex: 300 colours, more than 256: give -k "
+                  "to keep the first 256.\n" +
+                      usage,
+     {},
+     {"big.gif"}},
     // A colour count past 16 bits, through the count a second read checks.
     {"the first 256 of 65536 colours kept",
      {{"wide.hex", hexList(65536)}},
@@ -676,13 +687,13 @@ const Case cases[] = {
      {"out.kcf"}},
     {"an unknown output format",
      {{"skin.gpl", skinGpl}},
-     "skin.gpl out.png",
+     "skin.gpl out.bmp",
      255,
-     "out.png: unknown palette format: name it .kcf, .pal, .gpl, .act, .aco, .txt or .hex, or "
-     "give -fFORMAT.\n" +
+     "out.bmp: unknown palette format: name it .kcf, .pal, .gpl, .act, .aco, .txt, .hex, .png, "
+     ".gif or .ase, or give -fFORMAT.\n" +
          usage,
      {},
-     {"out.png"}},
+     {"out.bmp"}},
     {"the output is an input",
      {{"skin.gpl", skinGpl}},
      "skin.gpl skin.gpl",
@@ -858,10 +869,11 @@ const Case cases[] = {
      {},
      {"out.kcf"}},
     {"an unknown input format",
-     {{"x.png", "PNG"}},
-     "x.png out.kcf",
+     {{"x.bmp", "BM"}},
+     "x.bmp out.kcf",
      1,
-     "x.png: unknown palette format (give a .kcf, .pal, .gpl, .act, .aco, .txt or .hex file).\n",
+     "x.bmp: unknown palette format (give a .kcf, .pal, .gpl, .act, .aco, .txt, .hex, .png, .gif "
+     "or .ase file).\n",
      {},
      {"out.kcf"}},
     {"a group the file has not",
@@ -1066,15 +1078,163 @@ TEST_F(ZovaPal, RoundTripsThroughEveryFormat) {
                 {zova::test::kcfFile(12, 16, 1, 3), "-b12 "}};
   for (const Depth& d : depths) {
     write({{"all.kcf", d.kcf}});
-    for (const char* out : {"a.pal", "a.gpl", "-friff b.pal", "a.act", "a.aco", "a.txt", "a.hex"}) {
+    std::vector<std::string> outs = {"a.pal", "a.gpl", "-friff b.pal", "a.act",
+                                     "a.aco", "a.txt", "a.hex"};
+    // ZOVAPAL.COM has no room for images and swatch exchange files.
+    if (!underDos()) outs.insert(outs.end(), {"a.gif", "-x4 b.gif", "a.ase", "a.png", "-x8 b.png"});
+    for (const std::string& out : outs) {
       std::string printed;
-      ASSERT_EQ(run(std::string("all.kcf ") + out, printed), 0) << out << printed;
-      const std::string name = std::string(out).substr(std::string(out).rfind(' ') + 1);
+      ASSERT_EQ(run("all.kcf " + out, printed), 0) << out << printed;
+      const std::string name = out.substr(out.rfind(' ') + 1);
       ASSERT_EQ(run(d.back + name + " back.kcf", printed), 0) << out << printed;
       EXPECT_EQ(read("back.kcf"), d.kcf) << d.back << out;
       fs::remove(path("back.kcf"));
       fs::remove(path(name));
     }
+  }
+}
+
+// Palette images and swatch exchange files: what each one reads, says and
+// writes; ZOVAPAL.COM, which has no room for them, refuses each.
+TEST_F(ZovaPal, ConvertsPaletteImagesAndSwatchExchange) {
+  using zova::test::pngChunk;
+  using zova::test::pngFile;
+  using zova::test::pngHeader;
+  const std::string indexed =
+      pngFile({pngHeader(2, 1, 8, 3), pngChunk("PLTE", bytes({255, 0, 0, 0, 128, 255})),
+               pngChunk("tRNS", bytes({0})), pngChunk("IDAT", zova::test::zlibOf(bytes({0, 0, 1})))});
+  const std::string strip = zova::test::rgbPng({0xFF0000, 0x0080FF, 0x010203}, 3, 8);
+  const std::string bomb = pngFile({pngHeader(1u << 30, 1u << 30, 8, 2),
+                                    pngChunk("IDAT", zova::test::zlibOf(std::string(64, '\0')))});
+  const std::string localGif =
+      "GIF89a" + bytes({1, 0, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x80, 9, 8, 7, 6, 5, 4, 2,
+                        2, 0x44, 0x01, 0, 0x3B});
+  // 4 x 2 pixels where colours come again, and a GIF screen of 100 x 75.
+  const std::string picture = zova::test::rgbPng({0x010101, 0x020202, 0x010101, 0x020202,
+                                                  0x020202, 0x010101, 0x020202, 0x010101}, 4, 1);
+  const std::string pictureGif =
+      "GIF89a" + bytes({100, 0, 75, 0, 0x80, 0, 0, 1, 2, 3, 4, 5, 6, 0x3B});
+  const std::string bareGif = "GIF89a" + bytes({1, 0, 1, 0, 0, 0, 0, 0x3B});
+  const std::string ase = zova::test::aseFile(
+      4, zova::test::aseGroup(u"Skin") + zova::test::aseColor(u"R\u00E9d", "RGB ", {1, 0.5f, 0}) +
+             zova::test::aseColor(u"ink", "CMYK", {0, 0, 0, 1}) + zova::test::aseGroupEnd());
+  const std::string lab =
+      zova::test::aseFile(1, zova::test::aseColor(u"L", "LAB ", {50.0f, 0, 0}));
+  const std::string threeKcf = zova::test::kcfHeader(24, 3, 1) + bytes({255, 0, 0, 0, 128, 255, 1, 2, 3});
+  // skin.gpl at 4 pixels a colour: 8 x 4 RGB, its title, stored deflate.
+  std::string rows;
+  for (int y = 0; y < 4; ++y) {
+    rows += '\0';
+    for (int x = 0; x < 8; ++x) rows += x < 4 ? bytes({255, 0, 0}) : bytes({0, 128, 255});
+  }
+  const std::string skinPng = pngFile({pngHeader(8, 4, 8, 2),
+                                       pngChunk("iTXt", std::string("Title\0\0\0\0\0Skin", 14)),
+                                       pngChunk("IDAT", zova::test::zlibOf(rows))});
+  const Case cases[] = {
+      {"an indexed PNG to a KiSS palette file",
+       {{"idx.png", indexed}},
+       "idx.png out.kcf",
+       0,
+       "read idx.png: PNG image, 2 colours\n"
+       "idx.png: its transparency not kept: in KiSS colour 0 is the transparent one.\n"
+       "wrote out.kcf: KiSS palette, 1 group of 2 colours, 24 bits\n",
+       {{"out.kcf", zova::test::kcfHeader(24, 2, 1) + bytes({255, 0, 0, 0, 128, 255})}}},
+      {"a GIF's local table to a hex list",
+       {{"local.gif", localGif}},
+       "local.gif out.hex",
+       0,
+       "read local.gif: GIF image, 2 colours\n"
+       "local.gif: no global colour table: the first image's own table read.\n"
+       "wrote out.hex: hex list, 2 colours\n",
+       {{"out.hex", "090807\n060504\n"}}},
+      {"an .ase of a group and CMYK to a GIMP palette",
+       {{"sw.ase", ase}},
+       "sw.ase out.gpl",
+       0,
+       "read sw.ase: Adobe swatch exchange, 2 colours\n"
+       "sw.ase: CMYK colours converted as R = 255 x (1 - C) x (1 - K), and so G and B.\n"
+       "sw.ase: its groups read as one palette, in their order.\n"
+       "wrote out.gpl: GIMP palette, 2 colours\n",
+       {{"out.gpl", "GIMP Palette\nName: out\nColumns: 16\n255 128   0\tR\xC3\xA9" "d\n  0   0   0\tink\n"}}},
+      {"a GIMP palette to a PNG of 4 pixels a colour",
+       {{"skin.gpl", skinGpl}},
+       "-x4 skin.gpl skin.png",
+       0,
+       "read skin.gpl: GIMP palette, 2 colours\nwrote skin.png: PNG image, 2 colours\n",
+       {{"skin.png", skinPng}}},
+      {"a Lab swatch",
+       {{"lab.ase", lab}},
+       "lab.ase out.kcf",
+       1,
+       "lab.ase: colour 0 is in Lab, which is not converted.\n",
+       {},
+       {"out.kcf"}},
+      {"a PNG bomb",
+       {{"bomb.png", bomb}},
+       "bomb.png out.kcf",
+       1,
+       "bomb.png: 1073741824 x 1073741824 pixels, larger than a palette image is.\n",
+       {},
+       {"out.kcf"}},
+      {"a GIF without a table",
+       {{"bare.gif", bareGif}},
+       "bare.gif out.kcf",
+       1,
+       "bare.gif: a GIF without a colour table.\n",
+       {},
+       {"out.kcf"}},
+      {"a picture in place of the output PNG", {{"skin.gpl", skinGpl}, {"photo.png", picture}},
+       "skin.gpl photo.png", 255,
+       "photo.png: exists and is not a palette of its format: not replaced.\n",
+       {{"photo.png", picture}}},
+      {"a picture in place of the output GIF", {{"skin.gpl", skinGpl}, {"photo.gif", pictureGif}},
+       "skin.gpl photo.gif", 255,
+       "photo.gif: exists and is not a palette of its format: not replaced.\n",
+       {{"photo.gif", pictureGif}}},
+      {"a palette strip in place of the output PNG", {{"skin.gpl", skinGpl}, {"skin.png", strip}},
+       "skin.gpl skin.png", 255,
+       "read skin.gpl: GIMP palette, 2 colours\n"
+       "skin.png: exists, and the new file would lose 1 of its 3 colours: not replaced (-r "
+       "replaces it).\n",
+       {{"skin.png", strip}}},
+      {"-x past 64", {{"skin.gpl", skinGpl}}, "-x65 skin.gpl out.png", 255,
+       "-x65: not an option.\n" + usage, {}, {"out.png"}},
+      {"-x to a format that is no image", {{"skin.gpl", skinGpl}}, "-x2 skin.gpl out.gpl", 255,
+       "-x enlarges a .png or .gif written.\n" + usage, {}, {"out.gpl"}},
+  };
+  // A palette site's strip, 8 pixels a colour.
+  const Case truecolour = {"a truecolour strip",
+                           {{"strip.png", strip}},
+                           "strip.png out.kcf",
+                           0,
+                           "read strip.png: PNG image, 3 colours\n"
+                           "wrote out.kcf: KiSS palette, 1 group of 3 colours, 24 bits\n",
+                           {{"out.kcf", threeKcf}}};
+  const std::string noRoom = ": ZOVAPAL.COM has no room for PNG, GIF and .ase.\n";
+  const Case dos[] = {
+      {"an indexed PNG", {{"idx.png", indexed}}, "idx.png out.kcf", 1, "idx.png" + noRoom, {},
+       {"out.kcf"}},
+      {"a GIF", {{"local.gif", localGif}}, "local.gif out.hex", 1, "local.gif" + noRoom, {},
+       {"out.hex"}},
+      {"an .ase", {{"sw.ase", ase}}, "sw.ase out.gpl", 1, "sw.ase" + noRoom, {}, {"out.gpl"}},
+      {"a PNG written", {{"skin.gpl", skinGpl}}, "skin.gpl skin.png", 1, "skin.png" + noRoom, {},
+       {"skin.png"}},
+      {"-x", {{"skin.gpl", skinGpl}}, "-x4 skin.gpl skin.gif", 255, "-x4: not an option.\n" + usage,
+       {}, {"skin.gif"}},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back(truecolour);
+  if (underDos()) all.assign(std::begin(dos), std::end(dos));
+  for (const Case& c : all) {
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    write(c.given);
+    std::string out;
+    EXPECT_EQ(run(c.args, out), c.status) << c.label;
+    EXPECT_EQ(out, console(c.out)) << c.label;
+    for (const auto& [name, data] : c.written)
+      EXPECT_EQ(read(name), data) << c.label << ": " << name;
+    for (const std::string& name : c.absent) EXPECT_FALSE(exists(name)) << c.label << ": " << name;
   }
 }
 

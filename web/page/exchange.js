@@ -10,11 +10,12 @@ import { ask } from './worker-client.js';
 // The formats exported, by the API's keywords, with the extension of each.
 export const exportFormats = [
   ['gimp', '.gpl'], ['jasc', '.pal'], ['riff', '.pal'], ['act', '.act'], ['aco', '.aco'],
-  ['paintnet', '.txt'], ['hex', '.hex'], ['kcf', '.kcf'],
+  ['paintnet', '.txt'], ['hex', '.hex'], ['png', '.png'], ['gif', '.gif'], ['ase', '.ase'],
+  ['kcf', '.kcf'],
 ];
 
 // The extensions the file chooser offers besides .kcf.
-export const importExtensions = ['.pal', '.gpl', '.act', '.aco', '.txt', '.hex'];
+export const importExtensions = ['.pal', '.gpl', '.act', '.aco', '.txt', '.hex', '.png', '.gif', '.ase'];
 
 // A name an editor's palette goes by.
 export const looksExchanged = name => importExtensions.some(e => name.toLowerCase().endsWith(e));

@@ -3,6 +3,7 @@
 
 #include "exchange/formats.h"
 #include "exchange/kcf.h"
+#include "exchange/notes.h"
 #include "imports.h"
 #include "messages/error.h"
 #include "palette/reader.h"
@@ -126,8 +127,9 @@ std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t b
   Format format = Format::Unknown;
   if (!readAny(name, console.console(), format, {0, true})) return 0;
   if (format == Format::Kcf) return static_cast<std::int32_t>(format);
+  zova::exchange::printNotes(console.console(), name, palette);
   Format target = Format::Kcf;
-  if (to > static_cast<std::int32_t>(Format::Kcf) && to <= static_cast<std::int32_t>(Format::Hex)) {
+  if (to > static_cast<std::int32_t>(Format::Kcf) && to <= static_cast<std::int32_t>(Format::Ase)) {
     target = static_cast<Format>(to);
     if (!fits(console.console(), name, fit, target)) return 0;
     // The input's own title and columns where it has them, as zova-pal keeps them.
@@ -160,7 +162,7 @@ std::int32_t zovaExportPalette(const char* name, const char* out, std::int32_t f
                                std::int32_t group) {
   zova::FileConsole console(zova::platform::console());
   if (format < static_cast<std::int32_t>(Format::Kcf) ||
-      format > static_cast<std::int32_t>(Format::Hex)) {
+      format > static_cast<std::int32_t>(Format::Ase)) {
     say(console.console(), out, "not a format to convert to.");
     return 1;
   }

@@ -23,7 +23,7 @@ namespace zova::exchange {
 inline constexpr std::uint32_t MaxPaletteColors = target::HoldsGroups ? 65536 : 256;
 inline constexpr std::size_t NameSize = target::HoldsGroups ? 1024 : 32;
 // The bytes of all names of a palette together, their NULs included.
-inline constexpr std::uint32_t NameTextBytes = target::HoldsGroups ? std::uint32_t{4} << 20 : 3328;
+inline constexpr std::uint32_t NameTextBytes = target::HoldsGroups ? std::uint32_t{4} << 20 : 2816;
 
 // The colours' names: NUL-ended UTF-8, "" for an unnamed colour, read as
 // names[i]; set through setColorName. Each name set takes room of its own

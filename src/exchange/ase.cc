@@ -175,7 +175,8 @@ void readAse(InStream& in, Palette& palette, Report& report, const Window& windo
         return static_cast<std::uint8_t>(v);
       };
       rgb = {channel(value[0]), channel(value[1]), channel(value[2])};
-      palette.notes |= NoteCmyk;
+      palette.notices |= Notice::Cmyk;
+      ++palette.converted;
     }
     if (window.keeps(colors)) {
       const unsigned at = colors - window.first;

@@ -15,7 +15,6 @@ namespace zova::exchange {
 
 enum Note : std::uint8_t {
   NoteLocalTable = 1,    // a GIF without a global colour table: its first image's table read
-  NoteCmyk = 2,          // CMYK colours converted as R = 255 x (1 - C) x (1 - K), ...
   NoteGroups = 4,        // swatch groups read as one palette, in their order
   NoteTransparency = 8,  // a PNG's or GIF's transparency not kept
 };

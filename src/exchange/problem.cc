@@ -1,5 +1,6 @@
 #include "exchange/problem.h"
 
+#include "exchange/format.h"
 #include "exchange/notes.h"
 #include "exchange/text.h"
 #include "messages/error.h"
@@ -134,5 +135,35 @@ bool sayFit(Console& console, const char* name, std::uint32_t total, unsigned sp
   console.endLine();
   return false;
 }
+
+void printNotices(Console& console, const char* name, const Palette& p, Format format) {
+  const auto say = [&](const char* what) {
+    console << name << ": " << what;
+    console.endLine();
+  };
+  if ((p.notices & Notice::Blanked) != 0) {
+    say("control characters in its names made blanks.");
+  }
+  if ((p.notices & Notice::Columns) != 0) {
+    say("its Columns: line is not a count from 0 to 256: taken as 16.");
+  }
+  if ((p.notices & Notice::Cmyk) != 0) {
+    console << name << ": " << p.converted << " CMYK "
+            << (p.converted == 1 ? "colour" : "colours") << " converted as 255 x (1 - ink) x (1 - K).";
+    console.endLine();
+  }
+  // KiSS's transparent colour is colour 0.
+  if (p.hasTransparent && p.transparent != 0xFFFF && format != Format::Act &&
+      (format != Format::Kcf || p.transparent != 0)) {
+    console << name << ": transparent colour " << std::uint32_t{p.transparent} << " not kept (";
+    if (format == Format::Kcf) {
+      console << "KiSS's transparent colour is colour 0).";
+    } else {
+      console << "a " << describe(format) << " has none).";
+    }
+    console.endLine();
+  }
+}
+
 
 }  // namespace zova::exchange

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "exchange/format.h"
+#include "exchange/palette.h"
 #include "messages/console.h"
 #include "palette/format.h"
 
@@ -81,5 +83,10 @@ void printReport(Console& console, const char* name, const Report& report);
 // that no split is said for it.
 bool sayFit(Console& console, const char* name, std::uint32_t total, unsigned split, bool keep,
             bool toKcf, std::uint32_t most = MaxColors);
+
+// Says what a reader changed to read the file `name` into `palette`
+// (Notice bits), and what of it a file of `format` does not keep (an .act's
+// transparent colour): a line each, once.
+void printNotices(Console& console, const char* name, const Palette& palette, Format format);
 
 }  // namespace zova::exchange

@@ -124,7 +124,7 @@ std::vector<Fixture> fixtures() {
                                     test::aseColor(u"", "CMYK", {0, 0, 0, 0.5f})),
                rgbs({0xFF8000, 0x333333, 0xFF0000, 0x808080}),
                {"R\xC3\xA9" "d", "grey", "\xF0\x9F\x98\x80", ""}, "",
-               exchange::NoteGroups | exchange::NoteCmyk});
+               exchange::NoteGroups});
   return f;
 }
 

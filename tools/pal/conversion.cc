@@ -46,37 +46,6 @@ bool fits(Console& console, const char* name, const Options& o, Format to) {
   return true;
 }
 
-// Says what a reader changed to read the file `name` into the palette, and
-// what of it the output's `format` does not keep: once each.
-void printNotices(Console& console, const char* name, const exchange::Palette& p, Format format) {
-  const auto say = [&](const char* what) {
-    console << name << ": " << what;
-    console.endLine();
-  };
-  if ((p.notices & exchange::Notice::Blanked) != 0) {
-    say("control characters in its names made blanks.");
-  }
-  if ((p.notices & exchange::Notice::Columns) != 0) {
-    say("its Columns: line is not a count from 0 to 256: taken as 16.");
-  }
-  if ((p.notices & exchange::Notice::Cmyk) != 0) {
-    console << name << ": " << p.converted << " CMYK "
-            << (p.converted == 1 ? "colour" : "colours") << " converted as 255 x (1 - ink) x (1 - K).";
-    console.endLine();
-  }
-  // KiSS's transparent colour is colour 0.
-  if (p.hasTransparent && p.transparent != 0xFFFF && format != Format::Act &&
-      (format != Format::Kcf || p.transparent != 0)) {
-    console << name << ": transparent colour " << std::uint32_t{p.transparent} << " not kept (";
-    if (format == Format::Kcf) {
-      console << "KiSS's transparent colour is colour 0).";
-    } else {
-      console << "a " << exchange::describe(format) << " has none).";
-    }
-    console.endLine();
-  }
-}
-
 // The groups an editor's palette of `total` colours gives.
 std::uint32_t groupsOf(const Options& o, std::uint32_t total) {
   return o.split == 0 ? 1 : (total + o.split - 1) / o.split;
@@ -165,7 +134,7 @@ int toKcf(const Options& o, const char* out, Console& console) {
       return ExitFailed;
     }
     if (!fits(console, name, o, Format::Kcf)) return ExitUsage;
-    printNotices(console, name, palette, Format::Kcf);
+    exchange::printNotices(console, name, palette, Format::Kcf);
     named = named || palette.title[0] != '\0' || [] {
       for (std::uint32_t c = 0; c < palette.count; ++c) {
         if (palette.names[c][0] != '\0') return true;
@@ -316,7 +285,7 @@ int convert(const Options& o, const char* in, Format inFormat, const char* out, 
   if constexpr (exchange::ImageFormatsBuilt) exchange::printNotes(console, in, palette);
   if (!fits(console, in, o, format)) return ExitUsage;
   printCuts(console, in, palette);
-  printNotices(console, in, palette, format);
+  exchange::printNotices(console, in, palette, format);
   // The input's own title and columns where it has them.
   if (palette.title[0] == '\0') exchange::setTitleFromName(palette, out);
   if (!palette.columnsGiven) palette.columns = 16;

@@ -1152,8 +1152,8 @@ TEST_F(ZovaPal, ConvertsPaletteImagesAndSwatchExchange) {
        "sw.ase out.gpl",
        0,
        "read sw.ase: Adobe swatch exchange, 2 colours\n"
-       "sw.ase: CMYK colours converted as R = 255 x (1 - C) x (1 - K), and so G and B.\n"
        "sw.ase: its groups read as one palette, in their order.\n"
+       "sw.ase: 1 CMYK colour converted as 255 x (1 - ink) x (1 - K).\n"
        "wrote out.gpl: GIMP palette, 2 colours\n",
        {{"out.gpl", "GIMP Palette\nName: out\nColumns: 16\n255 128   0\tR\xC3\xA9" "d\n  0   0   0\tink\n"}}},
       {"a GIMP palette to a PNG of 4 pixels a colour",

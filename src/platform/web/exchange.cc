@@ -149,6 +149,7 @@ std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t b
     }
     store.header.bitsPerColor = static_cast<std::uint8_t>(bits == 12 ? 12 : 24);
   }
+  zova::exchange::printNotices(console.console(), name, palette, target);
   if (!writeFile(out, target, console.console())) return 0;
   return static_cast<std::int32_t>(format);
 }

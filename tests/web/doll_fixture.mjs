@@ -172,3 +172,20 @@ export function wideDoll() {
     ['b.cel', cel(4, 2, 2, 0, 0, [1, 2, 2, 1])],
   ]);
 }
+
+// A doll to recolour a garment of: two palette files and a note. The dress
+// (dress.cel over dress.kcf) reads colours 1, 3 and 5, the hair between
+// them 2 and 4; the body reads body.kcf. Set 0 shows group 0, set 1 group 1.
+export function studioDoll() {
+  const dress = (g) => [0x000, 0xc00, 0x420, 0xd11, 0x531, 0xe22, 0xfff, 0x888].map((c) => (c + g * 0x001) & 0xfff);
+  return new Map([
+    ['STUDIO.CNF', text('(6,4)\r\n%body.kcf\r\n%dress.kcf ; the garments\r\n#0 hair.cel *1\r\n#1 dress.cel *1\r\n' +
+      '#2 body.cel\r\n$0 1,0 1,1 0,0\r\n$1 1,0 1,1 0,0\r\n')],
+    ['body.kcf', kcf12([[0x123, 0xfc9, 0xeb8], [0x321, 0xfb9, 0xea8]])],
+    ['dress.kcf', kcf12([dress(0), dress(1)])],
+    ['body.cel', cel(4, 6, 4, 0, 0, [...new Array(6).fill(1), ...new Array(12).fill(2), ...new Array(6).fill(1)])],
+    ['dress.cel', cel(8, 3, 2, 0, 0, [1, 3, 5, 5, 3, 1])],
+    ['hair.cel', cel(4, 4, 1, 0, 0, [2, 4, 0, 2])],
+    ['readme.txt', text('A doll to dress.\n')],
+  ]);
+}

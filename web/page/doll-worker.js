@@ -94,6 +94,15 @@ export function dollRequests(zova) {
       return {};
     },
 
+    // { name } → the doll's palette file of that name as the reader gives
+    // it: { error, bitsPerColor, colorCount, groupCount, groups }.
+    dollPalette({ name }) {
+      const bytes = files.get(name);
+      if (!bytes) return { error: 'gone' };
+      const { error, bitsPerColor, colorCount, groupCount, groups } = zova.readPalette(bytes);
+      return { error, bitsPerColor, colorCount, groupCount, groups };
+    },
+
     // { cnf, extra: [{ name, bytes }], replacements: { palette file: name },
     //   group: null (each set's own) or a palette group, sets: null (every
     //   set) or one set, groups: null or a count, sets: null or the sets to draw }

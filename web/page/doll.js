@@ -7,8 +7,10 @@ import { $ } from './dom.js';
 import { droppedFiles } from './dropped.js';
 import { drawDoll, drawMerged } from './doll_draw.js';
 import { mountCopy } from './doll_copy.js';
-import { mountEditing } from './doll_editing.js';
+import { mountEditing, openInEditor } from './doll_editing.js';
+import { mountSave } from './doll_save.js';
 import { configurations, leaf, paletteFiles } from './doll_names.js';
+import { recall } from './doll_memory.js';
 import { hideReadout } from './doll_readout.js';
 import { render, state } from './state.js';
 import { ask } from './worker-client.js';
@@ -59,7 +61,16 @@ export async function addDollFiles(fileList) {
     }
   }
   if (generation !== doll.generation) return;
+  doll.name = dollName(fileList, [...byName.values()]);
   await openDoll([...byName.values()]);
+}
+
+// The doll's name, for the archive it is saved as and the edits that
+// belong to it: the archive's, the folder's, else the first configuration's.
+function dollName(chosen, files) {
+  const archive = chosen.find(f => /\.(zip|lzh|lha)$/i.test(f.name));
+  const folder = chosen.find(f => f.webkitRelativePath?.includes('/'))?.webkitRelativePath.split('/')[0];
+  return archive?.name ?? folder ?? files.find(f => /\.cnf$/i.test(f.name))?.name ?? '';
 }
 
 // Puts `files` in the worker as the doll, the one before gone, and draws it.
@@ -71,6 +82,7 @@ async function openDoll(files) {
   doll.replace = [];
   doll.edited = '';
   doll.copy = {};
+  recall(configurations());
   hideReadout();
   await ask('dollOpen', { files: files.map(f => ({ name: f.name, file: f.file })) });
   if (generation === doll.generation) await drawDoll();
@@ -79,6 +91,7 @@ async function openDoll(files) {
 // No doll.
 export function clearDoll() {
   doll.error = '';
+  doll.name = '';
   return openDoll([]);
 }
 
@@ -131,6 +144,11 @@ export function mountDoll() {
   });
   mountEditing();
   mountCopy();
+  mountSave();
+  $('doll-edit-files').addEventListener('click', e => {
+    const name = e.target.closest('button')?.dataset.name;
+    if (name) openInEditor(name);
+  });
   $('doll-highlight').addEventListener('change', e => {
     doll.highlight = e.target.checked;
     render();

@@ -3,18 +3,20 @@
 // none of them reads, and a pick on the doll choosing its colour.
 
 import { $, element } from './dom.js';
-import { editor } from './editor.js';
-import { chooseIn } from './editor_view.js';
+import { begin, editor, paletteOf, store } from './editor.js';
+import { chooseIn, selectIn } from './editor_view.js';
 import { followEditor } from './doll_draw.js';
+import { recalled, remember } from './doll_memory.js';
 import { paletteFiles, sameName } from './doll_names.js';
 import { pixelOf } from './doll_readout.js';
 import { render, state } from './state.js';
 import { words } from './words.js';
+import { ask } from './worker-client.js';
 
 const doll = state.doll;
 
 // Indices lowest first as runs [first, last], in words.
-function ranges(list) {
+export function ranges(list) {
   const runs = [];
   for (const i of list) {
     if (runs.length && runs.at(-1)[1] === i - 1) runs.at(-1)[1] = i;
@@ -25,7 +27,7 @@ function ranges(list) {
 
 // The cels of the doll drawn with the edited file that read a colour, as
 // [number in the cel list, cel, colours it reads].
-function editedCels() {
+export function editedCels() {
   const d = doll.drawings?.[0];
   if (!d || !doll.edited || !doll.uses) return [];
   return d.cels.flatMap((c, i) => (doll.uses[i]?.length && sameName(d.palettes[c.palette]?.name ?? '', doll.edited)
@@ -39,7 +41,7 @@ export function renderEditing(w) {
   followEditor();
   const p = editor.palette;
   const names = paletteFiles();
-  const key = [p?.colorCount, names.join('\n'), doll.edited, doll.uses, doll.drawings, state.language];
+  const key = [p?.colorCount, names.join('\n'), doll.edited, doll.uses, doll.drawings, state.language, p?.name];
   if (!p || (editingDrawn && key.every((k, i) => k === editingDrawn[i]))) return;
   const select = $('editor-doll');
   // New options only for new files or words: the focus stays on the list.
@@ -49,7 +51,10 @@ export function renderEditing(w) {
   editingDrawn = key;
   select.value = doll.edited;
   select.disabled = names.length === 0;
-  $('editor-doll-note').textContent = names.length === 0 ? w.editorDollNoDoll : doll.edited ? w.editorDollPick : '';
+  const record = recalled();
+  $('editor-doll-note').textContent = record && !doll.edited && record.doll !== ''
+    ? w.studioEditsOf(record.palette, record.doll)
+    : names.length === 0 ? w.editorDollNoDoll : doll.edited ? w.editorDollPick : '';
   const cels = editedCels();
   // The cels with a colour inside the palette make a run.
   const runs = cels.filter(([, , uses]) => uses[0] < p.colorCount);
@@ -66,19 +71,70 @@ export function renderEditing(w) {
 }
 
 
+// Runs `choose` (which shows the chosen colour in the editor's grid) with
+// the window kept where it is: a pick on the doll never scrolls the page.
+function inPlace(choose) {
+  const { scrollX: x, scrollY: y } = window;
+  choose();
+  if (window.scrollX !== x || window.scrollY !== y) window.scrollTo(x, y);
+}
+
+// The offer after a pick: the picked cel's colours, or the one colour.
+export let offer = null; // { group, index, cel, uses } or null
+
 // A pixel that reads a colour of the file edited on the doll: that colour,
-// chosen in the editor.
+// chosen in the editor, in the group the pixel is drawn in; a move to
+// another group is said.
 export function pickPixel(d, x, y) {
   const p = pixelOf(d, x, y);
   const e = editor.palette;
   if (!p?.palette || p.index === null || !e || !doll.edited || !sameName(p.palette, doll.edited)) return;
-  if (p.group < e.groups.length && p.index < e.colorCount) chooseIn(p.group, p.index, p.index);
+  if (p.group >= e.groups.length || p.index >= e.colorCount) return;
+  const moved = p.group !== editor.group;
+  doll.set = d.set;
+  inPlace(() => chooseIn(p.group, p.index, p.index));
+  const top = d.cel[y * d.width + x];
+  const uses = top > 0 && doll.drawings?.[0]?.cels[top - 1]?.name === p.cel ? doll.uses?.[top - 1] ?? null : null;
+  offer = { group: p.group, index: p.index, cel: p.cel, uses: uses?.filter(i => i < e.colorCount) ?? null };
+  const w = words();
+  $('editor-view-note').textContent = moved ? w.studioMovedGroup(p.group) : '';
+  render();
+}
+
+// Opens the doll's palette file `name` in the editor, tried on the doll in
+// its own place, in the group the set shown draws it in.
+export async function openInEditor(name) {
+  const reply = await ask('dollPalette', { name });
+  if (reply.failure !== undefined || reply.error) {
+    $('doll-edit-note').textContent = words().studioCannotOpen(name);
+    return;
+  }
+  begin(paletteOf(name, reply));
+  const d = doll.drawings?.find(s => s.set === doll.set) ?? doll.drawings?.[0];
+  const group = d?.palettes.find(p => sameName(p.name, name))?.group ?? 0;
+  editor.group = Math.min(group, editor.palette.groups.length - 1);
+  store();
+  doll.edited = name;
+  offer = null;
+  $('doll-edit-note').textContent = '';
+  $('editor-view-note').textContent = '';
+  remember();
+  render();
+  $('editor-grid').focus({ preventScroll: true });
+  $('editor').scrollIntoView({ block: 'start' });
 }
 
 export function mountEditing() {
   $('editor-doll').addEventListener('change', e => {
     doll.edited = e.target.value;
+    remember();
     render();
+  });
+  $('editor-view-cel').addEventListener('click', () => {
+    if (offer?.uses?.length) inPlace(() => selectIn(offer.group, offer.uses));
+  });
+  $('editor-view-one').addEventListener('click', () => {
+    if (offer) inPlace(() => selectIn(offer.group, [offer.index]));
   });
   $('editor-cel-run').addEventListener('click', () => {
     const found = editedCels().find(([i]) => String(i) === $('editor-cel').value);

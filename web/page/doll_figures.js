@@ -11,12 +11,15 @@ import { words } from './words.js';
 const doll = state.doll;
 
 // A drawing as a canvas of its own pixels, shown at a whole multiple, under
-// its visible label, in a box with the keyboard cursor's mark.
-function canvasOf(d, label, shortLabel, diff) {
+// its visible label, in a box with the keyboard cursor's mark; `box`: the
+// largest width and height it is shown at, in CSS pixels (a whole multiple
+// where it is not smaller than the drawing).
+export function canvasOf(d, label, shortLabel, diff, within = { width: 320, height: 320 }) {
   const canvas = element('canvas', 'doll-canvas');
   canvas.width = d.width;
   canvas.height = d.height;
-  const scale = Math.max(1, Math.min(8, Math.floor(320 / Math.max(d.width, d.height))));
+  const fit = Math.min(8, within.width / d.width, within.height / d.height);
+  const scale = fit >= 1 ? Math.floor(fit) : fit;
   canvas.style.width = `${d.width * scale}px`;
   canvas.tabIndex = 0;
   canvas.setAttribute('role', 'img');

@@ -3,6 +3,7 @@
 
 import { describePixel } from '../zova.js';
 import { $, isolated } from './dom.js';
+import { toHex } from './ramp.js';
 import { words } from './words.js';
 
 // What stands at pixel (x, y) of a drawing as the page holds it (its RGBA,
@@ -64,7 +65,7 @@ export function tellPixel(d, label, x, y) {
   const p = pixelOf(d, x, y);
   if (!p) return false;
   const w = words();
-  const colour = `(${p.rgb.join(', ')})`;
+  const colour = toHex(p.rgb).toUpperCase();
   const at = { name: w.dollAt(label, x, y) };
   const name = n => (n === null ? n : { name: n });
   $('doll-pixel').replaceChildren(...(p.cel === null

@@ -8,18 +8,24 @@ import { words } from './words.js';
 
 const doll = state.doll;
 
-// The reports of every set: those of all sets once, the others after the
-// sets they were made in.
+// The reports of every set, once per object: a report of one object in
+// several sets (its line, its set and where it moved aside) is listed once,
+// in its first set's words, with the sets it concerns; null: every set.
 export function reportsOf(drawings) {
-  const sets = new Map();
+  const byObject = new Map();
   for (const d of drawings) {
     for (const line of d.reports) {
-      if (!sets.has(line)) sets.set(line, []);
-      if (!sets.get(line).includes(d.set)) sets.get(line).push(d.set);
+      const key = objectKey(line);
+      if (!byObject.has(key)) byObject.set(key, { line, sets: [] });
+      const of = byObject.get(key).sets;
+      if (!of.includes(d.set)) of.push(d.set);
     }
   }
-  return [...sets].map(([line, of]) => ({ line, sets: of.length === drawings.length ? null : of }));
+  return [...byObject.values()].map(({ line, sets }) => ({ line, sets: sets.length === drawings.length ? null : sets }));
 }
+
+// What a report says of its object, without the set it was made in.
+const objectKey = line => line.replace(/^(.*?):\d+: /s, '$1: ').replace(/\bset \d+/g, 'set').replace(/ to \d+,\d+$/, '');
 
 // The names in a report of the core: the configuration's at its start,
 // and the file the text names, before the words that follow a name.

@@ -6,6 +6,8 @@ import { $, element, isolated } from './dom.js';
 import { editedOn, groupCount, mergedPalette } from './doll_draw.js';
 import { renderCopy } from './doll_copy.js';
 import { renderEditing } from './doll_editing.js';
+import { renderInView } from './doll_in_view.js';
+import { renderSave } from './doll_save.js';
 import { explanation } from './doll_explain.js';
 import { groupsFigure, pictures, setFigure } from './doll_figures.js';
 import { configurations, paletteFiles } from './doll_names.js';
@@ -48,6 +50,7 @@ export function redrawnInPlace(before, after) {
     if (note) note.textContent = w.dollDiffer(a.diff.count);
   });
   drawn = key;
+  renderInView();
   return true;
 }
 
@@ -55,6 +58,8 @@ export function renderDoll() {
   const w = words();
   renderEditing(w);
   renderCopy(w);
+  renderSave(w);
+  renderInView();
   const key = dollKey();
   if (drawn && key.every((k, i) => k === drawn[i])) return;
   // A readout in the language before is stale; the next pointer move or key tells it again.
@@ -84,6 +89,13 @@ export function renderDoll() {
     return label;
   }));
   if (names.length === 0) replace.append(element('span', 'note', w.dollNone));
+  $('doll-edit').hidden = names.length === 0;
+  $('doll-edit-files').replaceChildren(...names.map(name => {
+    const button = element('button', 'small', w.studioEdit(name));
+    button.type = 'button';
+    button.dataset.name = name;
+    return button;
+  }));
   $('doll-replace').disabled = !merged || names.length === 0;
   $('doll-merged').textContent = merged ? w.dollMerged(merged.name) : w.dollNoMerged;
   const explained = explanation(merged);

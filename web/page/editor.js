@@ -212,3 +212,10 @@ export function restore(storage = globalThis.localStorage) {
   replay();
   return true;
 }
+
+// The chosen colours: { group, indices lowest first }. A stub of the
+// selection's interface until selections of any colours come: the run.
+export function selected() {
+  const [from, to] = run();
+  return { group: editor.group, indices: Array.from({ length: to - from + 1 }, (_, k) => from + k) };
+}

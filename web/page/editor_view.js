@@ -418,3 +418,11 @@ export function mountEditor() {
   $('editor-save').addEventListener('click', saveEdited);
   document.addEventListener('keydown', shortcut);
 }
+
+// Chooses `indices` of `group`, with `add` beside those chosen. A stub of
+// the selection's interface until selections of any colours come: the run
+// from the lowest to the highest.
+export function selectIn(group, indices, { add = false } = {}) {
+  if (!indices.length || add) return;
+  chooseIn(group, Math.min(...indices), Math.max(...indices));
+}

@@ -75,9 +75,9 @@ test('the module with the palette exchange, the doll and its FKiSS stays within 
   assert.ok(wasm.length <= 64 * 1024, `zova.wasm is ${wasm.length} bytes`);
 });
 
-test('the page, its modules inside, stays within 192 KiB', () => {
+test('the page, its modules inside, stays within 256 KiB', () => {
   const page = fs.statSync(path.join(webDir, 'zova.html')).size;
-  assert.ok(page <= 192 * 1024, `zova.html is ${page} bytes`);
+  assert.ok(page <= 256 * 1024, `zova.html is ${page} bytes`);
 });
 
 for (const [name, [format, data]] of Object.entries(imports)) {

@@ -97,16 +97,17 @@ const archiveName = ext => `${leaf(doll.name || 'doll').replace(/\.[^.]*$/, '') 
 async function saveDoll(ext) {
   const note = $('doll-save-note');
   note.textContent = '';
-  const { files, fault } = await archiveFiles();
-  if (fault !== undefined) {
-    note.textContent = fault;
-    return;
-  }
   try {
+    const { files, fault } = await archiveFiles();
+    if (fault !== undefined) {
+      note.textContent = fault;
+      return;
+    }
     save(archiveName(ext), ext === 'zip' ? await writeZip(files) : writeLzh(files));
     note.textContent = words().studioSaved(archiveName(ext), files.length);
   } catch (e) {
-    note.textContent = String(e.message ?? e);
+    // A file that can no longer be read (gone from the disk), or a name too long for the archive.
+    note.textContent = String(e?.message ?? e);
   }
 }
 

@@ -18,7 +18,7 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { launchChromium } from './browser.mjs';
 
-import { lzh, studioDoll } from './doll_fixture.mjs';
+import { lzh, pictureDoll, studioDoll } from './doll_fixture.mjs';
 import { pngRows } from './png.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -247,4 +247,31 @@ test('on a phone, in the dark, in Japanese: the set stays in view above the cont
       assert.deepEqual(violations, []);
     });
   }
+});
+
+test('a picture of the studio with a doll: its own palette in the editor, a garment being recoloured', async (t) => {
+  const out = process.env.ZOVA_STUDIO_SCREENSHOT || join(webDir, 'studio.png');
+  const dir = mkdtempSync(join(work, 'picture-'));
+  for (const [name, bytes] of pictureDoll()) writeFileSync(join(dir, name), bytes);
+  const page = await openPage(t, { viewport: { width: 1200, height: 760 }, deviceScaleFactor: 0.75 });
+  await page.setInputFiles('#doll-choose', [...pictureDoll().keys()].map((n) => join(dir, n)));
+  await page.waitForSelector('#doll-sets canvas');
+  await page.selectOption('#doll-view', 'one');
+  await page.selectOption('#doll-set', '1');
+  await page.waitForFunction(() => document.querySelector('#doll-sets canvas')?.getAttribute('aria-label').startsWith('Set 1'));
+  await openDress(page);
+  // A pixel of the dress, its cel's colours, the hue moved.
+  await pickInView(page, 48, 70);
+  await page.locator('#editor-view-cel').press('Enter');
+  const before = JSON.stringify((await inView(page)).rgb);
+  await page.locator('#editor-hue').fill('-100');
+  await page.waitForFunction((b) => {
+    const c = document.querySelector('#editor-view canvas');
+    return JSON.stringify(Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data)
+      .filter((_, i) => i % 4 !== 3)) !== b;
+  }, before);
+  await page.locator('#editor').evaluate((e) => window.scrollTo(0, e.getBoundingClientRect().top + window.scrollY));
+  await page.mouse.move(0, 0);
+  writeFileSync(out, await page.screenshot());
+  console.log(`${out}: ${statSync(out).size} bytes`);
 });

@@ -48,7 +48,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  if (work) rmSync(work, { recursive: true, force: true });
+  if (work && !process.env.KEEP) rmSync(work, { recursive: true, force: true });
 });
 
 async function openPage(t, options = {}) {
@@ -78,6 +78,25 @@ const inView = (page) => page.$eval('#editor-view canvas', (c) => {
   return { label: c.getAttribute('aria-label'), rgb: Array.from(rgba).filter((_, i) => i % 4 !== 3) };
 });
 
+// Chooses `value` of the select `selector` by the arrow keys alone, an
+// option at a time, each step's drawing waited for (a select is disabled
+// while the doll is drawn again).
+async function keySelect(page, selector, value) {
+  const select = page.locator(selector);
+  const values = await select.evaluate((e) => [...e.options].map((o) => o.value));
+  const want = values.indexOf(value);
+  assert.ok(want >= 0, `${selector} offers ${value}`);
+  for (let at = values.indexOf(await select.inputValue()); at !== want;) {
+    await select.focus();
+    at += at < want ? 1 : -1;
+    await page.keyboard.press(at > values.indexOf(await select.inputValue()) ? 'ArrowDown' : 'ArrowUp');
+    await page.waitForFunction(([selector, next]) => {
+      const e = document.querySelector(selector);
+      return e.value === next && !e.disabled && document.body.getAttribute('aria-busy') === 'false';
+    }, [selector, values[at]]);
+  }
+}
+
 // Opens dress.kcf from the doll's list by the keyboard and waits for the set in view.
 async function openDress(page) {
   await page.locator('#doll-edit-files button', { hasText: 'dress.kcf' }).focus();
@@ -86,31 +105,32 @@ async function openDress(page) {
   await page.waitForFunction(() => document.querySelector('#editor-doll').value === 'dress.kcf');
 }
 
-// Picks pixel (x, y) of the set in view by the keyboard cursor: from 0,0.
+// Picks pixel (x, y) of the set in view by the keyboard cursor, from 0,0;
+// → how far the page scrolled on the pick itself.
 async function pickInView(page, x, y) {
   const canvas = page.locator('#editor-view canvas');
   await canvas.focus();
   for (let i = 0; i < x; ++i) await page.keyboard.press('ArrowRight');
   for (let i = 0; i < y; ++i) await page.keyboard.press('ArrowDown');
   const before = await page.textContent('#editor-chosen');
+  const scrolled = await page.evaluate(() => window.scrollY);
   await page.keyboard.press('Enter');
   await page.waitForFunction((b) => document.querySelector('#editor-chosen').textContent !== b, before);
+  return (await page.evaluate(() => window.scrollY)) - scrolled;
 }
 
 // Recolours the chosen colours: the hue slider up, then Recolour; waits for
-// the set in view to change.
+// the set in view to show that edit, no preview left.
 async function recolour(page) {
-  const before = JSON.stringify((await inView(page)).rgb);
+  const edits = Number(await page.getAttribute('#editor-view', 'data-edits'));
   await page.locator('#editor-hue').focus();
   for (let i = 0; i < 12; ++i) await page.keyboard.press('ArrowRight');
   await page.locator('#editor-recolour').focus();
   await page.keyboard.press('Enter');
-  await page.waitForFunction((b) => {
-    const c = document.querySelector('#editor-view canvas');
-    const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    return JSON.stringify(Array.from(rgba).filter((_, i) => i % 4 !== 3)) !== b
-      && document.body.getAttribute('aria-busy') === 'false';
-  }, before);
+  await page.waitForFunction((edits) => {
+    const view = document.getElementById('editor-view');
+    return view.dataset.edits === String(edits + 1) && view.dataset.preview === 'no';
+  }, edits);
 }
 
 // Saves the doll by the button `id` and returns the download's path and name.
@@ -144,25 +164,35 @@ test('a palette of the doll, opened from the doll, recoloured and saved as .zip 
       const dir = mkdtempSync(join(work, 'out-'));
       await giveDoll(page);
       // Set 1, in group 1: the editor opens in that group.
-      await page.selectOption('#doll-view', 'one');
-      await page.selectOption('#doll-set', '1');
+      await keySelect(page, '#doll-view', 'one');
+      await keySelect(page, '#doll-set', '1');
       await page.waitForFunction(() => document.querySelector('#doll-sets canvas')?.getAttribute('aria-label').startsWith('Set 1'));
       await openDress(page);
       assert.equal(await page.inputValue('#editor-group'), '1', 'the group the set shows');
+      // A new group, a copy of group 1, shown by set 1 on the page and in the copy of the configuration.
+      await page.locator('#editor-add').press('Enter');
+      await page.waitForFunction(() => document.querySelector('#editor-group').value === '2');
+      await keySelect(page, '#doll-group', '2');
+      assert.equal(await page.inputValue('#editor-group'), '2', 'the editor in the group the set shows');
+      await page.waitForFunction(() => document.querySelector('#editor-view canvas')?.getAttribute('aria-label')
+        === 'Set 1, group 2, with dress.kcf as edited');
+      await keySelect(page, '#doll-copy-sets select[data-set="1"]', '2');
+      await keySelect(page, '#doll-copy-sets select[data-set="0"]', '1');
       // The dress's middle pixel, 2,1: colour 3 of dress.kcf.
-      const y = await page.evaluate(() => window.scrollY);
-      await pickInView(page, 2, 1);
-      assert.equal(await page.evaluate(() => window.scrollY), y, 'a pick never scrolls the page');
+      assert.equal(await pickInView(page, 2, 1), 0, 'a pick never scrolls the page');
+      assert.equal(await page.textContent('#editor-view-note'), '', 'the editor stays in its group');
       assert.equal(await page.textContent('#editor-view-touch'),
         'A change of the chosen colours touches 2 pixels of the sets shown: dress.cel 2.');
       await recolour(page);
       const shown = await inView(page);
-      assert.equal(shown.label, 'Set 1, group 1, with dress.kcf as edited');
-      // Set 0 shows group 1 in the copy too.
-      await page.selectOption('#doll-copy-sets select[data-set="0"]', '1');
-      if (rename) await page.fill('#doll-save-name', rename);
+      if (rename) {
+        await page.locator('#doll-save-name').focus();
+        await page.keyboard.press('Control+A');
+        await page.keyboard.type(rename);
+      }
       const original = Buffer.from(doll.get(cnfName)).toString('latin1');
-      const cnf = (rename ? original.replace('%dress.kcf ;', `%${rename} ;`) : original).replace('$0 1', '$1 1');
+      const cnf = (rename ? original.replace('%dress.kcf ;', `%${rename} ;`) : original)
+        .replace('$1 1,0', '$2 1,0').replace('$0 1,0', '$1 1,0');
       const archives = [await saveBy(page, '#doll-save-zip', dir), ...(pageHasLzh ? [await saveBy(page, '#doll-save-lzh', dir)] : [])];
       assert.deepEqual(archives.map((a) => a.name), ['studio.zip', 'studio.lzh'].slice(0, archives.length));
       const unpacked = [];
@@ -194,7 +224,7 @@ test('a palette of the doll, opened from the doll, recoloured and saved as .zip 
         assert.ok(!files.get(rename || 'dress.kcf').equals(Buffer.from(doll.get('dress.kcf'))), `${by}: the palette edited`);
       }
       // zova-doll draws set 1 of the unpacked doll, and of the .lzh itself, as the page showed it.
-      assert.deepEqual(drawn(['--set', '1', join(zipDir, cnfName)], dir), shown.rgb, 'zova-doll, the unzipped doll');
+      assert.deepEqual(drawn(['--set', '1', join(zipDir, cnfName)], dir), shown.rgb, 'zova-doll, the unzipped doll, set 1 in group 2');
       if (pageHasLzh) assert.deepEqual(drawn(['--set', '1', archives[1].path], dir), shown.rgb, 'zova-doll, the .lzh');
       // The page reads its own archive back as the doll: set 1 as it showed it.
       const old = await page.$('#doll-sets > *');
@@ -223,6 +253,16 @@ test('after a reload the page names the doll of the edits, and the try-on choice
   await giveDoll(page);
   await page.waitForSelector('#editor-view:not([hidden]) canvas');
   assert.equal(await page.inputValue('#editor-doll'), 'dress.kcf');
+  // A pick on set 1's original picture, in group 1: the editor follows, and says so.
+  assert.equal(await page.inputValue('#editor-group'), '0');
+  const original = page.locator('#doll-sets canvas[aria-label="Set 1, group 1, original"]');
+  await original.focus();
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelector('#editor-view-note').textContent !== '');
+  assert.equal(await page.textContent('#editor-view-note'), 'The editor now shows group 1, the group this pixel is drawn in.');
+  assert.equal(await page.inputValue('#editor-group'), '1');
 });
 
 test('on a phone, in the dark, in Japanese: the set stays in view above the controls, and axe-core finds no violation', async (t) => {

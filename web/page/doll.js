@@ -7,7 +7,7 @@ import { $ } from './dom.js';
 import { droppedFiles } from './dropped.js';
 import { drawDoll, drawMerged } from './doll_draw.js';
 import { mountCopy } from './doll_copy.js';
-import { mountEditing, openInEditor } from './doll_editing.js';
+import { followSet, mountEditing, openInEditor } from './doll_editing.js';
 import { mountSave } from './doll_save.js';
 import { configurations, leaf, paletteFiles } from './doll_names.js';
 import { recall } from './doll_memory.js';
@@ -132,6 +132,7 @@ export function mountDoll() {
   $('doll-clear').addEventListener('click', () => clearDoll());
   $('doll-set').addEventListener('change', e => {
     doll.set = Number(e.target.value);
+    followSet();
     drawMerged();
   });
   $('doll-view').addEventListener('change', e => {
@@ -140,6 +141,7 @@ export function mountDoll() {
   });
   $('doll-group').addEventListener('change', e => {
     doll.group = e.target.value === '' ? null : Number(e.target.value);
+    followSet();
     drawDoll();
   });
   mountEditing();

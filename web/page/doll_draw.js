@@ -37,6 +37,8 @@ export async function drawDoll() {
 // editor's state they were built from (editedKey).
 let edited = { key: null, bytes: null };
 export const editedOn = () => Boolean(doll.edited && edited.bytes && editor.palette);
+// The editor's state the edited palette drawn last was built from (editedKey), or null.
+export const drawnEdit = () => edited.key;
 
 // The colours the editor shows, group after group: r, g, b of each.
 function editedColours() {

@@ -3,7 +3,7 @@
 // none of them reads, and a pick on the doll choosing its colour.
 
 import { $, element } from './dom.js';
-import { begin, editor, paletteOf, store } from './editor.js';
+import { begin, editor, paletteOf, selected, store } from './editor.js';
 import { chooseIn, selectIn } from './editor_view.js';
 import { followEditor } from './doll_draw.js';
 import { recalled, remember } from './doll_memory.js';
@@ -99,6 +99,18 @@ export function pickPixel(d, x, y) {
   const w = words();
   $('editor-view-note').textContent = moved ? w.studioMovedGroup(p.group) : '';
   render();
+}
+
+// The editor in the group the set chosen draws the edited palette in (the
+// doll's chooser's group, where one is chosen), its colours still chosen.
+export function followSet() {
+  const e = editor.palette;
+  if (!e || !doll.edited) return;
+  const d = doll.drawings?.find(s => s.set === doll.set);
+  const g = doll.group ?? d?.palettes.find(p => sameName(p.name, doll.edited))?.group;
+  if (g === undefined || g === editor.group || g >= e.groups.length) return;
+  const { indices } = selected();
+  inPlace(() => selectIn(g, indices));
 }
 
 // Opens the doll's palette file `name` in the editor, tried on the doll in

@@ -6,7 +6,7 @@
 
 import { $, element } from './dom.js';
 import { editor, selected, shownColour } from './editor.js';
-import { editedOn } from './doll_draw.js';
+import { drawnEdit, editedOn } from './doll_draw.js';
 import { offer } from './doll_editing.js';
 import { canvasOf } from './doll_figures.js';
 import { sameName } from './doll_names.js';
@@ -101,9 +101,17 @@ function renderGroups(w, indices) {
 }
 
 function renderTouched(w, group, indices) {
-  const shown = (doll.drawings ?? []).filter(d => doll.view === 'all' || d.set === doll.set);
-  const key = [shown.length, ...shown, doll.edited, group, indices.join(), state.language];
+  // The sets as drawn with the edited palette, where they are: its groups,
+  // not the original's. Their pixels' cels and indices change only with the
+  // sets shown, their group and the palette's groups, not with its colours.
+  const withEdits = doll.view !== 'groups' && editedOn() ? doll.mergedDrawings ?? [] : [];
+  const originals = (doll.drawings ?? []).filter(d => doll.view === 'all' || d.set === doll.set);
+  const key = [originals.length, ...originals, withEdits.length > 0, doll.group, editor.palette.groups.length,
+    doll.edited, group, indices.join(), state.language];
   if (touchedKey && key.length === touchedKey.length && key.every((k, i) => k === touchedKey[i])) return;
+  const shown = originals.map(d => withEdits.find(m => m.set === d.set) ?? d);
+  // Not yet drawn with the edited palette: counted once it is.
+  if (withEdits.length === 0 && editedOn()) return;
   touchedKey = key;
   const { total, cels } = touched(shown, doll.edited, group, indices);
   $('editor-view-touch').textContent = w.studioTouches(total, cels.map(([name, n]) => [name || w.studioBackground, n]));
@@ -121,6 +129,11 @@ export function renderInView() {
   const w = words();
   $('editor-view-heading').textContent = w.studioInViewHeading;
   renderPicture(w, d);
+  // Which edits the picture shows: how many hold, and whether a preview's or
+  // the picker's colours are in it (for a test to wait on its own edit).
+  const shows = editedOn() ? drawnEdit() : null;
+  view.dataset.edits = shows ? String(shows[3]) : '';
+  view.dataset.preview = shows && (shows[5] || shows[6]) ? 'yes' : 'no';
   const { group, indices } = selected();
   renderGroups(w, indices);
   renderTouched(w, group, indices);

@@ -1,7 +1,6 @@
-// "Try it on a doll": a doll's files (chosen, a folder, a .zip or a .lzh), its
-// sets drawn by the module in the worker, with the merged palette in place
-// of one of the doll's palette files beside the originals, and what stands
-// under the pointer or the keyboard cursor.
+// "Try it on a doll": a doll's files taken in (chosen, a folder, a .zip or
+// a .lzh) and put in the worker, and the section's controls wired. The
+// drawings are doll_draw.js's, what the section shows doll_view.js's.
 
 import { $ } from './dom.js';
 import { droppedFiles } from './dropped.js';

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const page = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'page');
 const { crc16, crc32 } = await import(join(page, 'crc.js'));
@@ -19,6 +19,7 @@ const { withPaletteNamed } = await import(join(page, 'doll_save.js'));
 const { reportsOf } = await import(join(page, 'doll_reports.js'));
 const { touched } = await import(join(page, 'doll_in_view.js'));
 const { languages } = await import(join(page, 'words.js'));
+const { dollRequests } = await import(join(page, 'doll-worker.js'));
 
 const webDir = process.env.ZOVA_WEB_DIR || '.';
 const lzhWasm = join(webDir, 'lzh.wasm');
@@ -104,4 +105,18 @@ test('the pixels a change would touch: of the edited palette, in the group chang
   assert.deepEqual(touched([d(0, 1), d(1, 1), d(2, 0)], 'dress.kcf', 1, [3, 5]), { total: 4, cels: [['a.cel', 4]] });
   assert.deepEqual(touched([d(0, 1)], 'dress.kcf', 0, [3, 5]), { total: 0, cels: [] });
   assert.deepEqual(touched([d(0, 0)], 'body.kcf', 0, [0, 3]), { total: 2, cels: [['', 1], ['b.cel', 1]] });
+});
+
+test('a palette file of the doll opens as the configuration names it, in any case', async () => {
+  const { loadZova } = await import(pathToFileURL(join(webDir, 'zova.js')).href);
+  const zova = await loadZova(readFileSync(join(webDir, 'zova.wasm')));
+  globalThis.FileReaderSync ??= class {};
+  const requests = dollRequests(zova);
+  const kcf = Uint8Array.from([...bytes('KiSS'), 0x10, 12, 0, 0, 2, 0, 1, 0, ...new Array(20).fill(0), 0x12, 0x03, 0xf0, 0x0f]);
+  requests.dollOpen({ files: [{ name: 'BODY.KCF', file: kcf }, { name: 'a.cel', file: bytes('KiSS') }] });
+  const p = requests.dollPalette({ name: 'body.kcf' });
+  assert.deepEqual([p.error, p.bitsPerColor, p.colorCount, p.groupCount, Array.from(p.groups[0])],
+    [null, 12, 2, 1, [0x11, 0x33, 0x22, 0xff, 0xff, 0x00]]);
+  assert.equal(requests.dollPalette({ name: 'gone.kcf' }).error, 'gone');
+  assert.notEqual(requests.dollPalette({ name: 'a.cel' }).error, null, 'a cel is no palette');
 });

@@ -118,7 +118,7 @@ export function followSet() {
 export async function openInEditor(name) {
   const reply = await ask('dollPalette', { name });
   if (reply.failure !== undefined || reply.error) {
-    $('doll-edit-note').textContent = words().studioCannotOpen(name);
+    $('doll-edit-note').textContent = reply.error === 'gone' ? words().studioMissing(name) : words().studioCannotOpen(name);
     return;
   }
   begin(paletteOf(name, reply));

@@ -48,7 +48,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  if (work && !process.env.KEEP) rmSync(work, { recursive: true, force: true });
+  if (work) rmSync(work, { recursive: true, force: true });
 });
 
 async function openPage(t, options = {}) {

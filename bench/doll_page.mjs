@@ -98,6 +98,78 @@ for (let r = 0; r < rounds + 1; ++r) {
   results.group.push(group.ms);
   results.groupLongest.push(group.longest);
 }
+
+// "Save the doll" of the 105 files, as .zip and as .lzh: from the click to
+// the download's start.
+const saves = { zip: [], lzh: [] };
+await fresh(10);
+await page.setInputFiles('#doll-folder', folder);
+await measured(10);
+for (let r = 0; r < rounds + 1; ++r) {
+  for (const ext of ['zip', 'lzh']) {
+    const start = performance.now();
+    const download = page.waitForEvent('download');
+    await page.click(`#doll-save-${ext}`);
+    await (await download).path();
+    if (r > 0) saves[ext].push(performance.now() - start);
+  }
+}
+
+// A slider step with every set of a 10-set 1500 x 600 doll shown: the doll's
+// own palette opened from the doll, a run of 40 colours chosen, then the
+// hue slider moved; from the input event until all ten sets' canvases have
+// their new pixels, and the longest the main thread was held meanwhile.
+const wide = largeDoll(1500, 600, 100);
+const wideFolder = path.join(dir, 'wide');
+fs.mkdirSync(wideFolder);
+for (const [name, bytes] of wide) fs.writeFileSync(path.join(wideFolder, name), bytes);
+await fresh(10);
+await page.evaluate(() => localStorage.clear());
+await page.setInputFiles('#doll-folder', wideFolder);
+await measured(10);
+await page.click('#doll-edit-files button');
+await page.waitForSelector('#editor-view:not([hidden]) canvas');
+await page.waitForFunction(() => document.querySelectorAll('#doll-sets canvas').length === 20);
+await page.click('#editor-c-1');
+await page.click('#editor-c-40', { modifiers: ['Shift'] });
+const steps = await page.evaluate(async (rounds) => {
+  const slider = document.getElementById('editor-hue');
+  const out = [];
+  for (let r = 0; r < rounds + 1; ++r) {
+    const edited = [...document.querySelectorAll('#doll-sets canvas')].filter((c) => c.getAttribute('aria-label').includes('replaced'));
+    let longest = 0;
+    let last = performance.now();
+    let looping = true;
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+      if (looping) channel.port2.postMessage(0);
+    };
+    channel.port2.postMessage(0);
+    const start = performance.now();
+    const painted = new Set();
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    const done = new Promise((resolve) => {
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        put.apply(this, args);
+        if (edited.includes(this.canvas)) painted.add(this.canvas);
+        if (painted.size === edited.length) resolve();
+      };
+    });
+    slider.value = String(((r * 7) % 170) + 5);
+    slider.dispatchEvent(new Event('input'));
+    await done;
+    const ms = performance.now() - start;
+    CanvasRenderingContext2D.prototype.putImageData = put;
+    looping = false;
+    channel.port1.close();
+    if (r > 0) out.push([ms, longest, edited.length]);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return out;
+}, rounds);
 await browser.close();
 fs.rmSync(dir, { recursive: true, force: true });
 
@@ -109,3 +181,10 @@ console.log(`longest main-thread task choosing the doll: worst ${max(results.cho
 console.log(`longest main-thread task choosing the replacement: worst ${max(results.replaceLongest).toFixed(1)} ms (0: none over 50 ms)`);
 console.log(`group chosen, both drawn again:  median ${median(results.group).toFixed(1)} ms, worst ${max(results.group).toFixed(1)} ms`);
 console.log(`longest main-thread task choosing the group: worst ${max(results.groupLongest).toFixed(1)} ms`);
+const stepMs = steps.map(([ms]) => ms);
+const stepLongest = steps.map(([, l]) => l);
+console.log(`slider step, every set of a 10-set 1500 x 600 doll shown (${steps[0]?.[2]} canvases): ` +
+  `median ${median(stepMs).toFixed(1)} ms, worst ${max(stepMs).toFixed(1)} ms; longest main-thread task worst ${max(stepLongest).toFixed(1)} ms`);
+for (const ext of ['zip', 'lzh']) {
+  console.log(`"Save the doll" as .${ext}, to the download: median ${median(saves[ext]).toFixed(1)} ms, worst ${max(saves[ext]).toFixed(1)} ms`);
+}

@@ -172,3 +172,63 @@ export function wideDoll() {
     ['b.cel', cel(4, 2, 2, 0, 0, [1, 2, 2, 1])],
   ]);
 }
+
+// A doll to recolour a garment of: two palette files and a note. The dress
+// (dress.cel over dress.kcf) reads colours 1, 3 and 5, the hair between
+// them 2 and 4; the body reads body.kcf. Set 0 shows group 0, set 1 group 1.
+export function studioDoll() {
+  const dress = (g) => [0x000, 0xc00, 0x420, 0xd11, 0x531, 0xe22, 0xfff, 0x888].map((c) => (c + g * 0x001) & 0xfff);
+  return new Map([
+    ['STUDIO.CNF', text('(6,4)\r\n%body.kcf\r\n%dress.kcf ; the garments\r\n#0 hair.cel *1\r\n#1 dress.cel *1\r\n' +
+      '#2 body.cel\r\n$0 1,0 1,1 0,0\r\n$1 1,0 1,1 0,0\r\n')],
+    ['body.kcf', kcf12([[0x123, 0xfc9, 0xeb8], [0x321, 0xfb9, 0xea8]])],
+    ['dress.kcf', kcf12([dress(0), dress(1)])],
+    ['body.cel', cel(4, 6, 4, 0, 0, [...new Array(6).fill(1), ...new Array(12).fill(2), ...new Array(6).fill(1)])],
+    ['dress.cel', cel(8, 3, 2, 0, 0, [1, 3, 5, 5, 3, 1])],
+    ['hair.cel', cel(4, 4, 1, 0, 0, [2, 4, 0, 2])],
+    ['readme.txt', text('A doll to dress.\n')],
+  ]);
+}
+
+// A doll to picture: a figure of 96 x 128 on a sky, its dress (dress.kcf,
+// red in group 0, blue in group 1) of colours 1 to 3, its hair 4 and 5.
+export function pictureDoll() {
+  const W = 96;
+  const H = 128;
+  const shape = (paint) => {
+    const px = new Array(W * H).fill(0);
+    for (let y = 0; y < H; ++y) for (let x = 0; x < W; ++x) px[y * W + x] = paint(x, y) ?? 0;
+    return cel(8, W, H, 0, 0, px);
+  };
+  const inHead = (x, y) => (x - 48) ** 2 + (y - 26) ** 2 <= 13 ** 2;
+  const body = shape((x, y) => {
+    if (inHead(x, y)) return 1;
+    if (y >= 38 && y < 46 && Math.abs(x - 48) <= 4) return 1; // the neck
+    if (y >= 46 && y < 84 && (Math.abs(x - 27) <= 3 || Math.abs(x - 69) <= 3)) return 1; // the arms
+    if (y >= 96 && y < 124 && (Math.abs(x - 41) <= 3 || Math.abs(x - 55) <= 3)) return 1; // the legs
+    if (y >= 120 && y < 124 && (Math.abs(x - 41) <= 5 || Math.abs(x - 55) <= 5)) return 2; // the shoes
+    return 0;
+  });
+  const dress = shape((x, y) => {
+    if (y < 44 || y >= 100) return 0;
+    const half = y < 64 ? 12 : 12 + Math.floor((y - 64) * 0.6);
+    const d = x - 48;
+    if (Math.abs(d) > half) return 0;
+    if (d < -half + 4) return 2; // the shade
+    if (y % 12 < 3) return 3; // the stripes
+    return 1;
+  });
+  const hair = shape((x, y) => {
+    const around = (x - 48) ** 2 + (y - 22) ** 2 <= 16 ** 2 && !((x - 48) ** 2 + (y - 30) ** 2 <= 12 ** 2 && y > 20);
+    if (!around && !(y >= 20 && y < 52 && (Math.abs(x - 33) <= 3 || Math.abs(x - 63) <= 3))) return 0;
+    return (x + y) % 5 === 0 ? 5 : 4;
+  });
+  return new Map([
+    ['DOLL.CNF', text('(96,128)\r\n%body.kcf\r\n%dress.kcf\r\n#0 hair.cel *1\r\n#1 dress.cel *1\r\n#2 body.cel\r\n' +
+      '$0 0,0 0,0 0,0\r\n$1 0,0 0,0 0,0\r\n')],
+    ['body.kcf', kcf12([[0xbdf, 0xfdb, 0x333], [0x79b, 0xeca, 0x222]])],
+    ['dress.kcf', kcf12([[0x000, 0xd22, 0x911, 0xf88, 0x531, 0x852, 0xfff, 0x888],
+      [0x000, 0x35c, 0x138, 0x8af, 0x531, 0x852, 0xfff, 0x888]])],
+    ['body.cel', body], ['dress.cel', dress], ['hair.cel', hair],
+  ]);
+}

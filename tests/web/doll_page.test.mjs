@@ -200,7 +200,7 @@ async function give(page, how, names) {
   }, files);
 }
 
-test('the page, with its LZH module, stays within 256 KiB', () => {
+test('the page, with its LZH module, stays within 256 KiB in all', () => {
   assert.ok(statSync(pagePath).size <= 256 * 1024, `${statSync(pagePath).size} bytes`);
 });
 
@@ -257,11 +257,11 @@ test('the pixel under the pointer and the keyboard cursor is named', async (t) =
   // Set 1 is 4 x 2 pixels: the middle of pixel 2,0.
   await page.mouse.move(box.x + (2.5 * box.width) / 4, box.y + box.height / 4);
   assert.equal(await page.textContent('#doll-pixel'),
-    'Set 1, group 1, original, 2,0: b.cel, body.kcf group 1, index 2 (255, 255, 0)');
+    'Set 1, group 1, original, 2,0: b.cel, body.kcf group 1, index 2 #FFFF00');
   await canvas.focus();
   await page.keyboard.press('ArrowDown');
   assert.equal(await page.textContent('#doll-pixel'),
-    'Set 1, group 1, original, 2,1: background, colour 0 of body.kcf group 1 (34, 34, 34)');
+    'Set 1, group 1, original, 2,1: background, colour 0 of body.kcf group 1 #222222');
   // The cursor's mark, a white frame in a black one around pixel 2,1 (the
   // system's text colour in its background colour when forced, as painted:
   // within a few steps of their computed values), over the drawing.
@@ -302,7 +302,7 @@ test('the pixel under the pointer and the keyboard cursor is named', async (t) =
   await page.emulateMedia({ colorScheme: 'light', forcedColors: 'none' });
   await page.keyboard.press('ArrowRight');
   assert.equal(await page.textContent('#doll-pixel'),
-    'Set 1, group 1, original, 3,1: c.cel (32-bit) (144, 144, 144)');
+    'Set 1, group 1, original, 3,1: c.cel (32-bit) #909090');
   await page.locator('#doll-view').focus();
   assert.equal(await page.$$eval('#doll-sets .doll-cursor', (l) => l.filter((e) => !e.hidden).length), 0,
     'no mark without the focus');
@@ -435,7 +435,7 @@ test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, 
       'セット 0、0 組目、body.kcf を置き換え', 'セット 1、1 組目、元のまま', 'セット 1、1 組目、body.kcf を置き換え']],
     ['differ', () => page.$$eval('.doll-diff', (l) => l.map((e) => e.textContent)), ['8 ピクセルが違います', '8 ピクセルが違います']],
     ['readout', () => text('#doll-pixel'),
-      'セット 1、1 組目、元のまま、2,0: b.cel、body.kcf の 1 組目、インデックス 2 (255, 255, 0)'],
+      'セット 1、1 組目、元のまま、2,0: b.cel、body.kcf の 1 組目、インデックス 2 #FFFF00'],
     ['reports label', () => page.getAttribute('#doll-reports', 'aria-label'), '人形の問題点'],
   ];
   for (const [label, get, want] of rows) assert.deepEqual(await get(), want, label);
@@ -449,7 +449,7 @@ test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, 
       if (!walk.currentNode.parentElement.closest('#doll-reports li')) texts.push(walk.currentNode.data);
     }
     for (const e of section.querySelectorAll('[aria-label]')) texts.push(e.getAttribute('aria-label'));
-    return texts.map((s) => s.replace(/[\w-]+\.(cnf|kcf|cel|zip)\b/gi, '').replace(/KiSS|ZIP|LZH|\.zip|\.lzh|Shift|Page Up|Page Down|Home|End|Ctrl/g, ''))
+    return texts.map((s) => s.replace(/#[0-9A-F]{6}/g, '').replace(/[\w-]+\.(cnf|kcf|cel|zip)\b/gi, '').replace(/KiSS|ZIP|LZH|\.zip|\.lzh|Shift|Page Up|Page Down|Home|End|Ctrl/g, ''))
       .filter((s) => /[A-Za-z]{2,}/.test(s));
   });
   assert.deepEqual(leftovers, []);
@@ -540,8 +540,8 @@ test('the readout names the pixel pointed at, tapped or under the cursor, and st
   // Set 1's bottom right pixel and set 0's top left one, with the canvas at
   // the bottom and the top of the window.
   const corners = [
-    { set: 1, x: 3, y: 1, block: 'end', text: 'Set 1, group 1, original, 3,1: c.cel (32-bit) (144, 144, 144)' },
-    { set: 0, x: 0, y: 0, block: 'start', text: 'Set 0, group 0, original, 0,0: A.CEL, body.kcf group 0, index 1 (255, 0, 0)' },
+    { set: 1, x: 3, y: 1, block: 'end', text: 'Set 1, group 1, original, 3,1: c.cel (32-bit) #909090' },
+    { set: 0, x: 0, y: 0, block: 'start', text: 'Set 0, group 0, original, 0,0: A.CEL, body.kcf group 0, index 1 #FF0000' },
   ];
   for (const [size, options] of [['desktop', desktop], ['phone', phone]]) {
     const page = await openPage(t, options);
@@ -606,7 +606,7 @@ test('the keyboard cursor moves by one, ten, a hundred pixels and to the edges',
     assert.deepEqual(await at(), want, keys.join(' '));
   }
   assert.equal(await page.textContent('#doll-pixel'),
-    'Set 0, group 0, original, 0,0: b.cel, q.kcf group 0, index 1 (0, 0, 255)');
+    'Set 0, group 0, original, 0,0: b.cel, q.kcf group 0, index 1 #0000FF');
 });
 
 const axeSource = readFileSync(join(dirname(fileURLToPath(import.meta.url)), 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');

@@ -94,6 +94,16 @@ export function dollRequests(zova) {
       return {};
     },
 
+    // { name } → the doll's palette file of that name (in any case, as the
+    // configuration names it) as the reader gives it: { error, bitsPerColor,
+    // colorCount, groupCount, groups }; error 'gone' where the doll has none.
+    dollPalette({ name }) {
+      const bytes = [...files].find(([file]) => file.toLowerCase() === name.toLowerCase())?.[1];
+      if (!bytes) return { error: 'gone' };
+      const { error, bitsPerColor, colorCount, groupCount, groups } = zova.readPalette(bytes);
+      return { error, bitsPerColor, colorCount, groupCount, groups };
+    },
+
     // { cnf, extra: [{ name, bytes }], replacements: { palette file: name },
     //   group: null (each set's own) or a palette group, sets: null (every
     //   set) or one set, groups: null or a count, sets: null or the sets to draw }

@@ -30,6 +30,7 @@ export const state = {
     groupDrawings: null, // the set shown in each group ('groups' view), or null
     error: '', // what went wrong with an archive: '' or { file, fault, details, message } (doll.js)
     lzh: false, // whether the page can unpack .lzh (it holds lzh.wasm)
+    name: '', // the doll's name: its archive's, its folder's, or its first configuration's
     generation: 0, // counts the doll's requests: a reply to one older than the last is dropped
   },
 };

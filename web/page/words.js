@@ -10,6 +10,8 @@ const range = (a, b) => (a === b ? `${a}` : `${a}–${b}`);
 const cap = text => text.charAt(0).toUpperCase() + text.slice(1);
 const groupWords = (from, to) => (from === to ? `group ${from}` : `groups ${range(from, to)}`);
 // The colours a group of a split holds, and the groups `n` colours make.
+// A report's sets are named up to this many, the rest counted.
+const FoldSets = 4;
 const fitSize = fit => (fit === '-s16' ? 16 : 256);
 const fitGroups = (fit, n) => Math.ceil(n / fitSize(fit));
 const list = names => (names.length < 2 ? names.join('')
@@ -248,7 +250,8 @@ const en = {
   dollKeys: 'On a picture, the arrow keys move the cursor one pixel, ten with Shift; ' +
     'Page Up and Page Down move it 100 up or down; Home and End to the row\'s ends, with Ctrl to the corners.',
   dollReports: 'What is wrong with the doll',
-  dollReportOfSets: sets => `${sets.length === 1 ? 'Set' : 'Sets'} ${sets.join(', ')}: `,
+  dollReportOfSets: sets => `${sets.length === 1 ? 'Set' : 'Sets'} ${sets.length > FoldSets
+    ? `${sets.slice(0, FoldSets).join(', ')} and ${sets.length - FoldSets} more` : sets.join(', ')}: `,
   dollExplain: 'What the merge does to the doll',
   dollGroupsFrom: (merged, from, to, file, ownFrom, ownTo) =>
     `${cap(groupWords(from, to))} of ${merged} ${from === to ? 'is' : 'are'} ${file}'s ${groupWords(ownFrom, ownTo)}.`,
@@ -310,6 +313,34 @@ const en = {
     lzhTooMany: name => `${name} is past the 4096 files a doll holds; it and the files after it are left out`,
   },
   dollCopyNoGroup: 'its line gives no group to change',
+  // The doll in the studio: its palettes opened in the editor, the set in
+  // view, what a change touches, and the doll saved as an archive.
+  studioPalettes: 'The doll\'s palette files:',
+  studioEdit: name => `Edit ${name}`,
+  studioCannotOpen: name => `${name} cannot be opened in the editor: it is not a palette file zova reads.`,
+  studioMissing: name => `${name} cannot be opened in the editor: the doll has no file of that name.`,
+  studioInViewHeading: 'The doll, as edited',
+  studioInView: (caption, file) => `${caption}, with ${file} as edited`,
+  studioInViewLabel: 'As edited',
+  studioMovedGroup: g => `The editor now shows group ${g}, the group this pixel is drawn in.`,
+  studioOfferCel: (cel, n) => `Choose the ${plural(n, 'colour', 'colours')} of ${cel}`,
+  studioOfferOne: i => `Choose colour ${i} only`,
+  studioGroupColours: (g, colours) => `Group ${g}: ${colours.join(', ')}`,
+  studioMoreColours: n => `and ${plural(n, 'more colour', 'more colours')}, not shown`,
+  studioBackground: 'the background',
+  studioTouches: (total, cels) => (total === 0 ? 'A change of the chosen colours touches no pixel of the sets shown.'
+    : `A change of the chosen colours touches ${plural(total, 'pixel', 'pixels')} of the sets shown: ` +
+      `${cels.map(([name, n]) => `${name} ${n}`).join(', ')}.`),
+  studioEditsOf: (palette, doll) => `These edits belong to ${palette} of the doll ${doll}: choose that doll again below to try them on.`,
+  studioShip: 'Save the doll',
+  studioShipPlain: cnf => `An archive of the doll's files as they came, ${cnf} with the groups chosen above.`,
+  studioShipEdited: (file, cnf) => `An archive of the doll's files as they came, but ${file} as edited and ${cnf} with the groups chosen above.`,
+  studioSaveName: 'The edited palette file, under the name',
+  studioSaveZip: 'Save the doll as .zip',
+  studioSaveLzh: 'Save the doll as .lzh',
+  studioSaved: (name, n) => `${name}: ${plural(n, 'file', 'files')}.`,
+  studioBadName: name => `${name} cannot be a file's name in the archive.`,
+  studioNameTaken: name => `The doll has another file named ${name}.`,
 };
 
 const ja = {
@@ -542,7 +573,8 @@ const ja = {
   dollKeys: '画像の上では矢印キーでカーソルが１ピクセル、Shift と一緒なら 10 ピクセル動きます。' +
     'Page Up と Page Down で上下に 100、Home と End で行の端へ、Ctrl と一緒なら隅へ動きます。',
   dollReports: '人形の問題点',
-  dollReportOfSets: sets => `セット ${sets.join('、')}: `,
+  dollReportOfSets: sets => `セット ${sets.length > FoldSets
+    ? `${sets.slice(0, FoldSets).join('、')} ほか ${sets.length - FoldSets} 個` : sets.join('、')}: `,
   dollExplain: '結合が人形にすること',
   dollGroupsFrom: (merged, from, to, file, ownFrom, ownTo) =>
     `${merged} の ${range(from, to)} 組目は ${file} の ${range(ownFrom, ownTo)} 組目です。`,
@@ -600,6 +632,32 @@ const ja = {
     lzhTooMany: name => `${name} はドールが持てる 4096 個を超えるファイルです。これと後のファイルは除きました`,
   },
   dollCopyNoGroup: 'この行には変えられる組がありません',
+  // 人形のスタジオ
+  studioPalettes: '人形のパレットファイル:',
+  studioEdit: name => `${name} を編集`,
+  studioCannotOpen: name => `${name} はエディタで開けません: zova が読むパレットファイルではありません。`,
+  studioMissing: name => `${name} はエディタで開けません: 人形にその名前のファイルがありません。`,
+  studioInViewHeading: '編集中の人形',
+  studioInView: (caption, file) => `${caption}、${file} は編集したもの`,
+  studioInViewLabel: '編集したもの',
+  studioMovedGroup: g => `エディタは ${g} 組目を表示しています（このピクセルが描かれている組）。`,
+  studioOfferCel: (cel, n) => `${cel} の ${n} 色を選ぶ`,
+  studioOfferOne: i => `色 ${i} だけを選ぶ`,
+  studioGroupColours: (g, colours) => `${g} 組目: ${colours.join('、')}`,
+  studioMoreColours: n => `ほかに ${n} 色（表示しません）`,
+  studioBackground: '背景',
+  studioTouches: (total, cels) => (total === 0 ? '選んだ色を変えても、表示中のセットのピクセルは変わりません。'
+    : `選んだ色を変えると、表示中のセットの ${total} ピクセルが変わります: ${cels.map(([name, n]) => `${name} ${n}`).join('、')}。`),
+  studioEditsOf: (palette, doll) => `この編集は人形 ${doll} の ${palette} のものです: 下でその人形をもう一度選ぶと試せます。`,
+  studioShip: '人形を保存',
+  studioShipPlain: cnf => `人形のファイルをそのまま、 ${cnf} は上で選んだ組にしてまとめたアーカイブ。`,
+  studioShipEdited: (file, cnf) => `人形のファイルをそのまま、ただし ${file} は編集したもの、 ${cnf} は上で選んだ組にしてまとめたアーカイブ。`,
+  studioSaveName: '編集したパレットファイルの名前',
+  studioSaveZip: '人形を .zip で保存',
+  studioSaveLzh: '人形を .lzh で保存',
+  studioSaved: (name, n) => `${name}: ファイル ${n} 個。`,
+  studioBadName: name => `${name} はアーカイブのファイル名にできません。`,
+  studioNameTaken: name => `人形にはすでに ${name} という別のファイルがあります。`,
 };
 
 // The core's reports of a doll ("doll.cnf:12: what is wrong"), their

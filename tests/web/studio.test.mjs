@@ -1,0 +1,122 @@
+// The doll studio's parts that need no browser: the archives the page
+// writes, read back by the page's own readers; the checksums; a
+// configuration naming a renamed palette; reports once per object; and
+// the pixels a change of colours would touch.
+
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { test } from 'node:test';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const page = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'page');
+const { crc16, crc32 } = await import(join(page, 'crc.js'));
+const { writeZip } = await import(join(page, 'zip_writer.js'));
+const { writeLzh } = await import(join(page, 'lzh_writer.js'));
+const { readZip } = await import(join(page, 'zip.js'));
+const { loadLzh } = await import(join(page, 'lzh.js'));
+const { withPaletteNamed } = await import(join(page, 'doll_save.js'));
+const { reportsOf } = await import(join(page, 'doll_reports.js'));
+const { touched } = await import(join(page, 'doll_in_view.js'));
+const { languages } = await import(join(page, 'words.js'));
+const { dollRequests } = await import(join(page, 'doll-worker.js'));
+
+const webDir = process.env.ZOVA_WEB_DIR || '.';
+const lzhWasm = join(webDir, 'lzh.wasm');
+const bytes = (s) => new TextEncoder().encode(s);
+const text = (b) => new TextDecoder('latin1').decode(b);
+
+test('the checksums give their check values', () => {
+  assert.equal(crc32(bytes('123456789')), 0xcbf43926);
+  assert.equal(crc16(bytes('123456789')), 0xbb3d);
+  assert.equal(crc32(new Uint8Array(0)), 0);
+});
+
+// Bytes that do not deflate: a xorshift generator's.
+function noise(n) {
+  let x = 0x9e3779b9;
+  return Uint8Array.from({ length: n }, () => {
+    x ^= x << 13;
+    x ^= x >>> 17;
+    x ^= x << 5;
+    return x & 0xff;
+  });
+}
+
+// Files that deflate, that do not, empty, and a name not in ASCII.
+const files = [
+  { name: 'DOLL.CNF', bytes: bytes('(4,2)\r\n%body.kcf\r\n'.repeat(20)) },
+  { name: 'noise.cel', bytes: noise(3000) },
+  { name: 'empty.txt', bytes: new Uint8Array(0) },
+  { name: 'ドレス.kcf', bytes: bytes('KiSS') },
+];
+const same = (got) => got.map((f) => [f.name, Buffer.from(f.bytes).toString('hex')]);
+
+test('a .zip the page writes, read back by the page, every file byte for byte', async () => {
+  const zip = new Uint8Array(await (await writeZip(files, new Date(2020, 5, 15, 12, 30, 10))).arrayBuffer());
+  assert.deepEqual(same(await readZip(new Blob([zip]))), same(files));
+  // The configuration deflated, the noise stored: each as it is smaller.
+  const view = new DataView(zip.buffer);
+  const second = 30 + 8 + view.getUint32(18, true);
+  assert.deepEqual([view.getUint16(8, true), view.getUint16(second + 8, true)], [8, 0]);
+  assert.equal(view.getUint32(second + 18, true), 3000, 'the noise stored whole');
+});
+
+test('an .lzh the page writes, read back by the page, every file byte for byte', { skip: !existsSync(lzhWasm) && 'built without lzh.wasm' }, async () => {
+  const archive = new Uint8Array(await writeLzh(files).arrayBuffer());
+  const r = (await loadLzh(readFileSync(lzhWasm))).unpack(archive);
+  assert.equal(r.error, '');
+  // An MS-DOS archive's capital name comes back in small letters.
+  assert.deepEqual(same(r.files), same(files.map((f) => (f.name === 'DOLL.CNF' ? { ...f, name: 'doll.cnf' } : f))));
+});
+
+test('a name too long for a level-0 header is refused, not cut', () => {
+  assert.throws(() => writeLzh([{ name: `${'a'.repeat(230)}.kcf`, bytes: new Uint8Array(1) }]), /too long/);
+});
+
+test('the configuration names the renamed palette on its "%" lines, every other byte as it was', () => {
+  for (const [cnf, want] of [
+    ['(4,2)\r\n%body.kcf\r\n%dress.kcf ; the garments\r\n#0 dress.cel *1\r\n', '(4,2)\r\n%body.kcf\r\n%blue.kcf ; the garments\r\n#0 dress.cel *1\r\n'],
+    ['%  DRESS.KCF\n% dress.kcf;x\n%dresses.kcf\n;%dress.kcf\n%dress.kcf', '%  blue.kcf\n% blue.kcf;x\n%dresses.kcf\n;%dress.kcf\n%blue.kcf'],
+    ['%sub\\dress.kcf\t\r\n', '%blue.kcf\t\r\n'],
+  ]) {
+    assert.equal(text(withPaletteNamed(bytes(cnf), 'dress.kcf', 'blue.kcf')), want, JSON.stringify(cnf));
+  }
+});
+
+test('a report of one object in several sets is listed once with its sets, folded after four', () => {
+  const past = (set) => `D.CNF:${8 + set}: object 2 of set ${set} lies past an edge of the playfield: moved to ${set},0`;
+  const drawings = [0, 1, 2, 3, 4, 5, 6].map((set) => ({ set, reports: [
+    ...(set < 6 ? [past(set)] : []), 'D.CNF:3: q.kcf has 1 group, the set uses group 1: its group 0 is drawn'] }));
+  assert.deepEqual(reportsOf(drawings), [
+    { line: past(0), sets: [0, 1, 2, 3, 4, 5] },
+    { line: 'D.CNF:3: q.kcf has 1 group, the set uses group 1: its group 0 is drawn', sets: null },
+  ]);
+  assert.equal(languages.en.dollReportOfSets([0, 1, 2, 3, 4, 5]), 'Sets 0, 1, 2, 3 and 2 more: ');
+  assert.equal(languages.en.dollReportOfSets([1, 2]), 'Sets 1, 2: ');
+  assert.equal(languages.ja.dollReportOfSets([0, 1, 2, 3, 4, 5]), 'セット 0、1、2、3 ほか 2 個: ');
+});
+
+test('the pixels a change would touch: of the edited palette, in the group changed, by cel', () => {
+  // 4 pixels: background, a.cel (palette 1) colour 3, b.cel (palette 0) colour 3, a.cel colour 5.
+  const d = (set, group) => ({ set, drawn: true, cel: Uint8Array.from([0, 1, 2, 1]), index: Uint8Array.from([0, 3, 3, 5]),
+    cels: [{ name: 'a.cel', palette: 1, bits: 8 }, { name: 'b.cel', palette: 0, bits: 8 }],
+    palettes: [{ name: 'body.kcf', group: 0 }, { name: 'DRESS.KCF', group }] });
+  assert.deepEqual(touched([d(0, 1), d(1, 1), d(2, 0)], 'dress.kcf', 1, [3, 5]), { total: 4, cels: [['a.cel', 4]] });
+  assert.deepEqual(touched([d(0, 1)], 'dress.kcf', 0, [3, 5]), { total: 0, cels: [] });
+  assert.deepEqual(touched([d(0, 0)], 'body.kcf', 0, [0, 3]), { total: 2, cels: [['', 1], ['b.cel', 1]] });
+});
+
+test('a palette file of the doll opens as the configuration names it, in any case', async () => {
+  const { loadZova } = await import(pathToFileURL(join(webDir, 'zova.js')).href);
+  const zova = await loadZova(readFileSync(join(webDir, 'zova.wasm')));
+  globalThis.FileReaderSync ??= class {};
+  const requests = dollRequests(zova);
+  const kcf = Uint8Array.from([...bytes('KiSS'), 0x10, 12, 0, 0, 2, 0, 1, 0, ...new Array(20).fill(0), 0x12, 0x03, 0xf0, 0x0f]);
+  requests.dollOpen({ files: [{ name: 'BODY.KCF', file: kcf }, { name: 'a.cel', file: bytes('KiSS') }] });
+  const p = requests.dollPalette({ name: 'body.kcf' });
+  assert.deepEqual([p.error, p.bitsPerColor, p.colorCount, p.groupCount, Array.from(p.groups[0])],
+    [null, 12, 2, 1, [0x11, 0x33, 0x22, 0xff, 0xff, 0x00]]);
+  assert.equal(requests.dollPalette({ name: 'gone.kcf' }).error, 'gone');
+  assert.notEqual(requests.dollPalette({ name: 'a.cel' }).error, null, 'a cel is no palette');
+});

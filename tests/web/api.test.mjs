@@ -29,12 +29,12 @@ function header(bits, colors, groups, { mark = 0x10, reserved = [] } = {}) {
   return h;
 }
 
-// Header and records whose bytes follow from their position and `seed`.
-function kcf(bits, colors, groups, seed = 0, options = {}) {
+// Header and records whose bytes follow from their position and `start`.
+function kcf(bits, colors, groups, start = 0, options = {}) {
   const size = colors * groups * (bits === 12 ? 2 : 3);
   const file = new Uint8Array(32 + size);
   file.set(header(bits, colors, groups, options));
-  for (let i = 0; i < size; ++i) file[32 + i] = (i * 7 + seed * 31 + 1) & 0xff;
+  for (let i = 0; i < size; ++i) file[32 + i] = (i * 7 + start * 31 + 1) & 0xff;
   return file;
 }
 

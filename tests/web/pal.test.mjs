@@ -23,11 +23,11 @@ const text = (s) => new TextEncoder().encode(s);
 const be16 = (n) => [n >> 8, n & 255];
 
 // A KiSS palette file whose records follow from their position.
-function kcf(bits, colors, groups, seed) {
+function kcf(bits, colors, groups, start) {
   const size = colors * groups * (bits === 12 ? 2 : 3);
   const file = new Uint8Array(32 + size);
   file.set([0x4b, 0x69, 0x53, 0x53, 0x10, bits, 0, 0, colors & 255, colors >> 8, groups]);
-  for (let i = 0; i < size; ++i) file[32 + i] = (i * 7 + seed * 31 + 1) & 0xff;
+  for (let i = 0; i < size; ++i) file[32 + i] = (i * 7 + start * 31 + 1) & 0xff;
   return file;
 }
 

@@ -54,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::check(palette.count >= 1 && palette.count <= zova::MaxColors);
   fuzz::check(palette.total >= palette.count);
-  for (const auto& name : palette.names) fuzz::check(std::memchr(name, 0, sizeof name) != nullptr);
+  for (unsigned i = 0; i < palette.count; ++i) {
+    fuzz::check(std::strlen(palette.names[i]) < zova::exchange::NameSize);
+  }
   fuzz::check(std::memchr(palette.title, 0, sizeof palette.title) != nullptr);
 
   written.size = 0;
@@ -73,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::check(std::memcmp(again.colors, palette.colors, palette.count * sizeof palette.colors[0]) == 0);
   if (format == Format::Ase) {
-    fuzz::check(std::memcmp(again.names, palette.names, sizeof palette.names) == 0);
+    for (unsigned i = 0; i < palette.count; ++i) {
+      fuzz::check(std::strcmp(again.names[i], palette.names[i]) == 0);
+    }
   }
   if (format == Format::Png) fuzz::check(std::strcmp(again.title, palette.title) == 0);
   return 0;

@@ -491,8 +491,9 @@ class Zova {
   // index[i] that cel's pixel value; cels [{ name, line, object, palette,
   // bits, sets, pixelsAt, width, height }] in line order (bits 0: not
   // drawn; pixelsAt: where its pixels begin in its file); palettes [{ name, line,
-  // groupCount, colorCount, bitsPerColor, group }] (groupCount 0: not read;
-  // group: the one drawn); reports the lines of what is wrong.
+  // groupCount, colorCount, bitsPerColor, group, nameBytes }] (groupCount 0:
+  // not read; group: the one drawn; nameBytes: where the "%" line's name lies
+  // in the configuration's bytes, { at, size }); reports the lines of what is wrong.
   drawSet(files, cnfName, set, replacements = new Map(), group = null) {
     const pairs = this.#dollNames(cnfName, replacements);
     const lookup = this.#dollFiles(files);
@@ -569,10 +570,11 @@ class Zova {
       celList.push({ name: cString(name), line, object, palette, bits, sets, pixelsAt, width, height });
     }
     const paletteList = [];
-    const pw = new Uint32Array(memory, palettes, paletteCount * 6);
+    const pw = new Uint32Array(memory, palettes, paletteCount * 8);
     for (let i = 0; i < paletteCount; ++i) {
-      const [name, line, groupCount, colorCount, bitsPerColor, drawnGroup] = pw.subarray(i * 6, i * 6 + 6);
-      paletteList.push({ name: cString(name), line, groupCount, colorCount, bitsPerColor, group: drawnGroup });
+      const [name, line, groupCount, colorCount, bitsPerColor, drawnGroup, at, size] = pw.subarray(i * 8, i * 8 + 8);
+      paletteList.push({ name: cString(name), line, groupCount, colorCount, bitsPerColor, group: drawnGroup,
+        nameBytes: { at, size } });
     }
     const text = utf8.decode(concat(call.console));
     return {

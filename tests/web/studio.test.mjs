@@ -15,7 +15,10 @@ const { writeZip } = await import(join(page, 'zip_writer.js'));
 const { writeLzh } = await import(join(page, 'lzh_writer.js'));
 const { readZip } = await import(join(page, 'zip.js'));
 const { loadLzh } = await import(join(page, 'lzh.js'));
-const { withPaletteNamed } = await import(join(page, 'doll_save.js'));
+const { paletteRenames } = await import(join(page, 'doll_save.js'));
+const { withGroups } = await import(join(page, 'cnf_copy.js'));
+const { sameName } = await import(join(page, 'doll_names.js'));
+const { cel, kcf12 } = await import('./doll_fixture.mjs');
 const { reportsOf } = await import(join(page, 'doll_reports.js'));
 const { touched } = await import(join(page, 'doll_in_view.js'));
 const { languages } = await import(join(page, 'words.js'));
@@ -74,13 +77,30 @@ test('a name too long for a level-0 header is refused, not cut', () => {
   assert.throws(() => writeLzh([{ name: `${'a'.repeat(230)}.kcf`, bytes: new Uint8Array(1) }]), /too long/);
 });
 
-test('the configuration names the renamed palette on its "%" lines, every other byte as it was', () => {
+test('the configuration names the renamed palette on its "%" lines, at any line end, every other byte as it was', async () => {
+  const { loadZova } = await import(pathToFileURL(join(webDir, 'zova.js')).href);
+  const zova = await loadZova(readFileSync(join(webDir, 'zova.wasm')));
+  const dress = kcf12([[0x000, 0xf00, 0x0f0]]);
+  const blue = kcf12([[0x000, 0x00f, 0x0ff]]);
+  const common = [['body.kcf', kcf12([[0x000, 0xfff, 0x888]])], ['a.cel', cel(8, 2, 1, 0, 0, [1, 2])], ['b.cel', cel(8, 1, 1, 0, 0, [2])]];
   for (const [cnf, want] of [
-    ['(4,2)\r\n%body.kcf\r\n%dress.kcf ; the garments\r\n#0 dress.cel *1\r\n', '(4,2)\r\n%body.kcf\r\n%blue.kcf ; the garments\r\n#0 dress.cel *1\r\n'],
-    ['%  DRESS.KCF\n% dress.kcf;x\n%dresses.kcf\n;%dress.kcf\n%dress.kcf', '%  blue.kcf\n% blue.kcf;x\n%dresses.kcf\n;%dress.kcf\n%blue.kcf'],
-    ['%sub\\dress.kcf\t\r\n', '%blue.kcf\t\r\n'],
+    ['(3,1)\n%body.kcf\n%dress.kcf\n#0 a.cel *1\n#1 b.cel\n$0 0,0 2,0\n', '(3,1)\n%body.kcf\n%blue.kcf\n#0 a.cel *1\n#1 b.cel\n$0 0,0 2,0\n'],
+    ['(3,1)\r\n%body.kcf\r\n%DRESS.KCF ; the garments\r\n#0 a.cel *1\r\n#1 b.cel\r\n$0 0,0 2,0\r\n',
+      '(3,1)\r\n%body.kcf\r\n%blue.kcf ; the garments\r\n#0 a.cel *1\r\n#1 b.cel\r\n$0 0,0 2,0\r\n'],
+    ['(3,1)\r%body.kcf\r%  dress.kcf;x\r#0 a.cel *1\r#1 b.cel\r$0 0,0 2,0\r', '(3,1)\r%body.kcf\r%  blue.kcf;x\r#0 a.cel *1\r#1 b.cel\r$0 0,0 2,0\r'],
+    // A lone CR among LFs; a folder; a name that only begins the same; the text ends at ^Z.
+    ['(3,1)\n%body.kcf\r%sub\\dress.kcf\t\n;%dress.kcf\n%dresses.kcf\n#0 a.cel *1\n#1 b.cel\n$0 0,0 2,0\x1a%dress.kcf\n',
+      '(3,1)\n%body.kcf\r%blue.kcf\t\n;%dress.kcf\n%dresses.kcf\n#0 a.cel *1\n#1 b.cel\n$0 0,0 2,0\x1a%dress.kcf\n'],
   ]) {
-    assert.equal(text(withPaletteNamed(bytes(cnf), 'dress.kcf', 'blue.kcf')), want, JSON.stringify(cnf));
+    const files = new Map([...common, ['d.cnf', bytes(cnf)], ['dress.kcf', dress], ['sub\\dress.kcf', dress], ['dresses.kcf', dress]]);
+    const d = zova.drawSet(files, 'd.cnf', 0);
+    const copy = withGroups(bytes(cnf), paletteRenames(d.palettes, 'dress.kcf', 'blue.kcf'));
+    assert.equal(text(copy), want, JSON.stringify(cnf));
+    // Read back: the same doll, drawn with the palette file under its new name.
+    const back = zova.drawSet(new Map([...files, ['d.cnf', copy], ['blue.kcf', blue]]), 'd.cnf', 0);
+    assert.deepEqual(back.palettes.map(p => p.name), d.palettes.map(p => (sameName(p.name, 'dress.kcf') ? 'blue.kcf' : p.name)), JSON.stringify(cnf));
+    assert.deepEqual([back.drawn, back.reports], [true, []], JSON.stringify(cnf));
+    assert.deepEqual(Array.from(back.rgb), Array.from(zova.drawSet(new Map([...files, ['dress.kcf', blue], ['sub\\dress.kcf', blue]]), 'd.cnf', 0).rgb), JSON.stringify(cnf));
   }
 });
 

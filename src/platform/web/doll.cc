@@ -82,6 +82,8 @@ struct PaletteFileView {
   std::uint32_t colorCount;
   std::uint32_t bitsPerColor;
   std::uint32_t groupDrawn;
+  std::uint32_t nameAt;  // where the "%" line's name lies in the configuration
+  std::uint32_t nameSize;
 } paletteViews[MaxPaletteFiles];
 
 struct DollView {
@@ -189,7 +191,9 @@ const DollView* drawView(const Named& n, bool loaded, std::int32_t set, std::int
                        drawn ? info.groupCount[p] : 0u,
                        drawn ? info.colorCount[p] : 0u,
                        drawn ? info.bitsPerColor[p] : 0u,
-                       drawn ? info.groupDrawn[p] : 0u};
+                       drawn ? info.groupDrawn[p] : 0u,
+                       e.nameAt,
+                       e.nameSize};
   }
   std::int32_t offered = 0;
   for (int s = 0; loaded && s < MaxSets; ++s) offered |= setHasCels(config, s) ? 1 << s : 0;

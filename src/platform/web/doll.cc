@@ -73,6 +73,7 @@ struct CelView {
   std::uint32_t pixelsAt;  // where its pixels begin in its file
   std::uint32_t width;
   std::uint32_t height;
+  std::uint32_t opacity;  // as drawn: 255 - its transparency
 } celViews[MaxCels];
 
 struct PaletteFileView {
@@ -182,7 +183,8 @@ const DollView* drawView(const Named& n, bool loaded, std::int32_t set, std::int
                    c.sets,
                    usable ? c.shape.dataOffset : 0u,
                    usable ? c.shape.width : 0u,
-                   usable ? c.shape.height : 0u};
+                   usable ? c.shape.height : 0u,
+                   255u - c.transparency};
   }
   for (int p = 0; p < config.paletteCount; ++p) {
     const PaletteEntry& e = config.palettes[p];

@@ -1,7 +1,8 @@
 // The doll's work in the page's worker: its files read once into memory,
 // its sets drawn by the module, turned into canvas pixels and compared with
 // the originals here, off the page's thread. The pixels go to the page by
-// transfer, not by copy.
+// transfer; the drawings with the edited palette are kept here too, to be
+// recoloured by the next edit (doll_recolour.js), and go as copies.
 
 import { copyOf, keep, recolour } from './doll_recolour.js';
 import { previewWriter } from './preview.js';

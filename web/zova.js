@@ -489,10 +489,12 @@ class Zova {
   // the sets to show are 0 to setCount - 1, those of them whose bit of
   // offered is set; rgb 3 bytes a pixel; cel[i] 1 + the number of the top cel at pixel i (0 for none);
   // index[i] that cel's pixel value; cels [{ name, line, object, palette,
-  // bits, sets, pixelsAt, width, height }] in line order (bits 0: not
-  // drawn; pixelsAt: where its pixels begin in its file); palettes [{ name, line,
-  // groupCount, colorCount, bitsPerColor, group }] (groupCount 0: not read;
-  // group: the one drawn); reports the lines of what is wrong.
+  // bits, sets, pixelsAt, width, height, opacity }] in line order (bits 0:
+  // not drawn; pixelsAt: where its pixels begin in its file; opacity 0-255,
+  // as drawn); palettes [{ name, line,
+  // groupCount, colorCount, bitsPerColor, group, nameBytes }] (groupCount 0:
+  // not read; group: the one drawn; nameBytes: where the "%" line's name lies
+  // in the configuration's bytes, { at, size }); reports the lines of what is wrong.
   drawSet(files, cnfName, set, replacements = new Map(), group = null) {
     const pairs = this.#dollNames(cnfName, replacements);
     const lookup = this.#dollFiles(files);
@@ -563,16 +565,17 @@ class Zova {
       return utf8.decode(b.subarray(0, b.indexOf(0)));
     };
     const celList = [];
-    const cw = new Uint32Array(memory, cels, celCount * 9);
+    const cw = new Uint32Array(memory, cels, celCount * 10);
     for (let i = 0; i < celCount; ++i) {
-      const [name, line, object, palette, bits, sets, pixelsAt, width, height] = cw.subarray(i * 9, i * 9 + 9);
-      celList.push({ name: cString(name), line, object, palette, bits, sets, pixelsAt, width, height });
+      const [name, line, object, palette, bits, sets, pixelsAt, width, height, opacity] = cw.subarray(i * 10, i * 10 + 10);
+      celList.push({ name: cString(name), line, object, palette, bits, sets, pixelsAt, width, height, opacity });
     }
     const paletteList = [];
-    const pw = new Uint32Array(memory, palettes, paletteCount * 6);
+    const pw = new Uint32Array(memory, palettes, paletteCount * 8);
     for (let i = 0; i < paletteCount; ++i) {
-      const [name, line, groupCount, colorCount, bitsPerColor, drawnGroup] = pw.subarray(i * 6, i * 6 + 6);
-      paletteList.push({ name: cString(name), line, groupCount, colorCount, bitsPerColor, group: drawnGroup });
+      const [name, line, groupCount, colorCount, bitsPerColor, drawnGroup, at, size] = pw.subarray(i * 8, i * 8 + 8);
+      paletteList.push({ name: cString(name), line, groupCount, colorCount, bitsPerColor, group: drawnGroup,
+        nameBytes: { at, size } });
     }
     const text = utf8.decode(concat(call.console));
     return {

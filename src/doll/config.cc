@@ -81,10 +81,13 @@ class ConfigReader {
     at.skipBlanks();
     PaletteEntry entry;
     entry.line = line_;
+    const char* name = at.p;
     if (!at.name(entry.name)) {
       reports_.add(Problem::BadPaletteLine, line_);
       return;
     }
+    entry.nameAt = lineStart_ + static_cast<std::uint32_t>(name - lineText_);
+    entry.nameSize = static_cast<std::uint8_t>(at.p - name);
     if (c_.paletteCount == MaxPaletteFiles) {
       reports_.add(Problem::TooManyPalettes, line_, entry.name);
       return;

@@ -35,6 +35,10 @@ namespace zova::doll {
 struct PaletteEntry {
   char name[MaxNameSize] = {};
   std::uint32_t line = 0;
+  // Where the name lies in the configuration's bytes: from byte nameAt,
+  // nameSize of them.
+  std::uint32_t nameAt = 0;
+  std::uint8_t nameSize = 0;
 };
 
 // What the cel's own file says, once checked (see checkCel).

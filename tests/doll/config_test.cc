@@ -193,6 +193,27 @@ TEST(ReadConfig, WhereEachSetsGroupDigitsLie) {
   }
 }
 
+TEST(ReadConfig, WhereEachPaletteNameLies) {
+  struct Row {
+    std::string text;
+    std::vector<std::pair<std::uint32_t, unsigned>> names;  // each "%" line's name: at, size
+  };
+  const std::vector<Row> rows = {
+      {"%a.kcf\n%  bb.kcf ;x\n", {{1, 5}, {10, 6}}},
+      {"(1,1)\r%a.kcf\r\n%\tb.kcf;\r%c.kcf", {{7, 5}, {16, 5}, {24, 5}}},
+      {"%a.kcf\x1A%b.kcf", {{1, 5}}},
+  };
+  for (const Row& r : rows) {
+    const Read got = read(r.text);
+    const Config& c = *got.config;
+    ASSERT_EQ(c.paletteCount, static_cast<int>(r.names.size())) << r.text;
+    for (std::size_t i = 0; i < r.names.size(); ++i) {
+      EXPECT_EQ(c.palettes[i].nameAt, r.names[i].first) << r.text << ", palette " << i;
+      EXPECT_EQ(c.palettes[i].nameSize, r.names[i].second) << r.text << ", palette " << i;
+    }
+  }
+}
+
 TEST(ReadConfig, LimitsOfTheTables) {
   std::string text = "(8,8)\n";
   for (int i = 0; i < MaxPaletteFiles + 1; ++i) text += "%p" + std::to_string(i) + ".kcf\n";

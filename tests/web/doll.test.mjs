@@ -101,7 +101,7 @@ test('the pixel under a point names its cel, palette file, group and index', () 
   assert.deepEqual(d.cels.map((c) => [c.name, c.line, c.object, c.bits, c.sets]),
     [['A.CEL', 3, 0, 4, 3], ['b.cel', 4, 1, 8, 2], ['c.cel', 5, 2, 32, 3]]);
   assert.deepEqual(d.palettes, [{ name: 'body.kcf', line: 2, groupCount: 2, colorCount: 3,
-    bitsPerColor: 12, group: 1 }]);
+    bitsPerColor: 12, group: 1, nameBytes: { at: 8, size: 8 } }]);
 });
 
 test('playfields of every size up to 4096 x 4096 are drawn, a small one after a large', () => {

@@ -613,7 +613,7 @@ test('on the doll: a changed colour changes exactly its pixels, as zova-doll dra
   await page.selectOption('#editor-cel', { label: 'a.cel' });
   await page.click('#editor-cel-run');
   await page.waitForSelector('#editor-cel-note:not(:empty)');
-  assert.equal(await page.textContent('#editor-cel-note'), 'a.cel uses colours 1–2: the run is 1–2.');
+  assert.equal(await page.textContent('#editor-cel-note'), 'a.cel uses colours 1–2.');
   assert.equal(await chosen(page), 'Group 1, colours 1–2 (2 colours)');
 
   // A copy of the configuration with set 1 in group 0: that digit alone differs.
@@ -691,13 +691,13 @@ test('on the doll on a phone\'s screen, dark or light, in English and Japanese: 
     const said = [await page.innerText('#editor-doll-reports li'), await page.innerText('#editor-cel-note')];
     if (language === 'ja') {
       assert.deepEqual(said, ['DOLL.CNF のどのセルも body.kcf の色 3～4 を使いません（どの組でも）。',
-        'b.cel は色 1 を使います。範囲は 1 です。']);
+        'b.cel は色 1 を使います。']);
       const blanks = await page.$eval('body', e => [...e.querySelectorAll('#editor, #doll-copy')].map(x => x.innerText).join('\n')
         .match(/[\u3040-\u30ff\u4e00-\u9fff、。] +[\u3040-\u30ff\u4e00-\u9fff]/g));
       assert.equal(blanks, null, 'no blank between Japanese words');
     } else {
       assert.deepEqual(said, ['No cel of DOLL.CNF uses colours 3–4 of body.kcf, in any group.',
-        'b.cel uses colour 1: the run is colour 1.']);
+        'b.cel uses colour 1.']);
     }
   }
 });

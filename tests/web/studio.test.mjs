@@ -15,7 +15,10 @@ const { writeZip } = await import(join(page, 'zip_writer.js'));
 const { writeLzh } = await import(join(page, 'lzh_writer.js'));
 const { readZip } = await import(join(page, 'zip.js'));
 const { loadLzh } = await import(join(page, 'lzh.js'));
-const { withPaletteNamed } = await import(join(page, 'doll_save.js'));
+const { paletteRenames } = await import(join(page, 'doll_save.js'));
+const { withGroups } = await import(join(page, 'cnf_copy.js'));
+const { sameName } = await import(join(page, 'doll_names.js'));
+const { cel, cel32, kcf12 } = await import('./doll_fixture.mjs');
 const { reportsOf } = await import(join(page, 'doll_reports.js'));
 const { touched } = await import(join(page, 'doll_in_view.js'));
 const { languages } = await import(join(page, 'words.js'));
@@ -74,13 +77,30 @@ test('a name too long for a level-0 header is refused, not cut', () => {
   assert.throws(() => writeLzh([{ name: `${'a'.repeat(230)}.kcf`, bytes: new Uint8Array(1) }]), /too long/);
 });
 
-test('the configuration names the renamed palette on its "%" lines, every other byte as it was', () => {
+test('the configuration names the renamed palette on its "%" lines, at any line end, every other byte as it was', async () => {
+  const { loadZova } = await import(pathToFileURL(join(webDir, 'zova.js')).href);
+  const zova = await loadZova(readFileSync(join(webDir, 'zova.wasm')));
+  const dress = kcf12([[0x000, 0xf00, 0x0f0]]);
+  const blue = kcf12([[0x000, 0x00f, 0x0ff]]);
+  const common = [['body.kcf', kcf12([[0x000, 0xfff, 0x888]])], ['a.cel', cel(8, 2, 1, 0, 0, [1, 2])], ['b.cel', cel(8, 1, 1, 0, 0, [2])]];
   for (const [cnf, want] of [
-    ['(4,2)\r\n%body.kcf\r\n%dress.kcf ; the garments\r\n#0 dress.cel *1\r\n', '(4,2)\r\n%body.kcf\r\n%blue.kcf ; the garments\r\n#0 dress.cel *1\r\n'],
-    ['%  DRESS.KCF\n% dress.kcf;x\n%dresses.kcf\n;%dress.kcf\n%dress.kcf', '%  blue.kcf\n% blue.kcf;x\n%dresses.kcf\n;%dress.kcf\n%blue.kcf'],
-    ['%sub\\dress.kcf\t\r\n', '%blue.kcf\t\r\n'],
+    ['(3,1)\n%body.kcf\n%dress.kcf\n#0 a.cel *1\n#1 b.cel\n$0 0,0 2,0\n', '(3,1)\n%body.kcf\n%blue.kcf\n#0 a.cel *1\n#1 b.cel\n$0 0,0 2,0\n'],
+    ['(3,1)\r\n%body.kcf\r\n%DRESS.KCF ; the garments\r\n#0 a.cel *1\r\n#1 b.cel\r\n$0 0,0 2,0\r\n',
+      '(3,1)\r\n%body.kcf\r\n%blue.kcf ; the garments\r\n#0 a.cel *1\r\n#1 b.cel\r\n$0 0,0 2,0\r\n'],
+    ['(3,1)\r%body.kcf\r%  dress.kcf;x\r#0 a.cel *1\r#1 b.cel\r$0 0,0 2,0\r', '(3,1)\r%body.kcf\r%  blue.kcf;x\r#0 a.cel *1\r#1 b.cel\r$0 0,0 2,0\r'],
+    // A lone CR among LFs; a folder; a name that only begins the same; the text ends at ^Z.
+    ['(3,1)\n%body.kcf\r%sub\\dress.kcf\t\n;%dress.kcf\n%dresses.kcf\n#0 a.cel *1\n#1 b.cel\n$0 0,0 2,0\x1a%dress.kcf\n',
+      '(3,1)\n%body.kcf\r%blue.kcf\t\n;%dress.kcf\n%dresses.kcf\n#0 a.cel *1\n#1 b.cel\n$0 0,0 2,0\x1a%dress.kcf\n'],
   ]) {
-    assert.equal(text(withPaletteNamed(bytes(cnf), 'dress.kcf', 'blue.kcf')), want, JSON.stringify(cnf));
+    const files = new Map([...common, ['d.cnf', bytes(cnf)], ['dress.kcf', dress], ['sub\\dress.kcf', dress], ['dresses.kcf', dress]]);
+    const d = zova.drawSet(files, 'd.cnf', 0);
+    const copy = withGroups(bytes(cnf), paletteRenames(d.palettes, 'dress.kcf', 'blue.kcf'));
+    assert.equal(text(copy), want, JSON.stringify(cnf));
+    // Read back: the same doll, drawn with the palette file under its new name.
+    const back = zova.drawSet(new Map([...files, ['d.cnf', copy], ['blue.kcf', blue]]), 'd.cnf', 0);
+    assert.deepEqual(back.palettes.map(p => p.name), d.palettes.map(p => (sameName(p.name, 'dress.kcf') ? 'blue.kcf' : p.name)), JSON.stringify(cnf));
+    assert.deepEqual([back.drawn, back.reports], [true, []], JSON.stringify(cnf));
+    assert.deepEqual(Array.from(back.rgb), Array.from(zova.drawSet(new Map([...files, ['dress.kcf', blue], ['sub\\dress.kcf', blue]]), 'd.cnf', 0).rgb), JSON.stringify(cnf));
   }
 });
 
@@ -119,4 +139,59 @@ test('a palette file of the doll opens as the configuration names it, in any cas
     [null, 12, 2, 1, [0x11, 0x33, 0x22, 0xff, 0xff, 0x00]]);
   assert.equal(requests.dollPalette({ name: 'gone.kcf' }).error, 'gone');
   assert.notEqual(requests.dollPalette({ name: 'a.cel' }).error, null, 'a cel is no palette');
+});
+
+test('edits drawn on the doll give the pixels of a full drawing, each set drawn again only where recolouring cannot', async () => {
+  const { loadZova } = await import(pathToFileURL(join(webDir, 'zova.js')).href);
+  const zova = await loadZova(readFileSync(join(webDir, 'zova.wasm')));
+  globalThis.FileReaderSync ??= class {};
+  const drawnSets = [];
+  const drawSet = zova.drawSet.bind(zova);
+  zova.drawSet = (...args) => (drawnSets.push(args[2]), drawSet(...args));
+  const requests = dollRequests(zova);
+  // p.kcf on two lines (0 and 2), q.kcf on line 1. a.cel reads colours 1-3 and 9 (beyond p.kcf's 4);
+  // b.cel (4 bits) p.kcf again; c.cel q.kcf; set 1 has a veil of transparency over a.cel, set 2 a 32-bit cel.
+  const cnf = '(8,3)\r%p.kcf\r%q.kcf\r%P.KCF\r#0 veil.cel :1 ;%t100\r#1 glass.cel :2\r#2 a.cel :0 1 2\r#3 b.cel *2 :0 1 2\r#4 c.cel *1 :0 1 2\r' +
+    '$0 0,0 0,0 0,0 4,0 6,0\r$1 0,0 0,0 0,0 4,0 6,1\r$0 0,0 0,0 1,1 4,1 6,0\r';
+  const files = [['d.cnf', bytes(cnf)], ['p.kcf', kcf12([[0x111, 0xf00, 0x0f0, 0x00f], [0x222, 0xff0, 0x0ff, 0xf0f]])],
+    ['q.kcf', kcf12([[0x333, 0x888], [0x444, 0x999]])], ['veil.cel', cel(8, 2, 1, 0, 0, [1, 1])],
+    ['glass.cel', cel32(1, 1, 0, 0, [[0, 0, 0, 100]])], ['a.cel', cel(8, 4, 1, 0, 0, [1, 2, 3, 9])],
+    ['b.cel', cel(4, 2, 1, 0, 0, [2, 3])], ['c.cel', cel(8, 2, 1, 0, 0, [1, 1])]];
+  requests.dollOpen({ files: files.map(([name, file]) => ({ name, file })) });
+  requests.dollDraw({ cnf: 'd.cnf', extra: [], replacements: {} });
+  const sources = new Map(files);
+  const rgbOf = (rgba) => Array.from(rgba).filter((_, i) => i % 4 !== 3);
+  const colours = (groups) => Uint8Array.from(groups.flat().flatMap((c) => [(c >> 8) * 17, ((c >> 4) & 15) * 17, (c & 15) * 17]));
+  let groups = [[0x111, 0xf00, 0x0f0, 0x00f], [0x222, 0xff0, 0x0ff, 0xf0f]];
+  const edits = [
+    // [what, the groups after it, bits, the sets drawn again]
+    ['the first drawing of an edit', groups, 12, [0, 1, 2]],
+    ['colour 2 of group 0: set 2 blended', [[0x111, 0xf00, 0x0a0, 0x00f], groups[1]], 12, [2]],
+    ['colours 1 and 3 of group 0', [[0x111, 0x0f0, 0x0a0, 0xfff], groups[1]], 12, [2]],
+    ['colour 1 of group 1: set 1 blended', [[0x111, 0x0f0, 0x0a0, 0xfff], [0x222, 0x123, 0x0ff, 0xf0f]], 12, [1]],
+    ['nothing changed', [[0x111, 0x0f0, 0x0a0, 0xfff], [0x222, 0x123, 0x0ff, 0xf0f]], 12, []],
+    ['colour 0, the background', [[0x000, 0x0f0, 0x0a0, 0xfff], [0x222, 0x123, 0x0ff, 0xf0f]], 12, [0, 2]],
+    ['24 bits, the same colours', [[0x000, 0x0f0, 0x0a0, 0xfff], [0x222, 0x123, 0x0ff, 0xf0f]], 24, []],
+    ['a group more', [[0x000, 0x0f0, 0x0a0, 0xfff], [0x222, 0x123, 0x0ff, 0xf0f], [0x555, 0x666, 0x777, 0x888]], 24, [0, 1, 2]],
+    ['a colour of the new group, drawn by no set', [[0x000, 0x0f0, 0x0a0, 0xfff], [0x222, 0x123, 0x0ff, 0xf0f], [0x555, 0x666, 0x777, 0xabc]], 24, []],
+    ['colour 1 of group 0 again', [[0x000, 0xf0f, 0x0a0, 0xfff], [0x222, 0x123, 0x0ff, 0xf0f], [0x555, 0x666, 0x777, 0xabc]], 24, [2]],
+  ];
+  for (const [what, next, bits, again] of edits) {
+    groups = next;
+    drawnSets.length = 0;
+    const reply = requests.dollDraw({ cnf: 'd.cnf', extra: [], replacements: { 'p.kcf': ':edited:' }, group: null,
+      edited: { colours: colours(groups), groups: groups.length, count: 4, bits } });
+    assert.deepEqual(drawnSets, again, `${what}: the sets drawn again`);
+    const withEdited = new Map([...sources, [':edited:', reply.edited]]);
+    assert.deepEqual(reply.drawings.map((d) => d.set), [0, 1, 2], what);
+    for (const d of reply.drawings) {
+      const full = drawSet(withEdited, 'd.cnf', d.set, { 'p.kcf': ':edited:' });
+      const original = drawSet(sources, 'd.cnf', d.set).rgb;
+      const mask = [...full.cel.keys()].map((p) => [0, 1, 2].some((k) => full.rgb[3 * p + k] !== original[3 * p + k]) ? 1 : 0);
+      const label = `${what}: set ${d.set}`;
+      assert.deepEqual(rgbOf(d.rgba), Array.from(full.rgb), label);
+      assert.deepEqual([Array.from(d.cel), Array.from(d.index), d.reports], [Array.from(full.cel), Array.from(full.index), full.reports], label);
+      assert.deepEqual([Array.from(d.diff.mask), d.diff.count], [mask, mask.filter(Boolean).length], label);
+    }
+  }
 });

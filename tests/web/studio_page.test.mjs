@@ -240,6 +240,58 @@ test('a palette of the doll, opened from the doll, recoloured and saved as .zip 
   }
 });
 
+// The doll's pictures, label → RGB bytes.
+const shownSets = (page) => page.$$eval('#doll-sets canvas', (cs) => Object.fromEntries(cs.map((c) => [c.getAttribute('aria-label'),
+  Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data).filter((_, i) => i % 4 !== 3)])));
+
+test('a cel\'s colours chosen from the doll are exactly those it reads, and a recolour changes its pixels alone', async (t) => {
+  // dress.cel reads colours 1, 3 and 5 of dress.kcf; hair.cel 2 and 4, between them. Where the module
+  // draws dress.cel on top in each set, those pixels alone change in the sets drawn in group 0.
+  const { loadZova } = await import(pathToFileURL(join(webDir, 'zova.js')).href);
+  const zova = await loadZova(readFileSync(join(webDir, 'zova.wasm')));
+  const dressPixels = (set) => {
+    const d = zova.drawSet(doll, cnfName, set);
+    const top = 1 + d.cels.findIndex((c) => c.name === 'dress.cel');
+    return d.group === 0 ? [...d.cel.keys()].filter((p) => d.cel[p] === top) : [];
+  };
+  for (const [by, choose] of [
+    ['the row of the colours one cel uses', async (page) => {
+      await page.selectOption('#editor-cel', { label: 'dress.cel' });
+      await page.locator('#editor-cel-run').press('Enter');
+      await page.waitForSelector('#editor-cel-note:not(:empty)');
+      assert.equal(await page.textContent('#editor-cel-note'), 'dress.cel uses colours 1, 3, 5.');
+    }],
+    ['the offer after a pick', async (page) => {
+      await pickInView(page, 1, 1);
+      const before = await page.textContent('#editor-chosen');
+      await page.locator('#editor-view-cel').press('Enter');
+      await page.waitForFunction((b) => document.querySelector('#editor-chosen').textContent !== b, before);
+    }],
+  ]) {
+    await t.test(by, async (t) => {
+      const page = await openPage(t);
+      await giveDoll(page);
+      await openDress(page);
+      await choose(page);
+      assert.equal(await page.textContent('#editor-chosen'), 'Group 0, colours 1, 3, 5 (3 colours)');
+      const before = await shownSets(page);
+      await recolour(page);
+      await page.waitForFunction((b) => [...document.querySelectorAll('#doll-sets canvas')].some((c) =>
+        JSON.stringify(Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data)
+          .filter((_, i) => i % 4 !== 3)) !== b[c.getAttribute('aria-label')]), Object.fromEntries(Object.entries(before)
+        .map(([k, v]) => [k, JSON.stringify(v)])));
+      const after = await shownSets(page);
+      assert.equal(Object.keys(before).length, 20, 'ten sets, each as it was and as edited');
+      for (const [label, rgb] of Object.entries(before)) {
+        const changed = [...Array(rgb.length / 3).keys()].filter((p) => [0, 1, 2].some((k) => after[label][3 * p + k] !== rgb[3 * p + k]));
+        const set = Number(label.match(/^Set (\d)/)[1]);
+        assert.deepEqual(changed, label.endsWith('with dress.kcf replaced') ? dressPixels(set) : [], label);
+      }
+      assert.deepEqual(dressPixels(0), [7, 8, 9, 13, 14, 15], 'set 0: dress.cel whole at 1,1');
+    });
+  }
+});
+
 test('after a reload the page names the doll of the edits, and the try-on choice comes back with it', async (t) => {
   const page = await openPage(t);
   await giveDoll(page);

@@ -1,13 +1,19 @@
 // The doll's work in the page's worker: its files read once into memory,
 // its sets drawn by the module, turned into canvas pixels and compared with
 // the originals here, off the page's thread. The pixels go to the page by
-// transfer, not by copy.
+// transfer; the drawings with the edited palette are kept here too, to be
+// recoloured by the next edit (doll_recolour.js), and go as copies.
 
+import { copyOf, keep, recolour } from './doll_recolour.js';
 import { previewWriter } from './preview.js';
 
 let files = new Map(); // the doll's files by name: bytes
 let originals = new Map(); // set → the original drawing's RGB, of the configuration `originalsOf`
 let originalsOf = '';
+// Set → the drawing with the edited file kept for recolouring (doll_recolour.js),
+// of the request `keptFor` (its configuration, group and other files).
+let kept = new Map();
+let keptFor = null;
 
 // A chosen file's bytes; null when it can no longer be read (gone from the
 // disk, or a folder that was dropped), so that the drawer reports it as it
@@ -78,6 +84,9 @@ export function celColours(cels, sources) {
   });
 }
 
+// The most pixels kept for recolouring, over all sets: ten of 1600 x 800.
+const KeptPixels = 12_800_000;
+
 export function dollRequests(zova) {
   const preview = previewWriter(zova);
   return {
@@ -91,6 +100,7 @@ export function dollRequests(zova) {
       }
       originals = new Map();
       originalsOf = '';
+      kept = new Map();
       return {};
     },
 
@@ -132,15 +142,41 @@ export function dollRequests(zova) {
       }
       const drawings = [];
       const transfer = [];
+      // An edit drawn over the drawings kept of the same request recolours them.
+      const from = edited && !inGroups && Object.keys(replacements).find(k => replacements[k] === ':edited:');
+      const key = from ? JSON.stringify([cnf, group, replacements, extra.filter(e => e.name !== ':edited:')
+        .map(e => [e.name, Array.from(e.bytes)])]) : null;
+      if (key !== keptFor) {
+        kept = new Map();
+        keptFor = key;
+      }
+      const editedGroups = key && zova.readPalette(written).groups;
       const draw = (set, inGroup = group) => {
+        const k = key && kept.get(set);
+        if (k && recolour(k, editedGroups)) {
+          const { drawing, transfer: buffers } = copyOf(k);
+          transfer.push(...buffers);
+          drawings.push(drawing);
+          return drawing;
+        }
         const d = inGroup === null ? zova.drawSet(sources, cnf, set, replacements)
           : zova.drawSet(sources, cnf, set, replacements, inGroup);
         if (!replacing && !inGroups) originals.set(set, d.rgb);
-        const diff = replacing && !inGroups ? differing(originalsOf === cnf ? originals.get(set) : null, d.rgb) : null;
+        const original = originalsOf === cnf ? originals.get(set) : null;
+        const diff = replacing && !inGroups ? differing(original, d.rgb) : null;
         const rgba = rgbaOf(d.rgb);
+        const { rgb, ...rest } = d;
+        kept.delete(set);
+        const keptPixels = [...kept.values()].reduce((n, k) => n + k.cel.length, 0);
+        if (key && d.drawn && keptPixels + d.cel.length <= KeptPixels) {
+          kept.set(set, keep({ ...rest, set }, rgba, diff, original ?? null, from, editedGroups));
+          const { drawing, transfer: buffers } = copyOf(kept.get(set));
+          transfer.push(...buffers);
+          drawings.push(drawing);
+          return d;
+        }
         transfer.push(rgba.buffer, d.cel.buffer, d.index.buffer);
         if (diff) transfer.push(diff.mask.buffer);
-        const { rgb, ...rest } = d;
         drawings.push({ set, ...rest, rgba, diff });
         return d;
       };

@@ -4,7 +4,7 @@
 
 import { $, element } from './dom.js';
 import { begin, editor, paletteOf, selected, store } from './editor.js';
-import { chooseIn, selectIn } from './editor_view.js';
+import { selectIn } from './editor_view.js';
 import { followEditor } from './doll_draw.js';
 import { recalled, remember } from './doll_memory.js';
 import { paletteFiles, sameName } from './doll_names.js';
@@ -56,7 +56,7 @@ export function renderEditing(w) {
     ? w.studioEditsOf(record.palette, record.doll)
     : names.length === 0 ? w.editorDollNoDoll : doll.edited ? w.editorDollPick : '';
   const cels = editedCels();
-  // The cels with a colour inside the palette make a run.
+  // The cels with a colour inside the palette can be chosen.
   const runs = cels.filter(([, , uses]) => uses[0] < p.colorCount);
   $('editor-cel-row').hidden = runs.length === 0;
   $('editor-cel').replaceChildren(...runs.map(([i, c]) => new Option(c.name, String(i))));
@@ -92,7 +92,7 @@ export function pickPixel(d, x, y) {
   if (p.group >= e.groups.length || p.index >= e.colorCount) return;
   const moved = p.group !== editor.group;
   doll.set = d.set;
-  inPlace(() => chooseIn(p.group, p.index, p.index));
+  inPlace(() => selectIn(p.group, [p.index]));
   const top = d.cel[y * d.width + x];
   const uses = top > 0 && doll.drawings?.[0]?.cels[top - 1]?.name === p.cel ? doll.uses?.[top - 1] ?? null : null;
   offer = { group: p.group, index: p.index, cel: p.cel, uses: uses?.filter(i => i < e.colorCount) ?? null };
@@ -152,10 +152,10 @@ export function mountEditing() {
     const found = editedCels().find(([i]) => String(i) === $('editor-cel').value);
     if (!found) return;
     const [, c, uses] = found;
-    // A cel may read colours past the palette's end; the run ends at its end.
+    // A cel may read colours past the palette's end: those it reads within it are chosen.
     const inside = uses.filter(i => i < editor.palette.colorCount);
     if (!inside.length) return;
-    chooseIn(editor.group, inside[0], inside.at(-1));
-    $('editor-cel-note').textContent = words().editorCelUses(c.name, ranges(uses), inside[0], inside.at(-1));
+    selectIn(editor.group, inside);
+    $('editor-cel-note').textContent = words().editorCelUses(c.name, ranges(uses), ranges(inside));
   });
 }

@@ -19,31 +19,12 @@ const doll = state.doll;
 
 const bytesOf = async file => (file instanceof Blob ? new Uint8Array(await file.arrayBuffer()) : file);
 
-// `bytes` of a configuration with each "%" line that names palette file
-// `from` (any case, any folder) naming `to` instead; every other byte as it was.
-export function withPaletteNamed(bytes, from, to) {
-  const out = [];
-  const name = new TextEncoder().encode(to);
-  const latin = new TextDecoder('latin1');
-  for (let at = 0; at < bytes.length;) {
-    let end = bytes.indexOf(10, at);
-    end = end < 0 ? bytes.length : end + 1;
-    const line = bytes.subarray(at, end);
-    let first = 1;
-    while (line[first] === 32 || line[first] === 9) ++first;
-    let last = first;
-    while (last < line.length && ![32, 9, 59, 13, 10].includes(line[last])) ++last;
-    if (line[0] === 37 && last > first && sameName(latin.decode(line.subarray(first, last)), from)) {
-      out.push(line.subarray(0, first), name, line.subarray(last));
-    } else {
-      out.push(line);
-    }
-    at = end;
-  }
-  const copy = new Uint8Array(out.reduce((n, part) => n + part.length, 0));
-  out.reduce((at, part) => (copy.set(part, at), at + part.length), 0);
-  return copy;
-}
+// The changes of the configuration's bytes (for withGroups) by which each
+// "%" line that names palette file `from` (any case, any folder) names `to`
+// instead: `palettes` as drawSet gives them, where the module read each name.
+export const paletteRenames = (palettes, from, to) => palettes
+  .filter(p => p.nameBytes.size && sameName(p.name, from))
+  .map(p => ({ ...p.nameBytes, text: to }));
 
 // The name the edited palette file goes under: the name field's, else its own.
 function editedName(entry) {
@@ -79,8 +60,8 @@ export async function archiveFiles() {
   for (const f of doll.files) {
     let bytes = await bytesOf(f.file);
     if (f === cnf) {
-      if (changed.length) bytes = withGroups(bytes, changed);
-      if (edited?.renamed) bytes = withPaletteNamed(bytes, edited.entry.name, edited.name);
+      const renames = edited?.renamed ? paletteRenames(doll.drawings?.[0]?.palettes ?? [], edited.entry.name, edited.name) : [];
+      if (changed.length || renames.length) bytes = withGroups(bytes, [...changed, ...renames]);
     }
     if (edited && f === edited.entry) {
       if (edited.renamed) files.push({ name: f.name, bytes }, { name: edited.name, bytes: edited.bytes });

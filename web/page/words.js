@@ -71,9 +71,9 @@ const en = {
   editorDollNoDoll: 'Choose a doll below to try the palette on it.',
   editorDollPick: 'A click or tap on a pixel of the doll (Enter at its keyboard cursor) chooses its colour here.',
   editorCel: 'The colours one cel uses',
-  editorCelRun: 'Choose them as the run',
-  editorCelUses: (cel, list, from, to) =>
-    `${cel} uses colour${/\D/.test(list) ? 's' : ''} ${list}: the run is ${from === to ? `colour ${from}` : `${from}–${to}`}.`,
+  editorCelRun: 'Choose them',
+  editorCelUses: (cel, list, chosen) =>
+    `${cel} uses colour${/\D/.test(list) ? 's' : ''} ${list}${chosen === list ? '' : `; ${chosen} of them, within the palette, are chosen`}.`,
   editorUnused: (cnf, file, list) => `No cel of ${cnf} uses colours ${list} of ${file}, in any group.`,
   editorAllUsed: (cnf, file) => `Every colour of ${file} from 1 on is used by a cel of ${cnf}.`,
   editorChosenSet: (g, list, n) => `Group ${g}, colours ${list} (${n} colours)`,
@@ -397,8 +397,8 @@ const ja = {
   editorDollNoDoll: '下で人形を選ぶと、このパレットを人形で試せます。',
   editorDollPick: '人形のピクセルをクリックかタップすると（キーボードではカーソルで Enter）その色をここで選びます。',
   editorCel: '一つのセルが使う色',
-  editorCelRun: '範囲として選ぶ',
-  editorCelUses: (cel, list, from, to) => `${cel} は色 ${list} を使います。範囲は ${from === to ? from : `${from}～${to}`} です。`,
+  editorCelRun: 'それらを選ぶ',
+  editorCelUses: (cel, list, chosen) => `${cel} は色 ${list} を使います。${chosen === list ? '' : `パレット内の ${chosen} を選びました。`}`,
   editorUnused: (cnf, file, list) => `${cnf} のどのセルも ${file} の色 ${list} を使いません（どの組でも）。`,
   editorAllUsed: (cnf, file) => `${file} の色 1 以降はどれも ${cnf} のセルが使います。`,
   editorChosenSet: (g, list, n) => `${g} 組目、色 ${list}（${n} 色）`,

@@ -73,6 +73,7 @@ struct CelView {
   std::uint32_t pixelsAt;  // where its pixels begin in its file
   std::uint32_t width;
   std::uint32_t height;
+  std::uint32_t opacity;  // as drawn: 255 - its transparency
 } celViews[MaxCels];
 
 struct PaletteFileView {
@@ -82,6 +83,8 @@ struct PaletteFileView {
   std::uint32_t colorCount;
   std::uint32_t bitsPerColor;
   std::uint32_t groupDrawn;
+  std::uint32_t nameAt;  // where the "%" line's name lies in the configuration
+  std::uint32_t nameSize;
 } paletteViews[MaxPaletteFiles];
 
 struct DollView {
@@ -180,7 +183,8 @@ const DollView* drawView(const Named& n, bool loaded, std::int32_t set, std::int
                    c.sets,
                    usable ? c.shape.dataOffset : 0u,
                    usable ? c.shape.width : 0u,
-                   usable ? c.shape.height : 0u};
+                   usable ? c.shape.height : 0u,
+                   255u - c.transparency};
   }
   for (int p = 0; p < config.paletteCount; ++p) {
     const PaletteEntry& e = config.palettes[p];
@@ -189,7 +193,9 @@ const DollView* drawView(const Named& n, bool loaded, std::int32_t set, std::int
                        drawn ? info.groupCount[p] : 0u,
                        drawn ? info.colorCount[p] : 0u,
                        drawn ? info.bitsPerColor[p] : 0u,
-                       drawn ? info.groupDrawn[p] : 0u};
+                       drawn ? info.groupDrawn[p] : 0u,
+                       e.nameAt,
+                       e.nameSize};
   }
   std::int32_t offered = 0;
   for (int s = 0; loaded && s < MaxSets; ++s) offered |= setHasCels(config, s) ? 1 << s : 0;

@@ -157,3 +157,42 @@ export function dollRequests(zova) {
     },
   };
 }
+
+// Play: the doll opened once with the page's replacements, then event by
+// event. The events since the opening are kept (waits run together), so
+// that a drawing of another request, which closes the module's play, or
+// new replacements reopen it as it stood.
+export function playRequests(zova) {
+  let opened = null; // { cnf, sources, replacements }
+  let events = [];
+  const shown = d => {
+    if (!d) return { drawing: null };
+    const rgba = rgbaOf(d.rgb);
+    const { rgb, ...rest } = d;
+    return { drawing: { ...rest, rgba }, transfer: [rgba.buffer, d.cel.buffer, d.index.buffer] };
+  };
+  const step = ([kind, a, b]) => zova.playStep(kind, a, b);
+  const replay = () => {
+    let d = zova.playOpen(opened.sources, opened.cnf, opened.replacements);
+    for (const e of events) d = step(e) ?? d;
+    return d;
+  };
+  return {
+    // { cnf, extra: [{ name, bytes }], replacements, events: [[kind, a, b]], keep }
+    //   → { drawing }: the doll opened and those events played.
+    // With `keep`, the events played before are played again instead.
+    playOpen({ cnf, extra, replacements, events: given = [], keep = false }) {
+      opened = { cnf, sources: new Map([...files, ...extra.map(e => [e.name, e.bytes])]), replacements };
+      if (!keep) events = given;
+      return shown(replay());
+    },
+    // { kind, a, b } → { drawing }: one event more; null with no doll in play.
+    playStep({ kind, a = 0, b = 0 }) {
+      if (!opened) return { drawing: null };
+      const last = events.at(-1);
+      if (kind === 'wait' && last?.[0] === 'wait') last[1] += a;
+      else events.push([kind, a, b]);
+      return shown(step([kind, a, b]) ?? replay());
+    },
+  };
+}

@@ -37,7 +37,8 @@ const picking = e => e.altKey || $('play-pick').checked;
 // An event of play, sent after those before it; moves and waits still
 // waiting are run together. A frame's wait is not counted as given.
 function give(e, counted = true) {
-  if (counted) ++given;
+  if (counted && box) box.canvas.dataset.given = String(++given);
+  else if (counted) ++given;
   const tail = queue.at(-1);
   if (tail && tail.e[0] === e[0] && (e[0] === 'move' || e[0] === 'wait')) {
     tail.e = e[0] === 'move' ? e : ['wait', tail.e[1] + e[1]];
@@ -144,7 +145,8 @@ function mount() {
   $('play-view').replaceChildren(outer);
   const at = e => {
     const r = canvas.getBoundingClientRect();
-    return [Math.floor(((e.clientX - r.left) / r.width) * d.width), Math.floor(((e.clientY - r.top) / r.height) * d.height)];
+    const size = canvas.clientWidth / d.width;
+    return [Math.floor((e.clientX - r.left - canvas.clientLeft) / size), Math.floor((e.clientY - r.top - canvas.clientTop) / size)];
   };
   canvas.addEventListener('pointerdown', e => {
     if (e.button !== 0 || picking(e) || held !== null) return;
@@ -218,7 +220,7 @@ function keyed(e) {
 
 // The doll's new replacements (an edit, a merge) redraw the doll in play as it stands.
 export function followPlay() {
-  if (on && sources && !sameList(sources, keyOf(playSources()))) give(['open', 'keep'], false);
+  if (on && sources && !sameList(sources, keyOf(playSources()))) give(['open', 'keep']);
 }
 
 export function renderPlay() {

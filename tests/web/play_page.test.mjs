@@ -1,5 +1,5 @@
 // The doll in play on zova's page in chromium: handmade dolls of a few
-// pixels played with the mouse and with the keyboard, the canvas after
+// pixels played with the mouse, a finger and the keyboard, the canvas after
 // every step the same as zova-doll --events draws for the same events and
 // as the module gives; the timers in doll time; the merged palette in
 // place while playing; the play controls for axe-core.
@@ -158,8 +158,9 @@ async function pointOf(page, [x, y]) {
   return at;
 }
 
-// One line of events as the user gives it: by the mouse, or by the keys
+// One line of events as the user gives it: by the mouse, a finger, or the keys
 // (the cursor's steps, clamped to the playfield as the cursor is).
+const sessions = new WeakMap();
 async function give(page, way, line, cursor, size) {
   const [word, ...points] = line.split(' ');
   if (word === 'set' || word === 'group') {
@@ -167,6 +168,14 @@ async function give(page, way, line, cursor, size) {
     return page.keyboard.press(`${word === 'group' ? 'Control+' : ''}${points[0]}`);
   }
   const [a, b = a] = points.map((p) => p.split(',').map(Number));
+  if (way === 'finger') {
+    if (!sessions.has(page)) sessions.set(page, await page.context().newCDPSession(page));
+    const cdp = sessions.get(page);
+    const touch = async (type, at) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: at ? [at] : [] });
+    await touch('touchStart', await pointOf(page, a));
+    if (word === 'drag') await touch('touchMove', await pointOf(page, b));
+    return touch('touchEnd');
+  }
   if (way === 'mouse') {
     const p = await pointOf(page, a);
     await page.mouse.move(p.x, p.y);
@@ -190,9 +199,9 @@ async function give(page, way, line, cursor, size) {
   await page.keyboard.press('Enter');
 }
 
-for (const way of ['mouse', 'keys']) {
+for (const way of ['mouse', 'finger', 'keys']) {
   test(`played with the ${way}: after every step, as zova-doll and the module draw it`, async (t) => {
-    const page = await openPage(t);
+    const page = await openPage(t, way === 'finger' ? { viewport: { width: 360, height: 640 }, hasTouch: true, isMobile: true } : {});
     for (const [name, cnf, events, set, expected] of rows) {
       const doll = dollOf(cnf);
       await play(page, doll);

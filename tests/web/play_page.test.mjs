@@ -286,6 +286,16 @@ test('a pick moves nothing; the merged palette stays in place while playing', as
   d = zova.playStep('move', 3, 0);
   d = zova.playStep('release', 3, 0);
   assert.deepEqual(await canvasRgb(page), [...d.rgb], 'dragged in the merged palette');
+  // A new merge: the doll in play as it stands, in its colours.
+  writeFileSync(join(work, 'merged.kcf'), kcf12([[0x0f0, 0x321, 0x654, 0x987]]));
+  await page.setInputFiles('#choose', [join(work, 'merged.kcf')]);
+  await page.waitForSelector('body[aria-busy=false]');
+  await shownAfter(page, () => page.click('#run'));
+  merged.set('m.kcf', readFileSync(join(work, 'merged.kcf')));
+  zova.playOpen(merged, 'p.cnf', { 'v.kcf': 'm.kcf' });
+  zova.playStep('press', 1, 0);
+  d = zova.playStep('release', 3, 0);
+  assert.deepEqual(await canvasRgb(page), [...d.rgb], 'merged again, still where it was dragged');
 });
 
 test('axe-core finds no violation in the play controls: desktop and phone, light and dark, English and Japanese', async (t) => {

@@ -158,12 +158,16 @@ export function dollRequests(zova) {
   };
 }
 
-// Play: the doll opened once with the page's replacements, then event by
-// event. The events since the opening are kept (waits run together), so
-// that a drawing of another request, which closes the module's play, or
-// new replacements reopen it as it stood.
-export function playRequests(zova) {
-  let opened = null; // { cnf, sources, replacements }
+// Play, in a module of its own (`load` makes it) so that the other drawings
+// leave its state alone: the doll opened with the page's replacements, then
+// event by event. The files put in place of the doll's are read at every
+// drawing, so that new bytes under the same names (an edit) are drawn at
+// once; other replacements open the doll anew and play the events since the
+// opening again (kept with waits run together, and a move followed by a
+// move or a release left out: the later one places the object alone).
+export function playRequests(load) {
+  let zova = null;
+  let opened = null; // { cnf, sources, replacements, placed: name → source of bytes }
   let events = [];
   const shown = d => {
     if (!d) return { drawing: null };
@@ -177,12 +181,27 @@ export function playRequests(zova) {
     for (const e of events) d = step(e) ?? d;
     return d;
   };
+  const placed = bytes => ({
+    bytes,
+    read(at, into) {
+      const piece = this.bytes.subarray(at, at + into.length);
+      into.set(piece);
+      return piece.length;
+    },
+  });
   return {
     // { cnf, extra: [{ name, bytes }], replacements, events: [[kind, a, b]], keep }
-    //   → { drawing }: the doll opened and those events played.
-    // With `keep`, the events played before are played again instead.
-    playOpen({ cnf, extra, replacements, events: given = [], keep = false }) {
-      opened = { cnf, sources: new Map([...files, ...extra.map(e => [e.name, e.bytes])]), replacements };
+    //   → { drawing }: the doll opened and those events played. With `keep`,
+    //   the doll in play with the new bytes of `extra`.
+    async playOpen({ cnf, extra, replacements, events: given = [], keep = false }) {
+      zova ??= await load();
+      const names = JSON.stringify([cnf, replacements, extra.map(e => e.name)]);
+      if (keep && opened?.names === names) {
+        for (const e of extra) opened.placed.get(e.name).bytes = e.bytes;
+        return shown(step(['wait', 0, 0]) ?? replay());
+      }
+      const sources = new Map([...files, ...extra.map(e => [e.name, placed(e.bytes)])]);
+      opened = { cnf, sources, replacements, names, placed: new Map(extra.map(e => [e.name, sources.get(e.name)])) };
       if (!keep) events = given;
       return shown(replay());
     },
@@ -191,7 +210,10 @@ export function playRequests(zova) {
       if (!opened) return { drawing: null };
       const last = events.at(-1);
       if (kind === 'wait' && last?.[0] === 'wait') last[1] += a;
-      else events.push([kind, a, b]);
+      else {
+        if ((kind === 'move' || kind === 'release') && last?.[0] === 'move') events.pop();
+        events.push([kind, a, b]);
+      }
       return shown(step([kind, a, b]) ?? replay());
     },
   };

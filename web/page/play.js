@@ -224,9 +224,9 @@ export function followPlay() {
 }
 
 export function renderPlay() {
-  const drawn = Boolean(doll.cnf && doll.drawings?.some(s => s.drawn));
-  if (on && (on.files !== doll.files || on.cnf !== doll.cnf || !drawn)) stop();
-  $('play').hidden = !drawn;
+  // A doll drawn again (a merge, say) goes on playing; another doll ends it.
+  if (on && (on.files !== doll.files || on.cnf !== doll.cnf)) stop();
+  $('play').hidden = !on && !doll.drawings?.some(s => s.drawn);
   $('play-start').setAttribute('aria-pressed', String(Boolean(on)));
   $('play-pause').setAttribute('aria-pressed', String(paused));
   $('play-reset').disabled = !on;

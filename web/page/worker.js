@@ -127,7 +127,7 @@ const requests = {
   async init({ wasm, lzh: lzhWasm }) {
     lzhBytes = lzhWasm ?? null;
     zova = await loadZova(wasm);
-    Object.assign(requests, dollRequests(zova), playRequests(zova));
+    Object.assign(requests, dollRequests(zova), playRequests(() => loadZova(wasm)));
     const decoded = language => {
       const texts = zova.texts(language);
       return Object.fromEntries(TextKinds.map((kind, i) => [kind, shiftJis.decode(texts[i])]));

@@ -165,7 +165,8 @@ async function give(page, way, line, cursor, size) {
   const [word, ...points] = line.split(' ');
   if (word === 'set' || word === 'group') {
     await page.locator('#play-view canvas').focus();
-    return page.keyboard.press(`${word === 'group' ? 'Control+' : ''}${points[0]}`);
+    // Ctrl and a digit, or Shift and a digit by the mouse's hand.
+    return page.keyboard.press(`${word === 'group' ? (way === 'mouse' ? 'Shift+' : 'Control+') : ''}${points[0]}`);
   }
   const [a, b = a] = points.map((p) => p.split(',').map(Number));
   if (way === 'finger') {

@@ -193,13 +193,15 @@ function placeMark() {
   placeReadout(r.right, r.top, r.bottom);
 }
 
-// A digit shows its set, Ctrl and a digit its group; Enter or Space takes
-// the object under the cursor and drops it, the cursor's keys move it
-// meanwhile; Escape drops it too.
+// A digit shows its set, Ctrl and a digit its group (Shift and a digit
+// too, where the browser keeps Ctrl and a digit for its tabs); Enter or
+// Space takes the object under the cursor and drops it, the cursor's keys
+// move it meanwhile; Escape drops it too.
 function keyed(e) {
-  if (/^\d$/.test(e.key) && !e.altKey && !e.metaKey) {
+  const digit = /^Digit(\d)$/.exec(e.code)?.[1] ?? (/^\d$/.test(e.key) ? e.key : null);
+  if (digit && !e.altKey && !e.metaKey) {
     e.preventDefault();
-    return give([e.ctrlKey ? 'group' : 'set', Number(e.key), 0]);
+    return give([e.ctrlKey || e.shiftKey ? 'group' : 'set', Number(digit), 0]);
   }
   const drop = held === 'key' && e.key === 'Escape';
   if (e.key === 'Enter' || e.key === ' ' || drop) {

@@ -348,7 +348,7 @@ const en = {
   playPick: 'Pick colours (or hold Alt)',
   playKeys: 'Drag an object with the mouse or a finger. On the picture, Enter or Space takes the object ' +
     'under the cursor, the arrow keys move it, Enter, Space or Escape drops it; a digit shows that set, ' +
-    'Ctrl and a digit that palette group.',
+    'Ctrl (or Shift) and a digit that palette group.',
   playLabel: (set, group) => `The doll in play: set ${set}, group ${group}`,
   playState: (set, group, ms) => `Set ${set}, group ${group}, ${(ms / 1000).toFixed(1)} s of doll time.`,
   playDeparts: 'Played as a KiSS viewer plays, except where the FKiSS description says otherwise: ' +
@@ -677,7 +677,7 @@ const ja = {
   playReset: '最初から',
   playPick: '色を選ぶ（Alt を押しながらでも）',
   playKeys: 'マウスや指で部品をドラッグします。画像の上では Enter か Space でカーソルの下の部品を持ち、' +
-    '矢印キーで動かし、Enter、Space か Escape で放します。数字でそのセット、Ctrl と数字でそのパレットグループを表示します。',
+    '矢印キーで動かし、Enter、Space か Escape で放します。数字でそのセット、Ctrl（か Shift）と数字でそのパレットグループを表示します。',
   playLabel: (set, group) => `遊んでいる人形：セット ${set}、グループ ${group}`,
   playState: (set, group, ms) => `セット ${set}、グループ ${group}、人形の時間 ${(ms / 1000).toFixed(1)} 秒。`,
   playDeparts: 'KiSS ビューアと同じように遊べますが、FKiSS の説明と違うところは説明に従います：' +

@@ -186,6 +186,9 @@ if(ZOVA_BUILD_TESTS)
   add_test(NAME web_studio_page COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/studio_page.test.mjs)
   set_tests_properties(web_studio_page PROPERTIES LABELS browser FIXTURES_REQUIRED driver
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
+  add_test(NAME web_play_page COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/play_page.test.mjs)
+  set_tests_properties(web_play_page PROPERTIES LABELS browser FIXTURES_REQUIRED driver
+    ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")
   add_test(NAME web_page COMMAND ${ZOVA_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/page.test.mjs)
   set_tests_properties(web_page PROPERTIES LABELS browser FIXTURES_REQUIRED driver
     ENVIRONMENT "ZOVA_WEB_DIR=${CMAKE_BINARY_DIR};ZOVA_NATIVE=${zova_native}")

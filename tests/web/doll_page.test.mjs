@@ -441,7 +441,7 @@ test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, 
   for (const [label, get, want] of rows) assert.deepEqual(await get(), want, label);
 
   // Every text and aria-label of the section, less file names, KiSS, the
-  // archive kinds and the keys' names: no English word is left.
+  // archive kinds, the keys' names and FKiSS's words: no English word is left.
   const leftovers = await page.$eval('#doll', (section) => {
     const texts = [];
     const walk = document.createTreeWalker(section, NodeFilter.SHOW_TEXT);
@@ -449,7 +449,7 @@ test('in Japanese, the doll section speaks Japanese, the core\'s reports aside, 
       if (!walk.currentNode.parentElement.closest('#doll-reports li')) texts.push(walk.currentNode.data);
     }
     for (const e of section.querySelectorAll('[aria-label]')) texts.push(e.getAttribute('aria-label'));
-    return texts.map((s) => s.replace(/#[0-9A-F]{6}/g, '').replace(/[\w-]+\.(cnf|kcf|cel|zip)\b/gi, '').replace(/KiSS|ZIP|LZH|\.zip|\.lzh|Shift|Page Up|Page Down|Home|End|Ctrl/g, ''))
+    return texts.map((s) => s.replace(/#[0-9A-F]{6}/g, '').replace(/FKiSS|Alt|Enter|Space|Escape|\b(stillin|stillout|in|out|changeset|notify)\b/g, '').replace(/[\w-]+\.(cnf|kcf|cel|zip)\b/gi, '').replace(/KiSS|ZIP|LZH|\.zip|\.lzh|Shift|Page Up|Page Down|Home|End|Ctrl/g, ''))
       .filter((s) => /[A-Za-z]{2,}/.test(s));
   });
   assert.deepEqual(leftovers, []);

@@ -193,3 +193,64 @@ export function dollRequests(zova) {
     },
   };
 }
+
+// Play, in a module of its own (`load` makes it) so that the other drawings
+// leave its state alone: the doll opened with the page's replacements, then
+// event by event. The files put in place of the doll's are read at every
+// drawing, so that new bytes under the same names (an edit) are drawn at
+// once; other replacements open the doll anew and play the events since the
+// opening again (kept with waits run together, and a move followed by a
+// move or a release left out: the later one places the object alone).
+export function playRequests(load) {
+  let zova = null;
+  let opened = null; // { cnf, sources, replacements, placed: name → source of bytes }
+  let events = [];
+  const shown = d => {
+    if (!d) return { drawing: null };
+    const rgba = rgbaOf(d.rgb);
+    const { rgb, ...rest } = d;
+    return { drawing: { ...rest, rgba }, transfer: [rgba.buffer, d.cel.buffer, d.index.buffer] };
+  };
+  const step = ([kind, a, b]) => zova.playStep(kind, a, b);
+  const replay = () => {
+    let d = zova.playOpen(opened.sources, opened.cnf, opened.replacements);
+    for (const e of events) d = step(e) ?? d;
+    return d;
+  };
+  const placed = bytes => ({
+    bytes,
+    read(at, into) {
+      const piece = this.bytes.subarray(at, at + into.length);
+      into.set(piece);
+      return piece.length;
+    },
+  });
+  return {
+    // { cnf, extra: [{ name, bytes }], replacements, events: [[kind, a, b]], keep }
+    //   → { drawing }: the doll opened and those events played. With `keep`,
+    //   the doll in play with the new bytes of `extra`.
+    async playOpen({ cnf, extra, replacements, events: given = [], keep = false }) {
+      zova ??= await load();
+      const names = JSON.stringify([cnf, replacements, extra.map(e => e.name)]);
+      if (keep && opened?.names === names) {
+        for (const e of extra) opened.placed.get(e.name).bytes = e.bytes;
+        return shown(step(['wait', 0, 0]) ?? replay());
+      }
+      const sources = new Map([...files, ...extra.map(e => [e.name, placed(e.bytes)])]);
+      opened = { cnf, sources, replacements, names, placed: new Map(extra.map(e => [e.name, sources.get(e.name)])) };
+      if (!keep) events = given;
+      return shown(replay());
+    },
+    // { kind, a, b } → { drawing }: one event more; null with no doll in play.
+    playStep({ kind, a = 0, b = 0 }) {
+      if (!opened) return { drawing: null };
+      const last = events.at(-1);
+      if (kind === 'wait' && last?.[0] === 'wait') last[1] += a;
+      else {
+        if ((kind === 'move' || kind === 'release') && last?.[0] === 'move') events.pop();
+        events.push([kind, a, b]);
+      }
+      return shown(step([kind, a, b]) ?? replay());
+    },
+  };
+}

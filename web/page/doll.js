@@ -8,6 +8,7 @@ import { drawDoll, drawMerged } from './doll_draw.js';
 import { mountCopy } from './doll_copy.js';
 import { followSet, mountEditing, openInEditor } from './doll_editing.js';
 import { mountSave } from './doll_save.js';
+import { mountPlay } from './play.js';
 import { configurations, leaf, paletteFiles } from './doll_names.js';
 import { recall } from './doll_memory.js';
 import { hideReadout } from './doll_readout.js';
@@ -146,6 +147,7 @@ export function mountDoll() {
   mountEditing();
   mountCopy();
   mountSave();
+  mountPlay();
   $('doll-edit-files').addEventListener('click', e => {
     const name = e.target.closest('button')?.dataset.name;
     if (name) openInEditor(name);

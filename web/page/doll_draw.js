@@ -7,6 +7,7 @@ import { redrawnInPlace } from './doll_view.js';
 import { leaf, paletteFiles } from './doll_names.js';
 import { render, state } from './state.js';
 import { ask } from './worker-client.js';
+import { followPlay } from './play.js';
 
 const doll = state.doll;
 
@@ -170,7 +171,25 @@ export async function drawMerged(edit = null) {
   if (doll.view === 'groups') doll.groupDrawings = drawings;
   else if (reply) doll.mergedDrawings = drawings;
   if (!edit || !redrawnInPlace(before, drawings)) render();
+  followPlay();
   return true;
+}
+
+// The files the doll in play is drawn with in place of its own, as the
+// drawings with replacements are: { extra, replacements }.
+export function playSources() {
+  const merged = mergedPalette();
+  const extra = [];
+  const replacements = {};
+  if (doll.replace.length > 0 && merged) {
+    extra.push({ name: ':merged:', bytes: merged.bytes });
+    for (const from of doll.replace) replacements[from] = ':merged:';
+  }
+  if (editedOn()) {
+    extra.push({ name: ':edited:', bytes: edited.bytes });
+    replacements[doll.edited] = ':edited:';
+  }
+  return { extra, replacements };
 }
 
 // A merged palette holds 32 groups at most.

@@ -12,6 +12,7 @@ import { explanation } from './doll_explain.js';
 import { groupsFigure, pictures, setFigure } from './doll_figures.js';
 import { configurations, paletteFiles } from './doll_names.js';
 import { hideReadout } from './doll_readout.js';
+import { renderPlay } from './play.js';
 import { reportItem, reportsOf } from './doll_reports.js';
 import { state } from './state.js';
 import { words } from './words.js';
@@ -60,6 +61,7 @@ export function renderDoll() {
   renderCopy(w);
   renderSave(w);
   renderInView();
+  renderPlay();
   const key = dollKey();
   if (drawn && key.every((k, i) => k === drawn[i])) return;
   // A readout in the language before is stale; the next pointer move or key tells it again.

@@ -341,6 +341,19 @@ const en = {
   studioSaved: (name, n) => `${name}: ${plural(n, 'file', 'files')}.`,
   studioBadName: name => `${name} cannot be a file's name in the archive.`,
   studioNameTaken: name => `The doll has another file named ${name}.`,
+  playHeading: 'Play the doll',
+  playStart: 'Play',
+  playPause: 'Pause the timers',
+  playReset: 'Start again',
+  playPick: 'Pick colours (or hold Alt)',
+  playKeys: 'Drag an object with the mouse or a finger. On the picture, Enter or Space takes the object ' +
+    'under the cursor, the arrow keys move it, Enter, Space or Escape drops it; a digit shows that set, ' +
+    'Ctrl (or Shift) and a digit that palette group.',
+  playLabel: (set, group) => `The doll in play: set ${set}, group ${group}`,
+  playState: (set, group, ms) => `Set ${set}, group ${group}, ${(ms / 1000).toFixed(1)} s of doll time.`,
+  playDeparts: 'Played as a KiSS viewer plays, except where the FKiSS description says otherwise: ' +
+    'in, out, stillin and stillout fire one of the four at a drop or an FKiSS move (none at opening), ' +
+    'changeset during a press shows the new set\'s own positions, and notify is a line of text that does not stop play.',
 };
 
 const ja = {
@@ -658,6 +671,18 @@ const ja = {
   studioSaved: (name, n) => `${name}: ファイル ${n} 個。`,
   studioBadName: name => `${name} はアーカイブのファイル名にできません。`,
   studioNameTaken: name => `人形にはすでに ${name} という別のファイルがあります。`,
+  playHeading: '人形で遊ぶ',
+  playStart: '遊ぶ',
+  playPause: 'タイマーを止める',
+  playReset: '最初から',
+  playPick: '色を選ぶ（Alt を押しながらでも）',
+  playKeys: 'マウスや指で部品をドラッグします。画像の上では Enter か Space でカーソルの下の部品を持ち、' +
+    '矢印キーで動かし、Enter、Space か Escape で放します。数字でそのセット、Ctrl（か Shift）と数字でそのパレットグループを表示します。',
+  playLabel: (set, group) => `遊んでいる人形：セット ${set}、グループ ${group}`,
+  playState: (set, group, ms) => `セット ${set}、グループ ${group}、人形の時間 ${(ms / 1000).toFixed(1)} 秒。`,
+  playDeparts: 'KiSS ビューアと同じように遊べますが、FKiSS の説明と違うところは説明に従います：' +
+    'in、out、stillin、stillout はドロップか FKiSS の移動ごとに四つのうち一つだけ起き（開いたときは起きません）、' +
+    '押している間の changeset は新しいセット自身の位置を表示し、notify は遊びを止めない一行の文です。',
 };
 
 // The core's reports of a doll ("doll.cnf:12: what is wrong"), their

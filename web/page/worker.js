@@ -6,7 +6,7 @@ import { decodeConsole, loadZova, TextKinds } from '../zova.js';
 import { loadLzh } from './lzh.js';
 import { notAPalette, shortfall } from './warnings.js';
 import { looksExchanged } from './exchange.js';
-import { dollRequests } from './doll-worker.js';
+import { dollRequests, playRequests } from './doll-worker.js';
 import { writePalette } from './preview.js';
 
 let zova = null;
@@ -127,7 +127,7 @@ const requests = {
   async init({ wasm, lzh: lzhWasm }) {
     lzhBytes = lzhWasm ?? null;
     zova = await loadZova(wasm);
-    Object.assign(requests, dollRequests(zova));
+    Object.assign(requests, dollRequests(zova), playRequests(() => loadZova(wasm)));
     const decoded = language => {
       const texts = zova.texts(language);
       return Object.fromEntries(TextKinds.map((kind, i) => [kind, shiftJis.decode(texts[i])]));

@@ -181,7 +181,8 @@ void readAse(InStream& in, Palette& palette, Report& report, const Window& windo
     if (window.keeps(colors)) {
       const unsigned at = colors - window.first;
       palette.colors[at] = rgb;
-      setColorName(palette, at, name.text(), name.size());
+      const char* text = name.text();  // first: a waiting high surrogate adds to the size
+      setColorName(palette, at, text, name.size());
       if (name.cut()) markCut(palette, at);
     }
     ++colors;

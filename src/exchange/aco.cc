@@ -114,13 +114,6 @@ std::uint16_t readBlock(InStream& in, Palette& palette, Report& report, bool nam
   return count;
 }
 
-// The UTF-16 units of `text`, written when `put`; their count.
-std::uint32_t writeUtf16(OutStream& out, const char* text, bool put) {
-  return toUtf16(text, [&](std::uint16_t unit) {
-    if (put) putBe16(out, unit);
-  });
-}
-
 void writeBlock(OutStream& out, const Palette& palette, std::uint16_t version) {
   putBe16(out, version);
   putBe16(out, static_cast<std::uint16_t>(palette.count));
@@ -132,8 +125,8 @@ void writeBlock(OutStream& out, const Palette& palette, std::uint16_t version) {
     putBe16(out, static_cast<std::uint16_t>(c.b * 257));
     putBe16(out, 0);
     if (version == 2) {
-      putBe32(out, writeUtf16(out, palette.names[i], false) + 1);
-      writeUtf16(out, palette.names[i], true);
+      putBe32(out, toUtf16(palette.names[i], nullptr) + 1);
+      toUtf16(palette.names[i], &out);
       putBe16(out, 0);
     }
   }

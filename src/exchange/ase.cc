@@ -199,11 +199,11 @@ void writeAse(OutStream& out, const Palette& palette) {
   putBe16(out, 0);
   putBe32(out, palette.count);
   for (unsigned i = 0; i < palette.count; ++i) {
-    const std::uint32_t units = toUtf16(palette.names[i], [](std::uint16_t) {});
+    const std::uint32_t units = toUtf16(palette.names[i], nullptr);
     putBe16(out, ColorBlock);
     putBe32(out, 2 + 2 * (units + 1) + 4 + 12 + 2);
     putBe16(out, static_cast<std::uint16_t>(units + 1));
-    toUtf16(palette.names[i], [&](std::uint16_t unit) { putBe16(out, unit); });
+    toUtf16(palette.names[i], &out);
     putBe16(out, 0);
     putBe32(out, Rgb_);
     putBe32(out, toFloat(palette.colors[i].r));

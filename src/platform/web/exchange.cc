@@ -23,6 +23,9 @@ using zova::exchange::Format;
 constinit zova::PaletteStore store;
 constinit zova::exchange::Palette palette;
 unsigned char buffer[zova::target::FileBufferSize];
+// False when the KiSS palette file written lays out the colours otherwise
+// than the palette read (an .ase's groups), so that its names do not follow.
+bool namesFollow = true;
 
 void say(zova::Console& console, const char* name, const char* what) {
   console << name << ": " << what;
@@ -126,6 +129,7 @@ std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t b
                                std::int32_t to, std::int32_t fit) {
   zova::FileConsole console(zova::platform::console());
   Format format = Format::Unknown;
+  namesFollow = true;
   if (!readAny(name, console.console(), format, {0, true})) return 0;
   if (format == Format::Kcf) return static_cast<std::int32_t>(format);
   Format target = Format::Kcf;
@@ -155,6 +159,7 @@ std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t b
       }
     } add;
     zova::exchange::kissGroups(palette, split, fit == 1, &add, nullptr, name);
+    namesFollow = false;
     store.header.bitsPerColor = static_cast<std::uint8_t>(bits == 12 ? 12 : 24);
   } else {
     if (!fits(console.console(), name, fit, Format::Kcf)) return 0;
@@ -213,13 +218,14 @@ std::int32_t zovaExportPalette(const char* name, const char* out, std::int32_t f
 }
 
 // The palette last read by zova_import_palette: the colours its file holds,
-// its colour count, and the name of its colour `index` (below the count),
-// NUL-ended ("" for none).
+// its colour count (0 where its names do not follow the colours of the
+// KiSS palette file written), and the name of its colour `index` (below the
+// count), NUL-ended ("" for none).
 ZOVA_EXPORT("zova_palette_total")
 std::int32_t zovaPaletteTotal() { return static_cast<std::int32_t>(palette.total); }
 
 ZOVA_EXPORT("zova_palette_count")
-std::int32_t zovaPaletteCount() { return static_cast<std::int32_t>(palette.count); }
+std::int32_t zovaPaletteCount() { return namesFollow ? static_cast<std::int32_t>(palette.count) : 0; }
 
 ZOVA_EXPORT("zova_palette_name")
 const char* zovaPaletteName(std::int32_t index) {

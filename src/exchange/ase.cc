@@ -42,6 +42,7 @@ class Block {
     const std::uint32_t high = be16();
     return high << 16 | be16();
   }
+  bool empty() const { return left_ == 0; }
   // Passes over what is left of the block.
   void end() {
     if (in_.skip(left_) != left_) fail(report_, Problem::AseBlock, 0, index_);
@@ -158,7 +159,7 @@ void readAse(InStream& in, Palette& palette, Report& report, const Window& windo
     if (type == GroupStart) {
       palette.notes |= NoteGroups;
       name = Utf16Decoder();
-      block.name(name);
+      if (!block.empty()) block.name(name);  // a group's start of no bytes: unnamed
       open(true);
       if (!overflow) setName(runs.runs[runs.count - 1].name, name.text(), name.size());
       inGroup = grouped = true;

@@ -148,6 +148,10 @@ std::vector<Fixture> fixtures() {
                rgbs({0xFF8000, 0x333333, 0xFF0000, 0x808080}),
                {"R\xC3\xA9" "d", "grey", "\xF0\x9F\x98\x80", ""}, "",
                exchange::NoteGroups});
+  f.push_back({"ase: a group's start of no bytes, unnamed", Format::Ase,
+               test::aseFile(3, be16(0xC001) + be32(0) + test::aseColor(u"a", "RGB ", {0, 0, 1}) +
+                                    test::aseGroupEnd()),
+               rgbs({0x0000FF}), {"a"}, "", exchange::NoteGroups});
   return f;
 }
 

@@ -1,5 +1,5 @@
 // What zova-pal writes, read by programs written elsewhere: Debian's GIMP
-// 2.10 and Pillow read its GIMP palettes, Pillow its PNG and GIF strips (and
+// 2.10 and Pillow read its GIMP palettes, Krita 5 the formats it reads, Pillow its PNG and GIF strips (and
 // zova-pal what Pillow writes), and file(1) names its JASC-PAL, RIFF, Adobe
 // swatch, GIMP, PNG and GIF files. A test whose program is missing is
 // skipped with the reason.
@@ -440,6 +440,115 @@ TEST_F(Readers, GimpReadsTheShippedPalettesFromEveryFormat) {
   }
   std::cout << "# GIMP reads " << written.size() << " GIMP palettes written\n";
   expectGimpReads(written);
+}
+
+// Krita 5 (Debian's, run headless through kritarunner and its Python
+// scripting) reads every palette GIMP ships as zova-pal writes it in the
+// formats Krita reads: GIMP, JASC-PAL, .act, .aco and .ase (of a RIFF
+// palette Debian's Krita 5.1 takes the first colour only, so RIFF is left
+// out). Krita names a palette without a title by its file; it reads an
+// .act's 256 entries and more, not its count trailer (so only the colours
+// written are compared), keeps an .aco name's terminating 0 (dropped
+// before comparing), names a JASC-PAL colour by its line, and reads a GIMP
+// palette's colour name as its words one blank apart, an unnamed colour
+// "Untitled".
+// The name Krita gives a colour `c` of a palette written in `format`.
+std::string nameRead(const std::string& format, const Colour& c) {
+  if (format == "jasc") return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
+  if (format == "act") return "";
+  if (format != "gimp") return c.name;
+  if (c.name.empty()) return "Untitled";
+  std::istringstream in(c.name);
+  std::string out;
+  for (std::string word; in >> word;) out += (out.empty() ? "" : " ") + word;
+  return out;
+}
+
+TEST_F(Readers, KritaReadsTheShippedPalettesWritten) {
+  constexpr const char* Runner = "/usr/bin/kritarunner";
+  if (!fs::exists(Runner)) GTEST_SKIP() << Runner << " is not installed (Debian: apt-get install krita)";
+  std::string out;
+  if (shell(std::string(Python) + " -c 'import PyQt5'", out) != 0)
+    GTEST_SKIP() << "Krita's scripting needs PyQt5 (Debian: apt-get install python3-pyqt5)";
+  const std::vector<Shipped> shipped = shippedPalettes();
+  if (shipped.empty()) GTEST_SKIP() << GimpPalettes << " holds no palettes (Debian: apt-get install gimp)";
+  // Krita's own folders under home/; the palettes in its palette folder.
+  const fs::path data = dir_ / "home" / "kritarunner";
+  fs::create_directories(data / "palettes");
+  fs::create_directories(data / "pykrita");
+  fs::create_directories(dir_ / "run");
+  fs::permissions(dir_ / "run", fs::perms::owner_all);
+  struct Read {
+    const char* format;
+    const char* extension;
+    bool title;  // the palette's own, where Krita names it by its file otherwise
+  };
+  const Read formats[] = {{"gimp", "gpl", true}, {"jasc", "pal", false}, {"act", "act", false},
+                          {"aco", "aco", false}, {"ase", "ase", false}};
+  std::string expected;
+  int files = 0;
+  for (const Read& f : formats) {
+    for (const Shipped& s : shipped) {
+      const std::vector<Colour>& colours = s.palette.colours;
+      const bool act = std::string(f.format) == "act";
+      if (act && colours.size() > 256) continue;
+      const std::string file = "zova-" + s.stem + "-" + f.format + "." + f.extension;
+      pal(std::string("-r -f") + f.format + " '" + GimpPalettes + "/" + s.stem + ".gpl' 'home/kritarunner/palettes/" + file + "'");
+      ++files;
+      expected += "P " + file + " " + (f.title ? s.palette.title : file.substr(0, file.rfind('.'))) + " " +
+                  std::to_string(f.title ? s.palette.columns : 16) + "\n";
+      for (std::size_t i = 0; i < colours.size(); ++i) {
+        const Colour& c = colours[i];
+        expected += "C " + std::to_string(i) + " " + std::to_string(c.r) + " " + std::to_string(c.g) +
+                    " " + std::to_string(c.b) + " " + nameRead(f.format, c) + "\n";
+      }
+    }
+  }
+  // Each palette of ours by file name: its name, columns and the colours
+  // written (Krita's components are B G R A, 0 to 1).
+  write("home/kritarunner/pykrita/zovadump.py",
+        "from krita import Krita, Palette\n"
+        "def __main__(args):\n"
+        "    out = open('" + (dir_ / "krita.txt").string() + "', 'w')\n"
+        "    counts = open('" + (dir_ / "counts.txt").string() + "').read().split()\n"
+        "    found = {r.filename(): r for r in Krita.instance().resources('palette').values()}\n"
+        "    for name, count in zip(counts[0::2], counts[1::2]):\n"
+        "        r = found.get(name)\n"
+        "        if r is None:\n"
+        "            out.write('missing %s\\n' % name); continue\n"
+        "        p = Palette(r)\n"
+        "        out.write('P %s %s %d\\n' % (name, r.name(), p.columnCount()))\n"
+        "        for i in range(min(int(count), p.colorsCountTotal())):\n"
+        "            e = p.colorSetEntryByIndex(i)\n"
+        "            b, g, rr = [round(v * 255) for v in e.color().components()[:3]]\n"
+        "            out.write('C %d %d %d %d %s\\n' % (i, rr, g, b, e.name().rstrip('\\0')))\n"
+        "    out.close()\n");
+  std::string counts;
+  for (const Read& f : formats) {
+    for (const Shipped& s : shipped) {
+      if (std::string(f.format) == "act" && s.palette.colours.size() > 256) continue;
+      counts += "zova-" + s.stem + "-" + f.format + "." + f.extension + " " +
+                std::to_string(s.palette.colours.size()) + "\n";
+    }
+  }
+  write("counts.txt", counts);
+  const std::string home = (dir_ / "home").string();
+  const int status = shell("HOME='" + home + "' XDG_DATA_HOME='" + home + "' XDG_CONFIG_HOME='" + home +
+                               "/config' XDG_RUNTIME_DIR='" + (dir_ / "run").string() +
+                               "' QT_QPA_PLATFORM=offscreen " + Runner + " -s zovadump",
+                           out);
+  EXPECT_EQ(status, 0) << read(dir_ / "stderr");
+  std::cout << "# Krita reads " << files << " palettes written\n";
+  const std::string got = read(dir_ / "krita.txt");
+  std::istringstream a(got), b(expected);
+  for (std::string x, y; std::getline(b, y);) {
+    std::getline(a, x);
+    if (x != y) {
+      ADD_FAILURE() << "Krita read \"" << x << "\" where \"" << y << "\" was written";
+      break;
+    }
+  }
+  EXPECT_EQ(got.size(), expected.size());
 }
 
 // Pillow's GimpPaletteFile of Debian's 9.4 gives 256 colours: it counts

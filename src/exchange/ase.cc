@@ -161,7 +161,8 @@ void readAse(InStream& in, Palette& palette, Report& report, const Window& windo
       name = Utf16Decoder();
       if (!block.empty()) block.name(name);  // a group's start of no bytes: unnamed
       open(true);
-      if (!overflow) setName(runs.runs[runs.count - 1].name, name.text(), name.size());
+      const char* text = name.text();  // before size(), as a colour's
+      if (!overflow) setName(runs.runs[runs.count - 1].name, text, name.size());
       inGroup = grouped = true;
     }
     if (type == GroupEnd) inGroup = false;

@@ -3,7 +3,7 @@
 // scale written (/ 3 % 4 + 1); the rest is the file. A refused file gives a
 // report; what a reader accepts, its writer writes and the reader reads
 // back the same: colours (a GIF's table padded with black to a power of
-// two), names of an .ase, a PNG's title.
+// two), names and groups of an .ase, a PNG's title.
 #include <cstdint>
 #include <cstring>
 
@@ -52,11 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(report.problem != zova::exchange::Problem::None);
     return 0;
   }
-  fuzz::check(palette.count >= 1 && palette.count <= zova::MaxColors);
+  fuzz::check(palette.count >= 1 && palette.count <= zova::exchange::MaxPaletteColors);
   fuzz::check(palette.total >= palette.count);
-  for (unsigned i = 0; i < palette.count; ++i) {
+  for (std::uint32_t i = 0; i < palette.count; ++i)
     fuzz::check(std::strlen(palette.names[i]) < zova::exchange::NameSize);
-  }
   fuzz::check(std::memchr(palette.title, 0, sizeof palette.title) != nullptr);
 
   written.size = 0;
@@ -75,8 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::check(std::memcmp(again.colors, palette.colors, palette.count * sizeof palette.colors[0]) == 0);
   if (format == Format::Ase) {
-    for (unsigned i = 0; i < palette.count; ++i) {
+    for (std::uint32_t i = 0; i < palette.count; ++i)
       fuzz::check(std::strcmp(again.names[i], palette.names[i]) == 0);
+    // The groups come back as they were read.
+    const auto& runs = palette.swatches;
+    fuzz::check(again.swatches.count == runs.count);
+    for (std::uint32_t r = 0; r < runs.count; ++r) {
+      fuzz::check(again.swatches.runs[r].first == runs.runs[r].first);
+      fuzz::check(again.swatches.runs[r].group == runs.runs[r].group);
+      fuzz::check(std::strcmp(again.swatches.runs[r].name, runs.runs[r].name) == 0);
     }
   }
   if (format == Format::Png) fuzz::check(std::strcmp(again.title, palette.title) == 0);

@@ -1,5 +1,6 @@
 #include "exchange/bytes.h"
 #include "exchange/formats.h"
+#include "exchange/utf16.h"
 
 namespace zova::exchange {
 namespace {
@@ -63,47 +64,6 @@ Rgb convert(std::uint16_t space, const std::uint16_t (&w)[4]) {
   return {c[0], c[1], c[2]};
 }
 
-// UTF-8 of a name, built within NameSize bytes.
-class NameBuilder {
- public:
-  void add(std::uint32_t code) {
-    unsigned char bytes[4];
-    std::size_t n = 0;
-    if (code < 0x80) {
-      bytes[n++] = static_cast<unsigned char>(code);
-    } else if (code < 0x800) {
-      bytes[n++] = static_cast<unsigned char>(0xC0 | code >> 6);
-      bytes[n++] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      bytes[n++] = static_cast<unsigned char>(0xE0 | code >> 12);
-      bytes[n++] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
-      bytes[n++] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-    } else {
-      bytes[n++] = static_cast<unsigned char>(0xF0 | code >> 18);
-      bytes[n++] = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
-      bytes[n++] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
-      bytes[n++] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-    }
-    if (full_ || size_ + n > NameSize - 1) {
-      full_ = true;  // cut here: no later, shorter character slips in
-      if (code > ' ' && code != 0x7F) lost_ = true;
-      return;
-    }
-    for (std::size_t i = 0; i < n; ++i) text_[size_++] = static_cast<char>(bytes[i]);
-  }
-  // Names colour `index`, a cut counted as setColorName counts one.
-  void store(Palette& palette, unsigned index) const {
-    setColorName(palette, index, text_, size_);
-    if (lost_) markCut(palette, index);
-  }
-
- private:
-  char text_[NameSize] = {};
-  std::size_t size_ = 0;
-  bool full_ = false;
-  bool lost_ = false;  // more than blanks cut
-};
-
 // Passes over a name that is not kept.
 void skipName(InStream& in, Report& report) {
   const std::uint32_t units = readBe32(in, report);
@@ -112,28 +72,15 @@ void skipName(InStream& in, Report& report) {
 
 void readName(InStream& in, Report& report, Palette& palette, unsigned index) {
   const std::uint32_t units = readBe32(in, report);
-  NameBuilder name;
-  std::uint32_t high = 0;  // a high surrogate waiting for its low one
+  Utf16Decoder name;
   for (std::uint32_t i = 0; i < units; ++i) {
     const std::uint16_t unit = readBe16(in, report);
     if (unit == 0 && i + 1 == units) break;  // the terminator
-    if (high != 0 && unit >= 0xDC00 && unit <= 0xDFFF) {
-      name.add(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
-      high = 0;
-      continue;
-    }
-    if (high != 0) name.add(0xFFFD);
-    high = 0;
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      high = unit;
-    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      name.add(0xFFFD);
-    } else {
-      name.add(unit);
-    }
+    name.add(unit);
   }
-  if (high != 0) name.add(0xFFFD);
-  name.store(palette, index);
+  const char* text = name.text();  // first: a waiting high surrogate adds to the size
+  setColorName(palette, index, text, name.size());
+  if (name.cut()) markCut(palette, index);
 }
 
 // One block of colours after its version, those `window` keeps into
@@ -167,44 +114,6 @@ std::uint16_t readBlock(InStream& in, Palette& palette, Report& report, bool nam
   return count;
 }
 
-void writeUtf16(OutStream& out, const char* text, std::uint32_t& units, bool put) {
-  units = 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p != 0) {
-    std::uint32_t code = 0xFFFD;
-    std::size_t n = 1;
-    if (*p < 0x80) {
-      code = *p;
-    } else if ((*p & 0xE0) == 0xC0) {
-      code = *p & 0x1Fu;
-      n = 2;
-    } else if ((*p & 0xF0) == 0xE0) {
-      code = *p & 0x0Fu;
-      n = 3;
-    } else if ((*p & 0xF8) == 0xF0) {
-      code = *p & 0x07u;
-      n = 4;
-    }
-    std::size_t got = 1;
-    while (got < n && (p[got] & 0xC0) == 0x80) code = code << 6 | (p[got++] & 0x3Fu);
-    if (got != n || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      code = 0xFFFD;
-      n = got;
-    }
-    p += n;
-    if (code >= 0x10000) {
-      if (put) {
-        putBe16(out, static_cast<std::uint16_t>(0xD800 + ((code - 0x10000) >> 10)));
-        putBe16(out, static_cast<std::uint16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
-      }
-      units += 2;
-    } else {
-      if (put) putBe16(out, static_cast<std::uint16_t>(code));
-      units += 1;
-    }
-  }
-}
-
 void writeBlock(OutStream& out, const Palette& palette, std::uint16_t version) {
   putBe16(out, version);
   putBe16(out, static_cast<std::uint16_t>(palette.count));
@@ -216,10 +125,8 @@ void writeBlock(OutStream& out, const Palette& palette, std::uint16_t version) {
     putBe16(out, static_cast<std::uint16_t>(c.b * 257));
     putBe16(out, 0);
     if (version == 2) {
-      std::uint32_t units = 0;
-      writeUtf16(out, palette.names[i], units, false);
-      putBe32(out, units + 1);
-      writeUtf16(out, palette.names[i], units, true);
+      putBe32(out, toUtf16(palette.names[i], nullptr) + 1);
+      toUtf16(palette.names[i], &out);
       putBe16(out, 0);
     }
   }

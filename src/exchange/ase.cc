@@ -42,6 +42,7 @@ class Block {
     const std::uint32_t high = be16();
     return high << 16 | be16();
   }
+  bool empty() const { return left_ == 0; }
   // Passes over what is left of the block.
   void end() {
     if (in_.skip(left_) != left_) fail(report_, Problem::AseBlock, 0, index_);
@@ -122,6 +123,8 @@ std::uint32_t toFloat(std::uint8_t c) {
   return static_cast<std::uint32_t>(exponent + 127) << 23 | (mantissa & 0x7FFFFF);
 }
 
+void writeColors(OutStream& out, const Palette& palette, std::uint32_t first, std::uint32_t end);
+
 }  // namespace
 
 void readAse(InStream& in, Palette& palette, Report& report, const Window& window) {
@@ -135,18 +138,41 @@ void readAse(InStream& in, Palette& palette, Report& report, const Window& windo
   const std::uint32_t blocks = readBe32(in, report);
   std::uint32_t colors = 0;
   static Utf16Decoder name;
+  // The runs of groups and loose colours, from the first colour on only.
+  SwatchRuns& runs = palette.swatches;
+  bool inGroup = false, grouped = false, overflow = window.first != 0;
+  const auto open = [&](bool group) {
+    if (runs.count == MaxSwatchRuns) {
+      overflow = true;
+      return;
+    }
+    SwatchRuns::Run& run = runs.runs[runs.count++];
+    run.first = colors;
+    run.group = group;
+    run.name[0] = '\0';
+  };
   for (std::uint32_t i = 0; i < blocks; ++i) {
     const int first = in.get();
     if (first < 0) fail(report, Problem::CountDisagrees, 0, blocks, i);
     const auto type = static_cast<std::uint16_t>(first << 8 | readByte(in, report));
     Block block(in, report, readBe32(in, report), i);
-    if (type == GroupStart) palette.notes |= NoteGroups;
+    if (type == GroupStart) {
+      palette.notes |= NoteGroups;
+      name = Utf16Decoder();
+      if (!block.empty()) block.name(name);  // a group's start of no bytes: unnamed
+      open(true);
+      const char* text = name.text();  // before size(), as a colour's
+      if (!overflow) setName(runs.runs[runs.count - 1].name, text, name.size());
+      inGroup = grouped = true;
+    }
+    if (type == GroupEnd) inGroup = false;
     if (type != ColorBlock) {
-      // A group's name and end: its colours are read as the palette's.
       if (type != GroupStart && type != GroupEnd) fail(report, Problem::AseBlock, 0, i);
       block.end();
       continue;
     }
+    // A colour after a group's end begins the colours outside it.
+    if (!inGroup && (runs.count == 0 || runs.runs[runs.count - 1].group)) open(false);
     if (colors == window.limit()) fail(report, Problem::TooManyColors);
     name = Utf16Decoder();
     block.name(name);
@@ -181,7 +207,8 @@ void readAse(InStream& in, Palette& palette, Report& report, const Window& windo
     if (window.keeps(colors)) {
       const unsigned at = colors - window.first;
       palette.colors[at] = rgb;
-      setColorName(palette, at, name.text(), name.size());
+      const char* text = name.text();  // first: a waiting high surrogate adds to the size
+      setColorName(palette, at, text, name.size());
       if (name.cut()) markCut(palette, at);
     }
     ++colors;
@@ -190,19 +217,49 @@ void readAse(InStream& in, Palette& palette, Report& report, const Window& windo
   if (colors == 0) fail(report, Problem::NoColors);
   palette.total = colors;
   palette.count = window.kept(colors);
+  if (overflow || !grouped) runs.count = 0;
 }
 
 void writeAse(OutStream& out, const Palette& palette) {
   for (const char c : {'A', 'S', 'E', 'F'}) out.put(static_cast<unsigned char>(c));
   putBe16(out, 1);
   putBe16(out, 0);
-  putBe32(out, palette.count);
-  for (unsigned i = 0; i < palette.count; ++i) {
-    const std::uint32_t units = toUtf16(palette.names[i], [](std::uint16_t) {});
+  const SwatchRuns& runs = palette.swatches;
+  std::uint32_t groups = 0;
+  for (std::uint32_t r = 0; r < runs.count; ++r) groups += runs.runs[r].group ? 1 : 0;
+  putBe32(out, palette.count + 2 * groups);
+  // The colours of each run, a group's between its start and end; without
+  // runs, all of them as one run outside any group.
+  for (std::uint32_t r = 0; r == 0 || r < runs.count; ++r) {
+    const bool group = runs.count != 0 && runs.runs[r].group;
+    if (group) {
+      const char* title = runs.runs[r].name;
+      putBe16(out, GroupStart);
+      putBe32(out, 2 + 2 * (toUtf16(title, nullptr) + 1));
+      putBe16(out, static_cast<std::uint16_t>(toUtf16(title, nullptr) + 1));
+      toUtf16(title, &out);
+      putBe16(out, 0);
+    }
+    const std::uint32_t first = runs.count != 0 ? runs.runs[r].first : 0;
+    const std::uint32_t end = r + 1 < runs.count ? runs.runs[r + 1].first : palette.count;
+    writeColors(out, palette, first < palette.count ? first : palette.count,
+                end < palette.count ? end : palette.count);
+    if (group) {
+      putBe16(out, GroupEnd);
+      putBe32(out, 0);
+    }
+  }
+}
+
+namespace {
+
+void writeColors(OutStream& out, const Palette& palette, std::uint32_t first, std::uint32_t end) {
+  for (std::uint32_t i = first; i < end; ++i) {
+    const std::uint32_t units = toUtf16(palette.names[i], nullptr);
     putBe16(out, ColorBlock);
     putBe32(out, 2 + 2 * (units + 1) + 4 + 12 + 2);
     putBe16(out, static_cast<std::uint16_t>(units + 1));
-    toUtf16(palette.names[i], [&](std::uint16_t unit) { putBe16(out, unit); });
+    toUtf16(palette.names[i], &out);
     putBe16(out, 0);
     putBe32(out, Rgb_);
     putBe32(out, toFloat(palette.colors[i].r));
@@ -211,5 +268,7 @@ void writeAse(OutStream& out, const Palette& palette) {
     putBe16(out, 2);  // a normal colour
   }
 }
+
+}  // namespace
 
 }  // namespace zova::exchange

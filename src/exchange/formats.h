@@ -27,15 +27,17 @@
 //   Gif       GIF89a, a strip as Png's over the global table of the colours
 //             (padded with black to a power of two; the first 256 of more)
 //   Ase       version 1.0, each colour an RGB entry of the normal type with
-//             its name; no groups
+//             its name, within the groups read (Palette::swatches) by name
 //
 // What the readers of images take: an indexed PNG's PLTE (its tRNS said,
 // not kept); a truecolour or greyscale PNG whose pixels are squares of one
 // colour, all of one size, in rows (a palette strip or grid, each colour
 // one pixel or enlarged), in reading order, at most 8192 colours; a GIF's
-// global colour table, else its first image's local one (said). An .ase's
-// RGB, grey and CMYK colours (CMYK by the plain formula, said), its groups
-// one after another as one palette (said); Lab and other models refused.
+// global colour table, else its first image's local one (said), its first
+// image's transparent index said as a PNG's tRNS. An .ase's RGB, grey and
+// CMYK colours (CMYK by the plain formula, said), its groups one after
+// another as one palette (said) and held as Palette::swatches; Lab and
+// other models refused.
 
 #include <string_view>
 

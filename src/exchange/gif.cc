@@ -13,12 +13,35 @@ namespace {
 //   blocks: 0x21 an extension (a label, then sub-blocks), 0x2C an image
 //   (left, top, width, height, flags as the screen's, its local table, the
 //   LZW code size and sub-blocks of data), 0x3B the end. Sub-blocks are a
-//   size byte and that many bytes, up to a size of 0.
+//   size byte and that many bytes, up to a size of 0. A Graphic Control
+//   Extension (label 0xF9) before an image: a sub-block of flags (bit 0 a
+//   transparent index given), a delay and the index.
 
 void skipSubBlocks(InStream& in, Report& report) {
   for (std::uint8_t size; (size = readByte(in, report)) != 0;) {
     if (in.skip(size) != size) fail(report, Problem::EndsEarly);
   }
+}
+
+// An extension after its 0x21: 2 for a Graphic Control Extension that
+// gives a transparent index, 1 for one that does not, 0 for another
+// extension, -1 when the file ends within it.
+int readExtension(InStream& in) {
+  const int label = in.get();
+  if (label < 0) return -1;
+  int kind = label == 0xF9 ? 1 : 0;
+  for (int size, first = 1; (size = in.get()) != 0; first = 0) {
+    if (size < 0) return -1;
+    if (kind != 0 && first != 0) {
+      const int flags = in.get();
+      if (flags < 0) return -1;
+      if ((flags & 1) != 0) kind = 2;
+      --size;
+    }
+    const auto n = static_cast<std::size_t>(size);
+    if (in.skip(n) != n) return -1;
+  }
+  return kind;
 }
 
 void readTable(InStream& in, Report& report, Palette& palette, unsigned entries,
@@ -49,21 +72,32 @@ void readGif(InStream& in, Palette& palette, Report& report, const Window& windo
   readByte(in, report);
   if ((flags & 0x80) != 0) {
     readTable(in, report, palette, 2u << (flags & 7), window);
+    // The first image's transparency, said as a PNG's: the rest of the file
+    // is not the palette's, so that whatever follows the extensions, or a
+    // file that ends in one, is no error.
+    for (int kind = 0; kind >= 0 && in.get() == 0x21;) {
+      kind = readExtension(in);
+      if (kind == 2) palette.notes |= NoteTransparency;
+    }
     return;
   }
+  bool transparent = false;  // the next image's, from its control extension
   for (;;) {
     const std::uint8_t block = readByte(in, report);
     if (block == 0x21) {
-      readByte(in, report);
-      skipSubBlocks(in, report);
+      const int kind = readExtension(in);
+      if (kind < 0) fail(report, Problem::EndsEarly);
+      if (kind != 0) transparent = kind == 2;
     } else if (block == 0x2C) {
       unsigned char image[9];
       if (in.read(image, sizeof image) != sizeof image) fail(report, Problem::EndsEarly);
       if ((image[8] & 0x80) != 0) {
         readTable(in, report, palette, 2u << (image[8] & 7), window);
         palette.notes |= NoteLocalTable;
+        if (transparent) palette.notes |= NoteTransparency;
         return;
       }
+      transparent = false;
       readByte(in, report);
       skipSubBlocks(in, report);
     } else if (block == 0x3B) {

@@ -52,6 +52,7 @@ void clear(Palette& palette) {
   palette.total = 0;
   palette.notices = 0;
   palette.converted = 0;
+  clearSwatches(palette.swatches);
   palette.notes = 0;
 }
 

@@ -48,6 +48,40 @@ class NameTable {
   char text_[NameTextBytes] = {};
 };
 
+// An .ase's groups, where a build holds them (not on DOS, which reads no
+// .ase): the palette's colours as runs in file order, each a group of its
+// name or the colours outside any group, from colour `first` to the next
+// run's (or the count). `count` 0 when the file has no groups, or more
+// runs than MaxSwatchRuns (then read as one palette only).
+inline constexpr std::uint32_t MaxSwatchRuns = 256;
+struct SwatchRuns {
+  struct Run {
+    std::uint32_t first;
+    bool group;
+    char name[NameSize];
+  };
+  std::uint32_t count = 0;
+  Run runs[MaxSwatchRuns] = {};
+};
+struct NoSwatchRuns {};
+using Swatches = std::conditional_t<target::HoldsGroups, SwatchRuns, NoSwatchRuns>;
+
+// Forgets the runs, where there are any.
+template <class S>
+void clearSwatches(S& swatches) {
+  if constexpr (!std::is_empty_v<S>) swatches.count = 0;
+}
+
+// The runs held, 0 where a build holds none.
+template <class S>
+std::uint32_t swatchRunCount(const S& swatches) {
+  if constexpr (std::is_empty_v<S>) {
+    return 0;
+  } else {
+    return swatches.count;
+  }
+}
+
 struct Palette {
   std::uint32_t count = 0;    // colours held, 0..MaxPaletteColors
   std::uint16_t columns = 0;  // a GIMP palette's column count; 0 when not given
@@ -71,6 +105,7 @@ struct Palette {
   // What a reader of images and swatch exchange files says of the file
   // besides (exchange/notes.h).
   std::uint8_t notes = 0;
+  [[no_unique_address]] Swatches swatches;
 };
 
 // What a reader made of a file that its format's rules did not quite allow.

@@ -116,6 +116,29 @@ std::vector<Fixture> fixtures() {
                    bytes({0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x80, 9, 8, 7, 6, 5, 4, 2, 2, 0x44, 0x01, 0,
                           0x3B}),
                rgbs({0x090807, 0x060504}), {}, "", exchange::NoteLocalTable});
+  // A control extension's transparent index, before the image it is for.
+  f.push_back({"GIF, global table and a transparent index", Format::Gif,
+               "GIF89a" + bytes({1, 0, 1, 0, 0x80, 0, 0, 1, 2, 3, 4, 5, 6}) +
+                   bytes({0x21, 0xF9, 4, 0x01, 0, 0, 1, 0}) +
+                   bytes({0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B}),
+               rgbs({0x010203, 0x040506}), {}, "", exchange::NoteTransparency});
+  f.push_back({"GIF, global table, a control extension without transparency", Format::Gif,
+               "GIF89a" + bytes({1, 0, 1, 0, 0x80, 0, 0, 1, 2, 3, 4, 5, 6}) +
+                   bytes({0x21, 0xF9, 4, 0x04, 0, 0, 1, 0}),
+               rgbs({0x010203, 0x040506})});
+  f.push_back({"GIF, a local table after a transparent index", Format::Gif,
+               "GIF89a" + bytes({1, 0, 1, 0, 0x00, 0, 0}) + bytes({0x21, 0xF9, 4, 0x01, 0, 0, 0, 0}) +
+                   bytes({0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x80, 9, 8, 7, 6, 5, 4, 2, 2, 0x44, 0x01, 0,
+                          0x3B}),
+               rgbs({0x090807, 0x060504}), {}, "",
+               static_cast<std::uint8_t>(exchange::NoteLocalTable | exchange::NoteTransparency)});
+  // The transparency of an image before, one without a table of its own, is not the one read.
+  f.push_back({"GIF, a local table after an image with a transparent index", Format::Gif,
+               "GIF89a" + bytes({1, 0, 1, 0, 0x00, 0, 0}) + bytes({0x21, 0xF9, 4, 0x01, 0, 0, 0, 0}) +
+                   bytes({0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0}) +
+                   bytes({0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x80, 9, 8, 7, 6, 5, 4, 2, 2, 0x44, 0x01, 0,
+                          0x3B}),
+               rgbs({0x090807, 0x060504}), {}, "", exchange::NoteLocalTable});
   f.push_back({"ase: RGB, grey and CMYK in a group", Format::Ase,
                test::aseFile(6, test::aseGroup(u"Skin") + test::aseColor(u"R\u00E9d", "RGB ", {1, 0.5f, 0}) +
                                     test::aseColor(u"grey", "Gray", {0.2f}) +
@@ -125,6 +148,10 @@ std::vector<Fixture> fixtures() {
                rgbs({0xFF8000, 0x333333, 0xFF0000, 0x808080}),
                {"R\xC3\xA9" "d", "grey", "\xF0\x9F\x98\x80", ""}, "",
                exchange::NoteGroups});
+  f.push_back({"ase: a group's start of no bytes, unnamed", Format::Ase,
+               test::aseFile(3, be16(0xC001) + be32(0) + test::aseColor(u"a", "RGB ", {0, 0, 1}) +
+                                    test::aseGroupEnd()),
+               rgbs({0x0000FF}), {"a"}, "", exchange::NoteGroups});
   return f;
 }
 

@@ -39,15 +39,21 @@ const inputs = [
   ['swatch.aco', 'aco', Buffer.from([0, 1, 0, 2, ...acoRgb(255, 0, 0), ...acoRgb(0, 128, 255)])],
   ['paint.txt', 'paintnet', text('; a comment\r\nFFFF0000\r\n80112233\r\n')],
   ['list.hex', 'hex', text('ff0000\n#00ff80\n')],
-  // A palette site's strip of 8 pixels a colour, and its swatch exchange file.
+  // A palette site's strip of 8 pixels a colour, its GIF (a table of 4 and
+  // a transparent index), and its swatch exchange file of two groups and
+  // a colour outside them: the three dropped at once.
   ['strip.png', 'png', Buffer.from(pngStrip([[255, 0, 0], [0, 128, 255], [1, 2, 3]], 8))],
-  ['tones.ase', 'ase', Buffer.from(ase(4, aseBlock(0xc001, aseName('Site')), aseColor('Red', 'RGB ', [1, 0, 0]),
-    aseColor('Ink', 'CMYK', [0, 0, 0, 0.5]), aseBlock(0xc002, [])))],
+  ['site.gif', 'gif', Buffer.from([...text('GIF89a'), 1, 0, 1, 0, 0x81, 0, 0, 255, 0, 0, 0, 255, 0, 1, 2, 3, 4, 5, 6,
+    0x21, 0xf9, 4, 1, 0, 0, 3, 0, 0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3b])],
+  ['tones.ase', 'ase', Buffer.from(ase(8, aseColor('Paper', 'Gray', [0.8]), aseBlock(0xc001, aseName('Site')),
+    aseColor('Red', 'RGB ', [1, 0, 0]), aseColor('Ink', 'CMYK', [0, 0, 0, 0.5]), aseBlock(0xc002, []),
+    aseBlock(0xc001, aseName('Sea')), aseColor('Deep', 'RGB ', [0, 0.2, 0.6]), aseBlock(0xc002, [])))],
 ];
+const dropped = ['strip.png', 'site.gif', 'tones.ase'];
 const formatNames = {
   gimp: 'GIMP (.gpl)', jasc: 'JASC-PAL (.pal)', riff: 'RIFF (.pal)', act: 'Adobe colour table (.act)',
   aco: 'Adobe swatches (.aco)', paintnet: 'Paint.NET (.txt)', hex: 'hex list (.hex)',
-  png: 'PNG image (.png)', ase: 'Adobe swatch exchange (.ase)',
+  png: 'PNG image (.png)', gif: 'GIF image (.gif)', ase: 'Adobe swatch exchange (.ase)',
 };
 const extensions = {
   gimp: '.gpl', jasc: '.pal', riff: '.pal', act: '.act', aco: '.aco', paintnet: '.txt', hex: '.hex',
@@ -89,8 +95,22 @@ async function openPage(t) {
   await page.goto(pathToFileURL(pagePath).href);
   await page.waitForSelector('body[data-ready=true]');
   await page.fill('#output', 'merged.kcf');
-  await choose(page, inputs.map(([name]) => name));
+  await choose(page, inputs.map(([name]) => name).filter(name => !dropped.includes(name)));
+  await drop(page, dropped);
   return page;
+}
+
+// Drops files on the page in one drop and waits until each is a card of
+// its own, read.
+async function drop(page, names) {
+  const listed = await page.locator('#files .file-name').count();
+  await page.evaluate(files => {
+    const data = new DataTransfer();
+    for (const [name, bytes] of files) data.items.add(new File([new Uint8Array(bytes)], name));
+    document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+  }, names.map(name => [name, [...readFileSync(join(work, name))]]));
+  await page.waitForFunction(want => document.querySelectorAll('#files .file-name').length >= want
+    && document.body.getAttribute('aria-busy') === 'false', listed + names.length);
 }
 
 // Chooses files and waits until this choice is listed and read: the list

@@ -7,6 +7,7 @@
 
 #include "exchange/formats.h"
 #include "exchange/notes.h"
+#include "exchange/swatch_groups.h"
 #include "files.h"
 #include "kcf_scan.h"
 #include "output.h"
@@ -44,6 +45,27 @@ bool fits(Console& console, const char* name, const Options& o, Format to) {
   }
   if (o.keep && palette.count > std::uint32_t{MaxColors}) palette.count = MaxColors;
   return true;
+}
+
+// Whether the palette just read has .ase groups that `to` keeps: then the
+// note that they were read as one palette is not said.
+bool keepsGroups(Format to) {
+  if constexpr (exchange::ImageFormatsBuilt) {
+    if (exchange::swatchRunCount(palette.swatches) != 0 && (to == Format::Kcf || to == Format::Ase)) {
+      palette.notes = static_cast<std::uint8_t>(palette.notes & ~exchange::NoteGroups);
+      return true;
+    }
+  }
+  return false;
+}
+
+// True when an input has colour names or a title.
+bool isNamed(const exchange::Palette& p) {
+  if (p.title[0] != '\0') return true;
+  for (std::uint32_t c = 0; c < p.count; ++c) {
+    if (p.names[c][0] != '\0') return true;
+  }
+  return false;
 }
 
 // The groups an editor's palette of `total` colours gives.
@@ -123,8 +145,41 @@ int toKcf(const Options& o, const char* out, Console& console) {
     }
     if (!readExchange(name, format, palette, &console, fileBuffer, sizeof fileBuffer)) return ExitFailed;
     printFile(console, "read", name, format);
+    const bool swatchGroups = keepsGroups(Format::Kcf);
     if constexpr (exchange::ImageFormatsBuilt) exchange::printNotes(console, name, palette);
     bits = 24;
+    if constexpr (exchange::ImageFormatsBuilt) {
+      if (swatchGroups) {
+        // Each .ase group its own KiSS group, held as they are made.
+        const std::uint32_t groups = exchange::kissGroups(palette, o.split, o.keep, nullptr, &console, name);
+        if (groups == 0) {
+          printUsage(console);
+          return ExitUsage;
+        }
+        if (merged.groupCount + groups > std::uint32_t{MaxGroups}) {
+          console << name << ": more than 32 groups in all.";
+          console.endLine();
+          return ExitFailed;
+        }
+        exchange::printNotices(console, name, palette, Format::Kcf);
+        named = named || isNamed(palette);
+        struct Hold final : exchange::KissGroupSink {
+          void add(const Rgb* colors, std::uint32_t count) override {
+            held[at].fill(Rgb{});
+            std::copy(colors, colors + count, held[at++].begin());
+            most = std::max(most, count);
+          }
+          unsigned at = 0;
+          std::uint32_t most = 0;
+        } hold;
+        hold.at = merged.groupCount;
+        exchange::kissGroups(palette, o.split, o.keep, &hold, nullptr, name);
+        shapes[i] = palette.total;
+        merged.groupCount = static_cast<std::uint16_t>(merged.groupCount + groups);
+        merged.colorCount = std::max<std::uint16_t>(merged.colorCount, static_cast<std::uint16_t>(hold.most));
+        continue;
+      }
+    }
     const std::uint32_t total = palette.total;
     const std::uint32_t groups = groupsOf(o, total);
     // Past 32 groups the refusal alone, no split said first.
@@ -135,12 +190,7 @@ int toKcf(const Options& o, const char* out, Console& console) {
     }
     if (!fits(console, name, o, Format::Kcf)) return ExitUsage;
     exchange::printNotices(console, name, palette, Format::Kcf);
-    named = named || palette.title[0] != '\0' || [] {
-      for (std::uint32_t c = 0; c < palette.count; ++c) {
-        if (palette.names[c][0] != '\0') return true;
-      }
-      return false;
-    }();
+    named = named || isNamed(palette);
     if (merged.groupCount + groups > std::uint32_t{MaxGroups}) {
       console << name << ": more than 32 groups in all.";
       console.endLine();
@@ -282,6 +332,7 @@ int convert(const Options& o, const char* in, Format inFormat, const char* out, 
   const Holding old = holdingOf(out, format, palette);
   if (!readExchange(in, inFormat, palette, &console, fileBuffer, sizeof fileBuffer)) return ExitFailed;
   printFile(console, "read", in, inFormat);
+  keepsGroups(format);
   if constexpr (exchange::ImageFormatsBuilt) exchange::printNotes(console, in, palette);
   if (!fits(console, in, o, format)) return ExitUsage;
   printCuts(console, in, palette);

@@ -1120,6 +1120,24 @@ TEST_F(ZovaPal, ConvertsPaletteImagesAndSwatchExchange) {
              zova::test::aseColor(u"ink", "CMYK", {0, 0, 0, 1}) + zova::test::aseGroupEnd());
   const std::string lab =
       zova::test::aseFile(1, zova::test::aseColor(u"L", "LAB ", {50.0f, 0, 0}));
+  // Two named groups between colours outside any group, as zova-pal writes an .ase.
+  const auto rgb = [](int r, int g, int b) {
+    return std::vector<float>{r / 255.0f, g / 255.0f, b / 255.0f};
+  };
+  const std::string grouped = zova::test::aseFile(
+      9, zova::test::aseColor(u"loose", "RGB ", rgb(1, 2, 3)) + zova::test::aseGroup(u"Skin") +
+             zova::test::aseColor(u"Red", "RGB ", rgb(255, 0, 0)) +
+             zova::test::aseColor(u"Sky", "RGB ", rgb(0, 128, 255)) + zova::test::aseGroupEnd() +
+             zova::test::aseGroup(u"H\u00E4ir") + zova::test::aseColor(u"Black", "RGB ", rgb(0, 0, 0)) +
+             zova::test::aseGroupEnd() + zova::test::aseColor(u"", "RGB ", rgb(9, 9, 9)));
+  // A group of 300 colours: i, i / 256, 7.
+  std::string bigBody = zova::test::aseGroup(u"Big");
+  std::string bigKcf = zova::test::kcfHeader(24, 256, 2);
+  for (int i = 0; i < 512; ++i) {
+    if (i < 300) bigBody += zova::test::aseColor(u"", "RGB ", rgb(i % 256, i / 256, 7));
+    bigKcf += i < 300 ? bytes({i % 256, i / 256, 7}) : bytes({0, 0, 0});
+  }
+  const std::string bigAse = zova::test::aseFile(302, bigBody + zova::test::aseGroupEnd());
   const std::string threeKcf = zova::test::kcfHeader(24, 3, 1) + bytes({255, 0, 0, 0, 128, 255, 1, 2, 3});
   // skin.gpl at 4 pixels a colour: 8 x 4 RGB, its title, stored deflate.
   std::string rows;
@@ -1156,6 +1174,41 @@ TEST_F(ZovaPal, ConvertsPaletteImagesAndSwatchExchange) {
        "sw.ase: 1 CMYK colour converted as 255 x (1 - ink) x (1 - K).\n"
        "wrote out.gpl: GIMP palette, 2 colours\n",
        {{"out.gpl", "GIMP Palette\nName: out\nColumns: 16\n255 128   0\tR\xC3\xA9" "d\n  0   0   0\tink\n"}}},
+      {"an .ase of two groups and loose colours to a KiSS palette file, a group each",
+       {{"two.ase", grouped}},
+       "two.ase out.kcf",
+       0,
+       "read two.ase: Adobe swatch exchange, 5 colours\n"
+       "two.ase: its 2 groups and the colours outside them made 3 KiSS groups.\n"
+       "out.kcf: colour names and titles are not kept in a KiSS palette file.\n"
+       "wrote out.kcf: KiSS palette, 3 groups of 2 colours, 24 bits\n",
+       {{"out.kcf", zova::test::kcfHeader(24, 2, 3) +
+                        bytes({1, 2, 3, 9, 9, 9, 255, 0, 0, 0, 128, 255, 0, 0, 0, 0, 0, 0})}}},
+      {"an .ase of groups to an .ase, the groups kept",
+       {{"two.ase", grouped}},
+       "two.ase back.ase",
+       0,
+       "read two.ase: Adobe swatch exchange, 5 colours\n"
+       "wrote back.ase: Adobe swatch exchange, 5 colours\n",
+       {{"back.ase", grouped}}},
+      {"an .ase group of 300 colours to a KiSS palette file",
+       {{"big.ase", bigAse}},
+       "big.ase out.kcf",
+       255,
+       "read big.ase: Adobe swatch exchange, 300 colours\n"
+       "big.ase: group \"Big\" of 300 colours, more than 256: give -s16 or -s256 to split it, or "
+       "-k to keep its first 256.\n" + usage,
+       {},
+       {"out.kcf"}},
+      {"an .ase group of 300 colours split",
+       {{"big.ase", bigAse}},
+       "-s256 big.ase out.kcf",
+       0,
+       "read big.ase: Adobe swatch exchange, 300 colours\n"
+       "big.ase: group \"Big\" split into 2 groups: 1 of 256 colours and 1 of 44.\n"
+       "big.ase: its 1 group made 2 KiSS groups.\n"
+       "wrote out.kcf: KiSS palette, 2 groups of 256 colours, 24 bits\n",
+       {{"out.kcf", bigKcf}}},
       {"a GIMP palette to a PNG of 4 pixels a colour",
        {{"skin.gpl", skinGpl}},
        "-x4 skin.gpl skin.png",

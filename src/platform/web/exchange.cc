@@ -4,6 +4,7 @@
 #include "exchange/formats.h"
 #include "exchange/kcf.h"
 #include "exchange/notes.h"
+#include "exchange/swatch_groups.h"
 #include "imports.h"
 #include "messages/error.h"
 #include "palette/reader.h"
@@ -22,6 +23,9 @@ using zova::exchange::Format;
 constinit zova::PaletteStore store;
 constinit zova::exchange::Palette palette;
 unsigned char buffer[zova::target::FileBufferSize];
+// False when the KiSS palette file written lays out the colours otherwise
+// than the palette read (an .ase's groups), so that its names do not follow.
+bool namesFollow = true;
 
 void say(zova::Console& console, const char* name, const char* what) {
   console << name << ": " << what;
@@ -125,16 +129,38 @@ std::int32_t zovaImportPalette(const char* name, const char* out, std::int32_t b
                                std::int32_t to, std::int32_t fit) {
   zova::FileConsole console(zova::platform::console());
   Format format = Format::Unknown;
+  namesFollow = true;
   if (!readAny(name, console.console(), format, {0, true})) return 0;
   if (format == Format::Kcf) return static_cast<std::int32_t>(format);
-  zova::exchange::printNotes(console.console(), name, palette);
   Format target = Format::Kcf;
-  if (to > static_cast<std::int32_t>(Format::Kcf) && to <= static_cast<std::int32_t>(Format::Ase)) {
+  if (to > static_cast<std::int32_t>(Format::Kcf) && to <= static_cast<std::int32_t>(Format::Ase))
     target = static_cast<Format>(to);
+  // An .ase's groups, kept where the target holds groups, as zova-pal keeps them.
+  const bool swatchGroups = palette.swatches.count != 0 && (target == Format::Kcf || target == Format::Ase);
+  if (swatchGroups) palette.notes = static_cast<std::uint8_t>(palette.notes & ~zova::exchange::NoteGroups);
+  zova::exchange::printNotes(console.console(), name, palette);
+  if (target != Format::Kcf) {
     if (!fits(console.console(), name, fit, target)) return 0;
     // The input's own title and columns where it has them, as zova-pal keeps them.
     if (palette.title[0] == '\0') zova::exchange::setTitleFromName(palette, out);
     if (!palette.columnsGiven) palette.columns = 16;
+  } else if (swatchGroups) {
+    const std::uint32_t split = splitOf(fit);
+    const std::uint32_t groups = zova::exchange::kissGroups(palette, split, fit == 1, nullptr, &console.console(), name);
+    if (groups == 0) return 0;
+    if (groups > std::uint32_t{zova::MaxGroups}) {
+      say(console.console(), name, "more than 32 groups in all.");
+      return 0;
+    }
+    zova::clearStore(store);
+    struct Add final : zova::exchange::KissGroupSink {
+      void add(const zova::Rgb* colors, std::uint32_t count) override {
+        zova::exchange::addGroup(store, colors, count);
+      }
+    } add;
+    zova::exchange::kissGroups(palette, split, fit == 1, &add, nullptr, name);
+    namesFollow = false;
+    store.header.bitsPerColor = static_cast<std::uint8_t>(bits == 12 ? 12 : 24);
   } else {
     if (!fits(console.console(), name, fit, Format::Kcf)) return 0;
     zova::clearStore(store);
@@ -192,13 +218,14 @@ std::int32_t zovaExportPalette(const char* name, const char* out, std::int32_t f
 }
 
 // The palette last read by zova_import_palette: the colours its file holds,
-// its colour count, and the name of its colour `index` (below the count),
-// NUL-ended ("" for none).
+// its colour count (0 where its names do not follow the colours of the
+// KiSS palette file written), and the name of its colour `index` (below the
+// count), NUL-ended ("" for none).
 ZOVA_EXPORT("zova_palette_total")
 std::int32_t zovaPaletteTotal() { return static_cast<std::int32_t>(palette.total); }
 
 ZOVA_EXPORT("zova_palette_count")
-std::int32_t zovaPaletteCount() { return static_cast<std::int32_t>(palette.count); }
+std::int32_t zovaPaletteCount() { return namesFollow ? static_cast<std::int32_t>(palette.count) : 0; }
 
 ZOVA_EXPORT("zova_palette_name")
 const char* zovaPaletteName(std::int32_t index) {

@@ -200,45 +200,53 @@ TEST_F(Readers, GimpLoadsEveryGimpPaletteWritten) {
 }
 
 
-// Every palette GIMP ships (Debian's gimp package), between every two
-// editors' formats and to a KiSS palette file.
+// Every palette GIMP and Krita ship (Debian's gimp and krita packages),
+// between every two editors' formats and to a KiSS palette file.
 constexpr const char* GimpPalettes = "/usr/share/gimp/2.0/palettes";
+constexpr const char* KritaPalettes = "/usr/share/krita/palettes";
 
 struct Shipped {
-  std::string stem;  // Bears for Bears.gpl
+  std::string stem;  // Bears for GIMP's Bears.gpl, krita-web for Krita's web.gpl
+  std::string path;  // the shipped file
   Written palette;   // as its file gives it
 };
 
-// The palettes of GimpPalettes as their lines give them: "R G B" and an
-// optional name after blanks; Name:, Columns:, comments and blank lines.
-std::vector<Shipped> shippedPalettes() {
+// The palettes of GimpPalettes and, with `krita`, KritaPalettes, as their
+// lines give them: "R G B" and an optional name after blanks; Name:,
+// Columns:, comments and blank lines. (An editor keeps one palette of a
+// title: the two folders' Default palettes cannot be loaded side by side.)
+std::vector<Shipped> shippedPalettes(bool krita = true) {
   std::vector<Shipped> all;
-  if (!fs::is_directory(GimpPalettes)) return all;
-  for (const auto& entry : fs::directory_iterator(GimpPalettes)) {
-    if (entry.path().extension() != ".gpl") continue;
-    std::ifstream in(entry.path());
-    Shipped p{entry.path().stem().string(), {"", "", 16, {}}};
-    bool columns = false;
-    std::string line;
-    std::getline(in, line);  // GIMP Palette
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.rfind("Name:", 0) == 0) {
-        p.palette.title = line.substr(line.find_first_not_of(' ', 5));
-      } else if (line.rfind("Columns:", 0) == 0) {
-        p.palette.columns = std::stoi(line.substr(8));
-        columns = true;
-      } else if (line.find_first_not_of(" \t") != std::string::npos && line[0] != '#') {
-        std::istringstream fields(line);
-        Colour c;
-        fields >> c.r >> c.g >> c.b;
-        std::getline(fields >> std::ws, c.name);
-        c.name.erase(c.name.find_last_not_of(" \t") + 1);
-        p.palette.colours.push_back(c);
+  for (const auto& [folder, prefix] : {std::pair{GimpPalettes, ""}, {KritaPalettes, "krita-"}}) {
+    if (!fs::is_directory(folder) || (!krita && folder == KritaPalettes)) continue;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().extension() != ".gpl") continue;
+      std::ifstream in(entry.path());
+      Shipped p{prefix + entry.path().stem().string(), "'" + entry.path().string() + "'",
+                {"", "", 16, {}}};
+      bool columns = false;
+      std::string line;
+      std::getline(in, line);  // GIMP Palette
+      while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("Name:", 0) == 0) {
+          p.palette.title = line.substr(line.find_first_not_of(' ', 5));
+          p.palette.title.erase(p.palette.title.find_last_not_of(" \t") + 1);
+        } else if (line.rfind("Columns:", 0) == 0) {
+          p.palette.columns = std::stoi(line.substr(8));
+          columns = true;
+        } else if (line.find_first_not_of(" \t") != std::string::npos && line[0] != '#') {
+          std::istringstream fields(line);
+          Colour c;
+          fields >> c.r >> c.g >> c.b;
+          std::getline(fields >> std::ws, c.name);
+          c.name.erase(c.name.find_last_not_of(" \t") + 1);
+          p.palette.colours.push_back(c);
+        }
       }
+      if (!columns) p.palette.columns = 16;
+      all.push_back(p);
     }
-    if (!columns) p.palette.columns = 16;
-    all.push_back(p);
   }
   std::sort(all.begin(), all.end(), [](const Shipped& a, const Shipped& b) { return a.stem < b.stem; });
   return all;
@@ -318,8 +326,8 @@ TEST_P(ShippedPalettes, GoBetweenEveryTwoFormats) {
       const Written& p = s.palette;
       const std::string count = std::to_string(p.colours.size());
       std::string out;
-      const int status = shell(std::string(ZOVA_PAL_BINARY) + " -r -f" + from.format + " '" +
-                                   GimpPalettes + "/" + s.stem + ".gpl' " + first, out);
+      const int status = shell(std::string(ZOVA_PAL_BINARY) + " -r -f" + from.format + " " + s.path + " " +
+                                   first, out);
       if (p.colours.size() > from.most) {
         EXPECT_EQ(status, 255) << s.stem << " to " << from.format;
         EXPECT_NE(out.find(": " + count + " colours, more than " + std::to_string(from.most)),
@@ -375,7 +383,7 @@ TEST_F(Readers, ShippedPalettesGoToKissAsChosen) {
   if (shipped.empty()) GTEST_SKIP() << GimpPalettes << " holds no palettes (Debian: apt-get install gimp)";
   for (const Shipped& s : shipped) {
     const std::vector<Colour>& colours = s.palette.colours;
-    const std::string gpl = std::string("'") + GimpPalettes + "/" + s.stem + ".gpl'";
+    const std::string& gpl = s.path;
     struct Choice {
       const char* option;
       std::size_t group;  // colours a group, 0: refused
@@ -418,7 +426,7 @@ TEST_F(Readers, ShippedPalettesGoToKissAsChosen) {
 // format, title and columns as that format leaves them.
 TEST_F(Readers, GimpReadsTheShippedPalettesFromEveryFormat) {
   if (!fs::exists(Gimp)) GTEST_SKIP() << Gimp << " is not installed (Debian: apt-get install gimp)";
-  const std::vector<Shipped> shipped = shippedPalettes();
+  const std::vector<Shipped> shipped = shippedPalettes(false);
   if (shipped.empty()) GTEST_SKIP() << GimpPalettes << " holds no palettes (Debian: apt-get install gimp)";
   // Through each format but PNG, whose title would be the same as GIMP's own.
   std::vector<Written> written;
@@ -427,7 +435,7 @@ TEST_F(Readers, GimpReadsTheShippedPalettesFromEveryFormat) {
       if (std::string(t.format) == "png" || s.palette.colours.size() > t.most) continue;
       const std::string via = s.stem + "-" + t.format + "." + t.extension;
       const std::string name = s.stem + "-" + t.format;
-      pal(std::string("-r -f") + t.format + " '" + GimpPalettes + "/" + s.stem + ".gpl' " + via);
+      pal(std::string("-r -f") + t.format + " " + s.path + " " + via);
       pal("-r " + via + " 'gimp/palettes/" + name + ".gpl'");
       Written w{name + ".gpl", t.title ? s.palette.title : name,
                 std::string(t.format) == "gimp" ? s.palette.columns : 16,
@@ -470,7 +478,7 @@ TEST_F(Readers, KritaReadsTheShippedPalettesWritten) {
   std::string out;
   if (shell(std::string(Python) + " -c 'import PyQt5'", out) != 0)
     GTEST_SKIP() << "Krita's scripting needs PyQt5 (Debian: apt-get install python3-pyqt5)";
-  const std::vector<Shipped> shipped = shippedPalettes();
+  const std::vector<Shipped> shipped = shippedPalettes(false);
   if (shipped.empty()) GTEST_SKIP() << GimpPalettes << " holds no palettes (Debian: apt-get install gimp)";
   // Krita's own folders under home/; the palettes in its palette folder.
   const fs::path data = dir_ / "home" / "kritarunner";
@@ -493,7 +501,7 @@ TEST_F(Readers, KritaReadsTheShippedPalettesWritten) {
       const bool act = std::string(f.format) == "act";
       if (act && colours.size() > 256) continue;
       const std::string file = "zova-" + s.stem + "-" + f.format + "." + f.extension;
-      pal(std::string("-r -f") + f.format + " '" + GimpPalettes + "/" + s.stem + ".gpl' 'home/kritarunner/palettes/" + file + "'");
+      pal(std::string("-r -f") + f.format + " " + s.path + " 'home/kritarunner/palettes/" + file + "'");
       ++files;
       expected += "P " + file + " " + (f.title ? s.palette.title : file.substr(0, file.rfind('.'))) + " " +
                   std::to_string(f.title ? s.palette.columns : 16) + "\n";

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { delimiter, join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
 function onPath(name) {
@@ -22,4 +23,20 @@ export async function launchChromium() {
     '--no-first-run', '--disable-gpu', '--force-color-profile=srgb'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return chromium.launch({ executablePath, args });
+}
+
+// A fresh page of `browser` from the file `pagePath`, in a context of
+// `options` (a viewport of 1000 x 900 unless given) closed after test `t`,
+// once it is ready to run; any script error fails the test.
+export async function openPage(browser, t, pagePath, options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 900 }, ...options });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  t.after(() => assert.deepEqual(errors, [], 'no script errors'));
+  await page.goto(pathToFileURL(pagePath).href);
+  // Ready: the page has its module (Merge itself waits for a palette file).
+  await page.waitForSelector('body[data-ready=true][aria-busy=false]');
+  return page;
 }

@@ -13,9 +13,9 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, wri
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
 import { deflateRawSync } from 'node:zlib';
-import { launchChromium } from './browser.mjs';
+import { launchChromium, openPage as openPageOf } from './browser.mjs';
 
 import { cel, kcf12, lzh, smallDoll, wideDoll } from './doll_fixture.mjs';
 import { pngPixels } from './png.mjs';
@@ -126,18 +126,7 @@ function zip(files, { zip64 = false } = {}) {
   return Buffer.concat([...locals, directory, record, locator, end]);
 }
 
-async function openPage(t, options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 900 }, ...options });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  t.after(() => assert.deepEqual(errors, [], 'no script errors'));
-  await page.goto(pathToFileURL(pagePath).href);
-  // Ready: the page has its module (Merge itself waits for a palette file).
-  await page.waitForSelector('body[data-ready=true][aria-busy=false]');
-  return page;
-}
+const openPage = (t, options = {}) => openPageOf(browser, t, pagePath, options);
 
 const idle = (page) => page.waitForSelector('body[aria-busy=false]');
 

@@ -14,8 +14,8 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { launchChromium } from './browser.mjs';
+import { fileURLToPath } from 'node:url';
+import { launchChromium, openPage as openPageOf } from './browser.mjs';
 import { editDoll } from './doll_fixture.mjs';
 import { pngPixels } from './png.mjs';
 import { oklabRamp, shiftColour, snap12 } from '../../web/page/ramp.js';
@@ -85,17 +85,7 @@ function zovaBytes(groups, bits) {
   return readFileSync(join(work, 'expected.kcf'));
 }
 
-async function openPage(t, options = {}) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1000, height: 900 }, ...options });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', e => errors.push(e.message));
-  t.after(() => assert.deepEqual(errors, [], 'no script errors'));
-  await page.goto(pathToFileURL(pagePath).href);
-  await page.waitForSelector('body[data-ready=true]');
-  return page;
-}
+const openPage = (t, options = {}) => openPageOf(browser, t, pagePath, { acceptDownloads: true, viewport: { width: 1000, height: 900 }, ...options });
 
 // Chooses the fixture and starts editing it; resolves when the grid shows it.
 async function beginEditing(page, name = 'body.kcf') {

@@ -14,8 +14,8 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { launchChromium } from './browser.mjs';
+import { fileURLToPath } from 'node:url';
+import { launchChromium, openPage as openPageOf } from './browser.mjs';
 import { cel, kcf12 } from './doll_fixture.mjs';
 import { pngRows } from './png.mjs';
 
@@ -106,17 +106,7 @@ function native(doll, lines, set, after = null) {
   return [...px].filter((_, i) => i % channels < 3);
 }
 
-async function openPage(t, options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 800 }, ...options });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  t.after(() => assert.deepEqual(errors, [], 'no script errors'));
-  await page.goto(pathToFileURL(pagePath).href);
-  await page.waitForSelector('body[data-ready=true][aria-busy=false]');
-  return page;
-}
+const openPage = (t, options = {}) => openPageOf(browser, t, pagePath, { viewport: { width: 1000, height: 800 }, ...options });
 
 // Gives the doll's files, then plays it with its timers paused.
 async function play(page, doll, paused = true) {

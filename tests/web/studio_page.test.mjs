@@ -16,7 +16,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { launchChromium } from './browser.mjs';
+import { launchChromium, openPage as openPageOf } from './browser.mjs';
 
 import { lzh, pictureDoll, studioDoll } from './doll_fixture.mjs';
 import { pngRows } from './png.mjs';
@@ -51,17 +51,7 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-async function openPage(t, options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true, ...options });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  t.after(() => assert.deepEqual(errors, [], 'no script errors'));
-  await page.goto(pathToFileURL(pagePath).href);
-  await page.waitForSelector('body[data-ready=true][aria-busy=false]');
-  return page;
-}
+const openPage = (t, options = {}) => openPageOf(browser, t, pagePath, { viewport: { width: 1280, height: 800 }, acceptDownloads: true, ...options });
 
 // The doll given as its .lzh where the page reads one, else as its files;
 // waits for its sets drawn.

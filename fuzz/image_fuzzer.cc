@@ -21,27 +21,14 @@ zova::exchange::Palette palette, again;
 fuzz::Collect written;
 unsigned char buffer[64], writeBuffer[4096];
 
-// A source that hands out the input a few bytes at a time, as a file might.
-struct Pieces final : zova::Source {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::ptrdiff_t read(unsigned char* to, std::size_t n) override {
-    if (n > 7) n = 7;
-    if (n > size) n = size;
-    std::memcpy(to, data, n);
-    data += n;
-    size -= n;
-    return static_cast<std::ptrdiff_t>(n);
-  }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const Format format = formats[data[0] % 3];
   const unsigned scale = data[0] / 3 % 4 + 1;
-  Pieces source;
+  fuzz::Pieces source;
+  source.piece = 7;
   source.data = data + 1;
   source.size = size - 1;
   zova::InStream in(source, buffer, sizeof buffer);

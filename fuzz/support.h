@@ -29,4 +29,20 @@ struct Collect final : zova::Sink {
   }
 };
 
+// A source that hands out `data` at most `piece` bytes at a time, as a file
+// might.
+struct Pieces final : zova::Source {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  std::size_t piece = 5;
+  std::ptrdiff_t read(unsigned char* to, std::size_t n) override {
+    if (n > piece) n = piece;
+    if (n > size) n = size;
+    std::memcpy(to, data, n);
+    data += n;
+    size -= n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+};
+
 }  // namespace fuzz
